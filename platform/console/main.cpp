@@ -1,0 +1,5 @@
+// wincmd: stands in for the Windows command interpreter and its console commands.
+int main()
+{
+    return 0;
+}

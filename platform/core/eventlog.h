@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The application event log: syslog (ident = the program's name) and, when
+// QUORVANE_EVENTLOG names a file, one appended line per entry:
+//   yyyy-MM-ddTHH:mm:ss TAB program TAB type TAB text
+// with \ written as \\, CR as \r and LF as \n in the text.
+namespace platform::eventlog {
+
+enum class EventType { Error = 1, Warning = 2, Information = 4 };
+
+void report(EventType type, const QString& text);
+
+// The program name written with each entry; defaults to the application name.
+void setSource(const QString& programName);
+
+}  // namespace platform::eventlog

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The Windows network as a folder (see README): one folder per domain, one
+// folder per node with its node.ini and its shares.
+//
+//   <network>/<DOMAIN>/domain.ini     [domain] error=, delay_ms=
+//   <network>/<DOMAIN>/<NODE>/node.ini
+//       [node] address=, online=, remark=, accounts=, connect_error=
+//       [Win32_Class] or [Win32_Class.N]  WMI properties, one key each
+//   <network>/<DOMAIN>/<NODE>/<SHARE>/    the node's shares (C$, ADMIN$, ...)
+namespace platform::network {
+
+struct Domain {
+    QString name;        // as the folder is named
+    QString folder;      // local path
+    int error = 0;       // a Windows error number: listing the domain fails
+    int delayMs = 0;     // the listing answers only after this long
+};
+
+struct Node {
+    QString name;          // computer name, as the folder is named
+    QString domain;        // the domain folder's name
+    QString folder;        // local path of the node folder
+    QString address;       // IPv4 address; empty when the node has none
+    bool online = true;
+    QString remark;
+    QStringList accounts;  // account names the node knows
+    int connectError = 0;  // result code the connection to this node returns (0: none set)
+};
+
+// One section of node.ini: its name and its keys in file order.
+struct IniSection {
+    QString name;
+    QList<QPair<QString, QString>> entries;
+    // The value of a key (compared without regard to case), if present.
+    std::optional<QString> value(const QString& key) const;
+};
+
+// Reads an INI file (sections, key=value, ';' and '#' comments, CR LF or LF).
+QList<IniSection> readIni(const QString& localPath);
+
+// The domains of the network folder, sorted by name (case ignored).
+QList<Domain> domains();
+std::optional<Domain> findDomain(const QString& name);
+
+// The nodes of a domain, sorted by name (case ignored).
+QList<Node> nodes(const QString& domain);
+
+// A node by its computer name, with or without leading backslashes, in any domain.
+std::optional<Node> findNode(const QString& name);
+
+// The sections of a node's node.ini (WMI classes among them).
+QList<IniSection> nodeSections(const Node& node);
+
+// The domain that holds the local node (this machine's computer name), or the
+// first domain when the local node is not in the folder; empty for an empty folder.
+QString defaultDomain();
+
+// Creates a network folder holding only the local node when the folder is
+// missing or empty: WORKGROUP/<COMPUTERNAME>/node.ini with address 127.0.0.1
+// and the current user as its account.
+void ensureDefaultNetwork(const QString& folder);
+
+}  // namespace platform::network

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// The programs think in Windows paths; this maps them to local paths at the
+// boundary. Every file operation of a program goes through it.
+//
+//   C:\...            the drive C: folder (settings::driveC())
+//   Z:\...            the Linux root: Z:\home\ann\a.txt is /home/ann/a.txt
+//   \\NODE\SHARE\...  the share folder of NODE in the network folder;
+//                     \\LOCALNAME\C$\... is drive C:
+//
+// Names compare without regard to letter case: an existing entry is found
+// whatever its case, a missing one keeps the case given. A path is refused,
+// never followed, when it holds a ".." or "." component, an empty component
+// (a single trailing backslash is allowed), or when an existing entry on it is
+// a symbolic link that leads out of its share or drive.
+namespace platform::paths {
+
+struct Mapped {
+    QString path;       // the mapped path (local or Windows form)
+    QString error;      // a clear message when the path was refused; empty on success
+    int winError = 0;   // the Windows error code of a refusal (winerror.h)
+    bool ok() const { return error.isEmpty(); }
+};
+
+// A Windows path to its local path.
+Mapped toLocal(const QString& windowsPath);
+
+// A local absolute path to its Windows form: under drive C: as C:\..., else
+// Z:\... . Refused when a name has no Windows form (it holds a backslash or a
+// character Windows forbids in names: < > : " | ? * or a control character).
+Mapped toWindows(const QString& localPath);
+
+// The node and share of a UNC path ("\\NODE\C$\x" gives "NODE" and "C$");
+// false when the text is not a UNC path with a node.
+bool splitUnc(const QString& path, QString* node, QString* share = nullptr);
+
+}  // namespace platform::paths

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// The settings of the platform layer, read from the environment each time
+// they are asked for (tests point them at temporary folders).
+//
+//   QUORVANE_DRIVE_C    drive C:            default ~/.local/share/quorvane/drive_c (0700)
+//   QUORVANE_NETWORK    the network folder  default ~/.local/share/quorvane/network,
+//                                           created holding the local node only
+//   QUORVANE_EVENTLOG   event log file      default none (syslog only)
+//   QUORVANE_APPDATA    a program's data folder (Logs, control file, markers)
+//                                           default the program's own folder
+namespace platform::settings {
+
+// The folder that stands for drive C:. A default folder is created (mode 0700)
+// when it is missing; a folder named by the environment is used as it is.
+QString driveC();
+
+// The network folder. The default folder is created with the local node when
+// it is missing.
+QString networkFolder();
+
+// The event log file, or an empty text when none is set.
+QString eventLogFile();
+
+// The folder of the running executable.
+QString programFolder();
+
+// The data folder of the running program: QUORVANE_APPDATA or programFolder().
+QString dataFolder();
+
+// The path of the console-command interpreter, wincmd, beside the running executable.
+QString wincmdPath();
+
+// The maker's web site (no trailing slash) and contact address.
+// QUORVANE_MAKER_URL and QUORVANE_CONTACT override the defaults.
+QString makerWebSite();
+QString contactAddress();
+
+}  // namespace platform::settings

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The shell's operations on a file, folder or address.
+namespace platform::shell {
+
+// "open" or "explore" on a file, a folder or an address (http:, mailto:):
+// started through xdg-open (or the opener QUORVANE_OPENER names) as a new
+// process, not waited for. Returns what the Windows shell returns: above 32
+// on success; 2 (file not found) for a missing local file or folder; 3 for a
+// missing path; 31 (no association) when the opener cannot be started.
+// Windows paths are mapped through platform::paths first.
+int execute(const QString& operation, const QString& target);
+
+}  // namespace platform::shell

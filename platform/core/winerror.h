@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Windows system error codes as the programs report them, and their texts.
+namespace platform::winerror {
+
+inline constexpr int Success = 0;
+inline constexpr int FileNotFound = 2;
+inline constexpr int PathNotFound = 3;
+inline constexpr int AccessDenied = 5;
+inline constexpr int BadNetPath = 53;        // the network path was not found
+inline constexpr int BadNetName = 67;        // the network name cannot be found
+inline constexpr int InvalidName = 123;      // bad file name syntax
+inline constexpr int AlreadyExists = 183;
+inline constexpr int NetworkUnreachable = 1231;
+
+// The system's message text of a code ("The system cannot find the path
+// specified." for 3); "Error N." for a code without a text here.
+QString text(int code);
+
+// The Windows code that stands for a POSIX errno value.
+int fromErrno(int errnoValue);
+
+}  // namespace platform::winerror

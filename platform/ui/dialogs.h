@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The dialog seam: every message box, input box and common dialog of the
+// programs goes through here. The program shows the real Qt dialog; a test
+// installs a handler that answers what it expects to be asked.
+namespace platform::ui {
+
+// Message box styles and results, with the values the Windows message box uses.
+namespace msg {
+inline constexpr int OKOnly = 0;
+inline constexpr int OKCancel = 1;
+inline constexpr int AbortRetryIgnore = 2;
+inline constexpr int YesNoCancel = 3;
+inline constexpr int YesNo = 4;
+inline constexpr int RetryCancel = 5;
+inline constexpr int Critical = 16;
+inline constexpr int Question = 32;
+inline constexpr int Exclamation = 48;
+inline constexpr int Information = 64;
+inline constexpr int ButtonsMask = 0x0F;
+inline constexpr int IconMask = 0x70;
+
+inline constexpr int OK = 1;
+inline constexpr int Cancel = 2;
+inline constexpr int Abort = 3;
+inline constexpr int Retry = 4;
+inline constexpr int Ignore = 5;
+inline constexpr int Yes = 6;
+inline constexpr int No = 7;
+}  // namespace msg
+
+struct DialogRequest {
+    enum class Kind { Message, Input, OpenFile, SaveFile, Color, Font };
+    Kind kind = Kind::Message;
+    QString title;        // the window title shown
+    QString text;         // message or prompt
+    int style = 0;        // message: buttons + icon (msg::)
+    QString defaultText;  // input: the offered text
+    QString filter;       // file: "All Files (*.*)|*.*|Log (*.log)|*.log"
+    int filterIndex = 1;  // file: 1-based
+    int flags = 0;        // file, colour, font: the Windows dialog flags
+    QString fileName;     // file: the name offered (Windows form)
+    QColor color;         // colour: the starting colour
+    QFont font;           // font: the starting font
+};
+
+struct DialogAnswer {
+    int button = msg::Cancel;      // message: the button pressed
+    std::optional<QString> text;   // input and file dialogs: no value when cancelled
+    std::optional<QColor> color;   // colour: no value when cancelled
+    std::optional<QFont> font;     // font: no value when cancelled
+};
+
+using DialogHandler = std::function<DialogAnswer(const DialogRequest&)>;
+
+// Tests: answer every dialog with this handler; nullptr restores the real dialogs.
+void setDialogHandler(DialogHandler handler);
+
+// The title a box shows when it has none of its own: the application's name.
+QString applicationTitle();
+
+// A message box; returns the button pressed (msg::OK ...). An empty title
+// shows the application's title.
+int msgBox(const QString& text, int style = msg::OKOnly, const QString& title = {}, QWidget* parent = nullptr);
+
+// An input box; no value when cancelled.
+std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText = {},
+                                QWidget* parent = nullptr);
+
+// The common dialogs. File names come and go in their Windows form (Z:\...).
+std::optional<QString> openFileDialog(const DialogRequest& request, QWidget* parent = nullptr);
+std::optional<QString> saveFileDialog(const DialogRequest& request, QWidget* parent = nullptr);
+std::optional<QColor> colorDialog(const DialogRequest& request, QWidget* parent = nullptr);
+std::optional<QFont> fontDialog(const DialogRequest& request, QWidget* parent = nullptr);
+
+}  // namespace platform::ui

@@ -1,0 +1,37 @@
+#include "platform/ui/doevents.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QWidget>
+
+namespace platform::ui {
+
+void DoEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void setMousePointer(QWidget* window, MousePointer pointer)
+{
+    if (!window)
+        return;
+    switch (pointer) {
+    case MousePointer::Default: window->unsetCursor(); break;
+    case MousePointer::Hourglass: window->setCursor(Qt::WaitCursor); break;
+    case MousePointer::ArrowHourglass: window->setCursor(Qt::BusyCursor); break;
+    }
+}
+
+MousePointer mousePointer(const QWidget* window)
+{
+    if (!window || !window->testAttribute(Qt::WA_SetCursor))
+        return MousePointer::Default;
+    switch (window->cursor().shape()) {
+    case Qt::WaitCursor: return MousePointer::Hourglass;
+    case Qt::BusyCursor: return MousePointer::ArrowHourglass;
+    default: return MousePointer::Default;
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace platform::ui {
+
+// A status bar of numbered panels (from 1). A panel has a fixed width, takes
+// the width left over (spring), or is sized to its contents; all widths are
+// in twips, never below the panel's minimum.
+class StatusBar : public QWidget {
+    Q_OBJECT
+public:
+    enum class Sizing { Fixed, Spring, Contents };
+    enum class Bevel { None, Inset, Raised };
+
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    // Adds a panel and returns its number.
+    int addPanel(Sizing sizing, int widthTwips, int minWidthTwips, Qt::Alignment alignment, Bevel bevel,
+                 const QPixmap& picture = {});
+    int panelCount() const { return static_cast<int>(panels_.size()); }
+
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+    QLabel* panelLabel(int panel) const;
+
+    void setBackColor(const QColor& color);
+
+signals:
+    void panelClicked(int panel);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Panel {
+        Sizing sizing;
+        int widthTwips;
+        int minWidthTwips;
+        QLabel* label;
+    };
+    void layoutPanels();
+    QList<Panel> panels_;
+};
+
+}  // namespace platform::ui

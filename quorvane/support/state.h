@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidgetItem>
+#include <array>
+#include <vector>
+
+namespace platform::ui {
+class BalloonTip;
+}
+
+// Program-wide state of Quorvane: one record, created by main() before the
+// main window and destroyed after it, touched only from the user-interface
+// thread. Fields keep the names every subsystem knows them by.
+//
+// Rules every subsystem keeps:
+//  - AbortRequested: every long loop yields to the event loop between items
+//    and stops before its next item when it finds the flag set.
+//  - TreeBusy: while set, the mouse and click handlers of tvwCopyPath,
+//    tvwNodes and lstSelected return at once (the right click of lstSelected
+//    excepted, which raises the flag itself while its menu is open).
+//  - CommandLineMode: an unattended run shows no message box; what would be
+//    a box goes to the application event log.
+//  - MonitorRunning: set false to ask the port monitor to stop at its next tick.
+//  - LocalNodeName and LocalUserName are filled before any connection check.
+namespace modQuorvane {
+
+struct State {
+    bool TreeBusy = false;
+    QString CurrentNode;        // "\\NAME" of the node whose menu was opened last
+    QString CurrentDomain;      // key of the domain last opened in tvwNodes
+    QString DropSourcePath;     // local source being added to the plan / file being copied
+    QString DropDestFolder;     // work text of AddSources
+    QString LocalNodeName;
+    QString LocalUserName;      // upper case
+    QString LocalOSVersion;     // the "ver" line
+    QString PortMonitorCommand; // "netstat -a" or "netstat -b"
+    bool AbortRequested = false;
+    QString FindText;
+    bool CommandLineMode = false;
+    QString ConfigPath;
+    bool FindSourceMode = false;
+    bool ShuttingDown = false;
+    bool CopyPathZoom = false;
+    bool DestFrameZoom = false;
+    bool MonitorRunning = false;
+    std::vector<std::array<QString, 6>> PortTable;  // one row per sampled port (columns 0 to 5)
+    QString PortMonitorOutput;
+    bool MonitorView = false;
+    QString SelectedIPAddress;
+    QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
+    int SourceCount = 0;
+    bool CopyPathDragging = false;
+    int SelectedSourceCount = 0;
+    int SelectedFolderCount = 0;
+    QTreeWidgetItem* DragStartNode = nullptr;  // not owned: an item of tvwCopyPath
+    bool MultiNodeDrop = false;
+    QStringList NodeClipboard;
+    bool ClipboardFull = false;
+    // Network error table: code 0 to 2500, column 0 the symbolic name, column 1 the text.
+    std::vector<std::array<QString, 2>> WNET_ERRORS = std::vector<std::array<QString, 2>>(2501);
+    QPointer<platform::ui::BalloonTip> TooltipHandle;  // the last tooltip window made
+};
+
+// The program's one record. It must have been installed by a StateScope.
+State& state();
+
+// Installs a fresh record for its lifetime (main() and each test own one).
+class StateScope {
+public:
+    StateScope();
+    ~StateScope();
+    StateScope(const StateScope&) = delete;
+    StateScope& operator=(const StateScope&) = delete;
+    State& get() { return state_; }
+
+private:
+    State state_;
+    State* previous_;
+};
+
+}  // namespace modQuorvane
