@@ -1,5 +1,38 @@
 // wincmd: stands in for the Windows command interpreter and its console commands.
-int main()
+//
+//   wincmd FILE           runs a batch file (a Windows path or a local absolute path)
+//   wincmd /C command...  runs one command line (the arguments joined by blanks)
+//   wincmd                runs the lines of standard input
+//
+// The exit code is the last command's, or EXIT's argument.
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "platform/console/interpreter.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    QCoreApplication app(argc, argv);
+    QFile out;
+    QFile err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    platform::console::Interpreter interpreter(out, err);
+
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        QTextStream input(stdin);
+        QString line;
+        while (input.readLineInto(&line) && interpreter.runLine(line)) {
+        }
+        return interpreter.exitCode();
+    }
+    if (arguments.front().compare(QLatin1String("/C"), Qt::CaseInsensitive) == 0) {
+        interpreter.runLine(arguments.mid(1).join(u' '));
+        return interpreter.exitCode();
+    }
+    return interpreter.runBatchFile(arguments.front());
 }

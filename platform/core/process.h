@@ -58,6 +58,9 @@ std::optional<QStringList> modules(qint64 pid);
 // "wincmd" is "cmd.exe"); any other file keeps its own base name.
 QString windowsName(const QString& localPath);
 
+// True while a process with that identifier runs (a zombie does not count).
+bool isRunning(qint64 pid);
+
 // Ends the program at once with the exit code, without running any further
 // event (the event log file is written through before each entry returns).
 [[noreturn]] void endProgram(int exitCode = 0);

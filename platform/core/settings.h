@@ -11,6 +11,9 @@
 //   QUORVANE_EVENTLOG   event log file      default none (syslog only)
 //   QUORVANE_APPDATA    a program's data folder (Logs, control file, markers)
 //                                           default the program's own folder
+//   QUORVANE_OPENER     the shell's opener   default xdg-open
+//
+// A variable that is set but empty counts as unset.
 namespace platform::settings {
 
 // The folder that stands for drive C:. A default folder is created (mode 0700)
@@ -37,5 +40,12 @@ QString wincmdPath();
 // QUORVANE_MAKER_URL and QUORVANE_CONTACT override the defaults.
 QString makerWebSite();
 QString contactAddress();
+
+// The help file: QUORVANE_HELPFILE, default "Quorvane.chm" in the program's folder.
+QString helpFile();
+
+// The program that opens files, folders and addresses for the shell
+// (QUORVANE_OPENER, default "xdg-open").
+QString opener();
 
 }  // namespace platform::settings

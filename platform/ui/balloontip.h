@@ -47,8 +47,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    struct Layout {
+        QRect box;        // the rounded box, in the window
+        QRect titleLine;  // icon and title
+        QRect text;
+    };
+    Layout layout() const;
+    QSize contentSize() const;
+    void place(const QPoint& globalPos);
+    void relayout();
+
     bool balloon_;
     bool alwaysTip_;
     bool active_ = false;
@@ -59,6 +70,9 @@ private:
     QString title_;
     int icon_ = 0;
     QPointer<QWidget> current_;
+    QPoint anchor_;           // where the pointer rested
+    bool tailAtTop_ = true;   // the tip lies below the pointer
+    int tailX_ = 0;           // the tail's tip, from the window's left
 };
 
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -80,5 +81,10 @@ std::optional<QString> openFileDialog(const DialogRequest& request, QWidget* par
 std::optional<QString> saveFileDialog(const DialogRequest& request, QWidget* parent = nullptr);
 std::optional<QColor> colorDialog(const DialogRequest& request, QWidget* parent = nullptr);
 std::optional<QFont> fontDialog(const DialogRequest& request, QWidget* parent = nullptr);
+
+// A Windows file filter ("All Files (*.*)|*.*|Log (*.log)|*.log") as Qt's
+// name filters ("All Files (*)", "Log (*.log)"): one per description|patterns
+// pair, patterns separated by ";" in the Windows form, "*.*" meaning all.
+QStringList qtNameFilters(const QString& windowsFilter);
 
 }  // namespace platform::ui

@@ -66,6 +66,13 @@ public:
     QColor backColor() const;
 
 private:
+    // The format of the character at a position (a paragraph end included).
+    QTextCharFormat formatOfChar(int position) const;
+    // The format the Sel* getters report.
+    QTextCharFormat reportedFormat() const;
+    QFont effectiveFont(const QTextCharFormat& format) const;
+    void applyFormat(const QTextCharFormat& change);
+
     QTextCharFormat insertFormat_;
 };
 

@@ -19,6 +19,7 @@ class TreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
 
     void setImageList(const ImageList* images);
     const ImageList* imageList() const { return images_; }
@@ -70,13 +71,22 @@ public:
     void setTreeBackColor(const QColor& color);
     QColor treeBackColor() const;
 
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+
 private:
     void applyIcon(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
+    void refreshIcons();
 
     const ImageList* images_ = nullptr;
-    QList<QTreeWidgetItem*> order_;
+    QMetaObject::Connection imagesChanged_;
+    QMetaObject::Connection imagesDestroyed_;
+    QList<QTreeWidgetItem*> order_;  // by addition, so by sequence number
+    QHash<const QTreeWidgetItem*, qint64> sequence_;
+    qint64 nextSequence_ = 0;
     QHash<QString, QTreeWidgetItem*> keys_;
+    bool topLevelSorted_ = false;
     int style_ = 7;
 };
 

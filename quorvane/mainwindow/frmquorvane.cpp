@@ -1,0 +1,491 @@
+// The main window: its controls, menus and popup menus, and how their events
+// reach the window's handlers.
+#include "quorvane/mainwindow/frmquorvane.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/core/process.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/richtextbox.h"
+#include "platform/ui/statusbar.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/wincolor.h"
+#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/modquorvane.h"
+
+using platform::ui::setTwipsGeometry;
+using platform::ui::setTwipsSize;
+
+namespace {
+
+QFont makeFont(const QString& family, double points, bool bold = false, bool italic = false, bool underline = false)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStyleHint(family == QLatin1String("Courier New") ? QFont::Monospace : QFont::SansSerif);
+    return font;
+}
+
+QFont tahoma(double points, bool bold = false, bool italic = false, bool underline = false)
+{
+    return makeFont(QStringLiteral("Tahoma"), points, bold, italic, underline);
+}
+
+void setColours(QWidget* widget, std::uint32_t back, std::uint32_t fore)
+{
+    QPalette palette = widget->palette();
+    const QColor backColor = platform::ui::fromWinColor(back);
+    const QColor foreColor = platform::ui::fromWinColor(fore);
+    palette.setColor(QPalette::Window, backColor);
+    palette.setColor(QPalette::Base, backColor);
+    palette.setColor(QPalette::Button, backColor);
+    palette.setColor(QPalette::WindowText, foreColor);
+    palette.setColor(QPalette::Text, foreColor);
+    palette.setColor(QPalette::ButtonText, foreColor);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& caption, const QFont& font, int width, int height)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setFont(font);
+    button->setAutoDefault(false);
+    setColours(button, 0xFFFFFF, 0x000000);
+    setTwipsSize(button, width, height);
+    return button;
+}
+
+QAction* separator(QMenu* menu, const char* name)
+{
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QAction* item(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu* submenu(QMenu* menu, const char* name, const QString& caption)
+{
+    QMenu* sub = menu->addMenu(caption);
+    sub->setObjectName(QString::fromLatin1(name));
+    sub->menuAction()->setObjectName(QString::fromLatin1(name));
+    return sub;
+}
+
+}  // namespace
+
+frmQuorvane::frmQuorvane(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmQuorvane"));
+    setFont(tahoma(8.25));
+    setWindowIcon(images::programIcon());
+    createControls();
+    createMenus();
+    createPopups();
+    connectHandlers();
+    modQuorvane::setMainForm(this);
+}
+
+frmQuorvane::~frmQuorvane()
+{
+    if (modQuorvane::mainForm() == this)
+        modQuorvane::setMainForm(nullptr);
+}
+
+void frmQuorvane::createControls()
+{
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    ImageList1 = new platform::ui::ImageList(QSize(16, 16), this);
+    for (const QPixmap& picture : images::imageList1(16))
+        ImageList1->add(picture);
+
+    IPMonitor = new QTimer(this);
+    IPMonitor->setInterval(4000);
+
+    cmdGO = makeButton(client, QStringLiteral("Start &Copy"), tahoma(8.25, true), 1750, 372);
+    cmdGO->setEnabled(false);
+    cmdAbort = makeButton(client, QStringLiteral("&Abort"), tahoma(8.25, true), 1750, 372);
+    cmdAbort->setToolTip(QStringLiteral("Click here to Abort the current processing"));
+    cmdAbort->hide();
+
+    SampleIndicator = new QLabel(client);
+    SampleIndicator->setPixmap(images::lightBulb(platform::ui::toPixelsX(495)));
+    SampleIndicator->setAlignment(Qt::AlignCenter);
+    setColours(SampleIndicator, 0xFFFFFF, 0);
+    setTwipsSize(SampleIndicator, 495, 495);
+    SampleIndicator->hide();
+
+    DestFrame = new QGroupBox(QStringLiteral("Destination Nodes"), client);
+    DestFrame->setFont(tahoma(11.25, true, true));
+    setColours(DestFrame, 0xFFFFFF, 0x400000);
+
+    Label1 = new QLabel(QStringLiteral("Available Nodes"), DestFrame);
+    Label1->setFont(tahoma(8.25));
+    setColours(Label1, 0xFFFFFF, 0x000000);
+    setTwipsGeometry(Label1, 0, 360, 1815, 255);
+
+    tvwNodes = new platform::ui::TreeView(DestFrame);
+    tvwNodes->setObjectName(QStringLiteral("tvwNodes"));
+    tvwNodes->setImageList(ImageList1);
+    tvwNodes->setFont(tahoma(6.75, false, false, true));
+
+    CopyAll = makeButton(DestFrame, QStringLiteral(">>"), tahoma(11.25, true), 492, 253);
+    platform::ui::setTwipsTop(CopyAll, 960);
+    CopyAll->setCursor(Qt::PointingHandCursor);
+    CopyAll->setToolTip(QStringLiteral("Click here to add all the Nodes in the selected Domain"));
+
+    RemoveAll = makeButton(DestFrame, QStringLiteral("<<"), tahoma(10.5, true), 492, 253);
+    platform::ui::setTwipsTop(RemoveAll, 1800);
+    RemoveAll->setCursor(Qt::PointingHandCursor);
+    RemoveAll->setToolTip(QStringLiteral("Click here to remove all the selected Nodes"));
+
+    Label3 = new QLabel(QStringLiteral("Selected Nodes"), DestFrame);
+    Label3->setFont(tahoma(8.25));
+    setColours(Label3, 0xFFFFFF, 0x000000);
+    setTwipsSize(Label3, 1575, 255);
+
+    lstSelected = new QListWidget(DestFrame);
+    lstSelected->setObjectName(QStringLiteral("lstSelected"));
+    lstSelected->setFont(tahoma(8.25, true, false, true));
+    setColours(lstSelected, 0xFFFFFF, 0x800000);
+
+    Picture1 = new QLabel(client);
+    setColours(Picture1, 0x80000005u, 0);
+    setTwipsSize(Picture1, 600, 600);
+    Picture1->hide();
+
+    lstSID = new QListWidget(client);
+    lstSID->hide();
+
+    Label4 = new QLabel(QStringLiteral("Copy Paths"), client);
+    Label4->setFont(tahoma(11.25, true, true));
+    setColours(Label4, 0x80000005u, 0x400000);
+    setTwipsGeometry(Label4, 120, 120, 1695, 375);
+
+    NetView = new platform::ui::TreeView(client);
+    NetView->setObjectName(QStringLiteral("NetView"));
+    NetView->setImageList(ImageList1);
+    NetView->setFont(tahoma(6.75, false, true, true));
+    NetView->hide();
+
+    tvwCopyPath = new platform::ui::TreeView(client);
+    tvwCopyPath->setObjectName(QStringLiteral("tvwCopyPath"));
+    tvwCopyPath->setImageList(ImageList1);
+    tvwCopyPath->setFont(tahoma(8.25, false, false, true));
+
+    txtLog = new platform::ui::RichTextBox(client);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setFont(makeFont(QStringLiteral("Courier New"), 8.25));
+    txtLog->setReadOnly(true);
+    txtLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtLog->setContextMenuPolicy(Qt::NoContextMenu);
+    txtLog->setAcceptDrops(false);
+    txtLog->setText(QStringLiteral("HISTORY LOG"));
+    txtLog->hide();
+
+    rtfDouble = new platform::ui::RichTextBox(client);
+    rtfDouble->setFont(makeFont(QStringLiteral("Courier New"), 8.25));
+    rtfDouble->hide();
+
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(platform::ui::toPixelsY(255));
+    ProgressBar1->hide();
+
+    StatusBar1 = new platform::ui::StatusBar(client);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->addPanel(platform::ui::StatusBar::Sizing::Fixed, 575, 575, Qt::AlignCenter,
+                         platform::ui::StatusBar::Bevel::Raised, images::helpBalloon(16));
+    StatusBar1->addPanel(platform::ui::StatusBar::Sizing::Spring, 6180, 3000, Qt::AlignLeft | Qt::AlignVCenter,
+                         platform::ui::StatusBar::Bevel::None);
+    StatusBar1->addPanel(platform::ui::StatusBar::Sizing::Contents, 1500, 1500, Qt::AlignCenter,
+                         platform::ui::StatusBar::Bevel::None);
+    StatusBar1->setToolTip(QStringLiteral("Click on the Question Mark to toggle History View On and Off"));
+
+    comdlg1 = new platform::ui::CommonDialog(this);
+
+    // Events reach the handlers once every control exists.
+    for (QObject* watched : {static_cast<QObject*>(client), static_cast<QObject*>(DestFrame),
+                             static_cast<QObject*>(txtLog), static_cast<QObject*>(txtLog->viewport())})
+        watched->installEventFilter(this);
+}
+
+void frmQuorvane::createMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuAddSource2 = item(mnuFile, "mnuAddSource2", QStringLiteral("Add Sources"));
+    sep8888 = separator(mnuFile, "sep8888");
+    mnuExit = item(mnuFile, "mnuExit", QStringLiteral("E&xit"));
+
+    mnuDomains = bar->addMenu(QStringLiteral("&Network"));
+    mnuDomains->setObjectName(QStringLiteral("mnuDomains"));
+    mnuRefreshDomains = item(mnuDomains, "mnuRefreshDomains", QStringLiteral("Refresh Domains"));
+    mnuFindDomain = item(mnuDomains, "mnuFindDomain", QStringLiteral("Find Node"));
+    SEPCCC = separator(mnuDomains, "SEPCCC");
+    mnunetinfo1 = submenu(mnuDomains, "mnunetinfo1", QStringLiteral("Network Info"));
+    mnuHelper = item(mnunetinfo1, "mnuHelper", QStringLiteral("Show IP &Modules"));
+    sep77 = separator(mnunetinfo1, "sep77");
+    mnuPerfmon = item(mnunetinfo1, "mnuPerfmon", QStringLiteral("&Performance Monitor"));
+    mnuNETStats = item(mnunetinfo1, "mnuNETStats", QStringLiteral("&Network Counters"));
+    mnuWorkStats = item(mnunetinfo1, "mnuWorkStats", QStringLiteral("&Workstation Counters"));
+    sep19 = separator(mnunetinfo1, "sep19");
+    mnuRouting = item(mnunetinfo1, "mnuRouting", QStringLiteral("Show &Routing Table"));
+    mnuRegisterDNS = item(mnunetinfo1, "mnuRegisterDNS", QStringLiteral("Refresh &Local DHCP Leases"));
+    sep79 = separator(mnunetinfo1, "sep79");
+    mnuDNServer = item(mnunetinfo1, "mnuDNServer", QStringLiteral("Show  D&NS server"));
+    mnuDNSCache = item(mnunetinfo1, "mnuDNSCache", QStringLiteral("Show  DNS &Cache"));
+    mnuPurgeDNS = item(mnunetinfo1, "mnuPurgeDNS", QStringLiteral("&Purge  DNS Cache"));
+
+    mnuConfig = bar->addMenu(QStringLiteral("Configuration"));
+    mnuConfig->setObjectName(QStringLiteral("mnuConfig"));
+    mnuSaveConfig = item(mnuConfig, "mnuSaveConfig", QStringLiteral("&Save Configuration"));
+    mnuGetConfig = item(mnuConfig, "mnuGetConfig", QStringLiteral("&Get Configuration"));
+    mnuReset = item(mnuConfig, "mnuReset", QStringLiteral("&Reset Configuration"));
+    SEPAAA = separator(mnuConfig, "SEPAAA");
+    mnuBackup = item(mnuConfig, "mnuBackup", QStringLiteral("Create Remote Back&ups"));
+    mnuDeleteSrc = item(mnuConfig, "mnuDeleteSrc", QStringLiteral("De&lete Destination Files"));
+    sepConf1 = separator(mnuConfig, "sepConf1");
+    mnuCreateLogs = item(mnuConfig, "mnuCreateLogs", QStringLiteral("Monitor Quorvane L&ogs"));
+    SPEBBB = separator(mnuConfig, "SPEBBB");
+    mnuBackground = item(mnuConfig, "mnuBackground", QStringLiteral("&Background Color"));
+    for (QAction* option : {mnuBackup, mnuDeleteSrc, mnuCreateLogs})
+        option->setCheckable(true);
+
+    mnuTools = bar->addMenu(QStringLiteral("&Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    mnuNetStatA = item(mnuTools, "mnuNetStatA", QStringLiteral("Monitor Bound  IP &Ports"));
+    mnuNetstatB = item(mnuTools, "mnuNetstatB", QStringLiteral("Monitor Active IP  E&xecutables"));
+    mnuNetStatA->setCheckable(true);
+    mnuNetstatB->setCheckable(true);
+    sepFile99 = separator(mnuTools, "sepFile99");
+    mnuMonitor = item(mnuTools, "mnuMonitor", QStringLiteral("&Pellicor"));
+
+    mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuContents = item(mnuHelp, "mnuContents", QStringLiteral("&Contents"));
+    mnuAbout = item(mnuHelp, "mnuAbout", QStringLiteral("&About Quorvane"));
+    sep2 = separator(mnuHelp, "sep2");
+    mnuWeb = item(mnuHelp, "mnuWeb", QStringLiteral("Tessavolt"));
+}
+
+void frmQuorvane::createPopups()
+{
+    mnuNetwork = new QMenu(QStringLiteral("&Network1"), this);
+    mnuNetwork->setObjectName(QStringLiteral("mnuNetwork"));
+    mnuNodeInfo = submenu(mnuNetwork, "mnuNodeInfo", QStringLiteral("Node &Info"));
+    mnuAddNode = item(mnuNodeInfo, "mnuAddNode", QStringLiteral("Add Node"));
+    mnuFindNode = item(mnuNodeInfo, "mnuFindNode", QStringLiteral("Find Node"));
+    sepAddNode = separator(mnuNodeInfo, "sepAddNode");
+    mnuPing = item(mnuNodeInfo, "mnuPing", QStringLiteral("&Ping Node"));
+    mnuTraceRoute = item(mnuNodeInfo, "mnuTraceRoute", QStringLiteral("&Trace Route"));
+    sep876 = separator(mnuNodeInfo, "sep876");
+    mnuExplore = item(mnuNodeInfo, "mnuExplore", QStringLiteral("&Explore Node"));
+    mnuSysSumm = item(mnuNodeInfo, "mnuSysSumm", QStringLiteral("Show Operating System"));
+    sepshares = separator(mnuNodeInfo, "sepshares");
+    mnuSysInfo = item(mnuNodeInfo, "mnuSysInfo", QStringLiteral("System &Info"));
+    mnuRemoteMGT = item(mnuNodeInfo, "mnuRemoteMGT", QStringLiteral("&Manage Node"));
+    sep18 = separator(mnuNodeInfo, "sep18");
+    mnuUsers = item(mnuNodeInfo, "mnuUsers", QStringLiteral("Show Current &Users"));
+    mnuMessage = item(mnuNodeInfo, "mnuMessage", QStringLiteral("Send &Message"));
+    mnunetinfo = submenu(mnuNetwork, "mnunetinfo", QStringLiteral("&Network Info"));
+    mnuIPStats = item(mnunetinfo, "mnuIPStats", QStringLiteral("Show &IP Configuration"));
+    mnuAdapterConfig = item(mnunetinfo, "mnuAdapterConfig", QStringLiteral("Show Adapter &Configuration"));
+    sep17 = separator(mnunetinfo, "sep17");
+    mnuReleaseDHCP = item(mnunetinfo, "mnuReleaseDHCP", QStringLiteral("Re&lease DHCP leases"));
+    mnuRenewDNS = item(mnunetinfo, "mnuRenewDNS", QStringLiteral("Re&new  DHCP leases"));
+    mnuRefresh = item(mnuNetwork, "mnuRefresh", QStringLiteral("&Refresh Nodes"));
+    for (QAction* command : {mnuPing, mnuTraceRoute, mnuExplore, mnuSysInfo, mnuRemoteMGT, mnuUsers, mnuMessage,
+                             mnuIPStats, mnuAdapterConfig, mnuReleaseDHCP, mnuRenewDNS})
+        command->setEnabled(false);
+
+    mnuIPopup = new QMenu(QStringLiteral("IP Monitor Popup"), this);
+    mnuIPopup->setObjectName(QStringLiteral("mnuIPopup"));
+    mnuIPTrace = item(mnuIPopup, "mnuIPTrace", QStringLiteral("Trace Route"));
+    sepIP1 = separator(mnuIPopup, "sepIP1");
+    mnuWhois = item(mnuIPopup, "mnuWhois", QStringLiteral("Whois"));
+    sepIP2 = separator(mnuIPopup, "sepIP2");
+    mnuNSLookup = item(mnuIPopup, "mnuNSLookup", QStringLiteral("Lookup"));
+    mnuSince = item(mnuIPopup, "mnuSince", QStringLiteral("Since:"));
+    mnuSince->setVisible(false);
+
+    mnuSrcRightClick = new QMenu(QStringLiteral("Source Right Click"), this);
+    mnuSrcRightClick->setObjectName(QStringLiteral("mnuSrcRightClick"));
+    mnuAddSource = item(mnuSrcRightClick, "mnuAddSource", QStringLiteral("Add Sources"));
+    mnuClearSrc = item(mnuSrcRightClick, "mnuClearSrc", QStringLiteral("Clear Sources"));
+    sepSrcRightClk = separator(mnuSrcRightClick, "sepSrcRightClk");
+    mnuChgDest = item(mnuSrcRightClick, "mnuChgDest", QStringLiteral("Edit Destination Folders at once"));
+    mnuDeleteSources = item(mnuSrcRightClick, "mnuDeleteSources", QStringLiteral("Delete Sources at once"));
+    mnuOpenSource = item(mnuSrcRightClick, "mnuOpenSource", QStringLiteral("Open Source File"));
+    mnuOpenSource->setVisible(false);
+    sepDelSrc = separator(mnuSrcRightClick, "sepDelSrc");
+    mnuCopyNode = item(mnuSrcRightClick, "mnuCopyNode", QStringLiteral("Copy"));
+    mnuPasteNode = item(mnuSrcRightClick, "mnuPasteNode", QStringLiteral("Paste"));
+    sepCopyPaste = separator(mnuSrcRightClick, "sepCopyPaste");
+    mnuSelectAllFiles = item(mnuSrcRightClick, "mnuSelectAllFiles", QStringLiteral("Select All  Ctrl+A"));
+    mnuFindSource = item(mnuSrcRightClick, "mnuFindSource", QStringLiteral("Find...     Ctrl+F"));
+    sepX1 = separator(mnuSrcRightClick, "sepX1");
+    mnuExpand = item(mnuSrcRightClick, "mnuExpand", QStringLiteral("Expand All"));
+    mnuCollaspe = item(mnuSrcRightClick, "mnuCollaspe", QStringLiteral("Collaspe All"));
+    sepShowNodes = separator(mnuSrcRightClick, "sepShowNodes");
+    sepShowNodes->setVisible(false);
+    mnuShowNodes = item(mnuSrcRightClick, "mnuShowNodes", QStringLiteral("Show Destination Nodes"));
+    mnuShowNodes->setVisible(false);
+
+    RightClick = new QMenu(QStringLiteral("RightClick"), this);
+    RightClick->setObjectName(QStringLiteral("RightClick"));
+    mnuHideHistory = item(RightClick, "mnuHideHistory", QStringLiteral("&Hide History"));
+    mnuResetHistory = item(RightClick, "mnuResetHistory", QStringLiteral("&Reset &History"));
+    mnuSaveHistory = item(RightClick, "mnuSaveHistory", QStringLiteral("Sa&ve History"));
+    sepHist = separator(RightClick, "sepHist");
+    mnuFind = item(RightClick, "mnuFind", QStringLiteral("&Find...      Ctrl+F"));
+    mnuCopyText = item(RightClick, "mnuCopyText", QStringLiteral("&Copy        Ctrl+ C"));
+    mnuSelectAll = item(RightClick, "mnuSelectAll", QStringLiteral("&Select All  Ctrl+A"));
+}
+
+void frmQuorvane::connectHandlers()
+{
+    auto on = [this](QAction* action, void (frmQuorvane::*handler)()) {
+        connect(action, &QAction::triggered, this, handler);
+    };
+    on(mnuExit, &frmQuorvane::mnuExit_Click);
+    on(mnuSaveConfig, &frmQuorvane::mnuSaveConfig_Click);
+    on(mnuBackground, &frmQuorvane::mnuBackground_Click);
+    on(mnuContents, &frmQuorvane::mnuContents_Click);
+    on(mnuWeb, &frmQuorvane::mnuWeb_Click);
+    on(mnuAbout, &frmQuorvane::mnuAbout_Click);
+    on(mnuShowNodes, &frmQuorvane::mnuShowNodes_Click);
+    on(mnuHideHistory, &frmQuorvane::mnuHideHistory_Click);
+    on(mnuResetHistory, &frmQuorvane::mnuResetHistory_Click);
+    on(mnuSaveHistory, &frmQuorvane::mnuSaveHistory_Click);
+    on(mnuFind, &frmQuorvane::mnuFind_Click);
+    on(mnuCopyText, &frmQuorvane::mnuCopyText_Click);
+    on(mnuSelectAll, &frmQuorvane::mnuSelectAll_Click);
+    connect(mnuMonitor, &QAction::triggered, this, [] { modQuorvane::mnuMonitor_Click(); });
+    connect(StatusBar1, &platform::ui::StatusBar::panelClicked, this, &frmQuorvane::StatusBar1_PanelClick);
+}
+
+bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == client && event->type() == QEvent::Resize) {
+        dockBars();
+        Form_Resize();
+        return false;
+    }
+    if (watched == txtLog && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        return txtLog_KeyDown(key->key(), key->modifiers());
+    }
+    if (watched == txtLog->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton) {
+                txtLog_MouseDown(mouse->button(), mouse->globalPosition().toPoint());
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            txtLog_DblClick();
+            return true;
+        }
+    }
+    if (watched == DestFrame) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            DestFrame_Click();
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            DestFrame_DblClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmQuorvane::dockBars()
+{
+    // The status bar is docked to the bottom edge, the progress bar above it.
+    const int width = client->width();
+    const int statusHeight = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, client->height() - statusHeight, width, statusHeight);
+    const int barHeight = ProgressBar1->height();
+    ProgressBar1->setGeometry(0, client->height() - statusHeight - barHeight, width, barHeight);
+}
+
+void frmQuorvane::closeEvent(QCloseEvent* event)
+{
+    if (!Form_QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Closing ends the program at once: no operation paused in a yield resumes.
+    platform::process::endProgram(0);
+}
+
+QString frmQuorvane::formCaption() const
+{
+    return windowTitle();
+}
+
+QColor frmQuorvane::destFrameBackColor() const
+{
+    return DestFrame->palette().color(QPalette::Window);
+}
+
+QString frmQuorvane::statusText() const
+{
+    return StatusBar1->panelText(2);
+}
+
+void frmQuorvane::setStatusText(const QString& text)
+{
+    StatusBar1->setPanelText(2, text);
+}
+
+void frmQuorvane::setFormMousePointer(platform::ui::MousePointer pointer)
+{
+    platform::ui::setMousePointer(this, pointer);
+}
+
+void frmQuorvane::ParseCommandLine()
+{
+    // An unattended run from a configuration file is not built yet; the
+    // program starts interactively whatever its command line.
+}
+
+void frmQuorvane::mnuSaveConfig_Click()
+{
+    // Saving the copy plan to a configuration file is not built yet.
+}
+
+void frmQuorvane::tvwCopyPath_DblClick()
+{
+    // The zoom of the copy-paths tree is not built yet.
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/qtprint.h"
+
 #include <QString>
 #include <QTemporaryDir>
 

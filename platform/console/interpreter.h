@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include "platform/console/commands.h"
+
+// The batch runner: runs batch lines one after another as the command
+// interpreter does, with redirections into Windows paths, until the end or
+// EXIT. Commands write to the two devices given (wincmd's own standard output
+// and error) unless a line redirects them.
+namespace platform::console {
+
+class Interpreter {
+public:
+    Interpreter(QIODevice& out, QIODevice& err);
+
+    // Runs one line. False when the line ended the run (EXIT).
+    bool runLine(const QString& line);
+
+    // Runs the lines of a batch file's text (UTF-8, CR LF or LF) until the
+    // end or EXIT; returns the exit code.
+    int runBatch(const QByteArray& content);
+
+    // Runs a batch file named by a Windows path (C:\..., Z:\..., \\NODE\SHARE\...)
+    // or a local absolute path; returns the exit code.
+    int runBatchFile(const QString& path);
+
+    // The exit code so far: the last command's, or EXIT's argument.
+    int exitCode() const { return state_.exitCode; }
+    bool echoOn() const { return state_.echoOn; }
+
+private:
+    void run(const QString& line);
+    void notRecognized(QIODevice& err, const QString& name);
+
+    QIODevice& out_;
+    QIODevice& err_;
+    State state_;
+};
+
+}  // namespace platform::console

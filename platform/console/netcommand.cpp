@@ -1,0 +1,128 @@
+// NET: the VIEW subcommand, answered from the network folder.
+#include <QThread>
+
+#include "platform/console/batchline.h"
+#include "platform/console/commands.h"
+#include "platform/core/network.h"
+#include "platform/core/winerror.h"
+
+namespace platform::console {
+
+namespace {
+
+// Windows' code when the servers of a workgroup cannot be listed.
+constexpr int kServerListUnavailable = 6118;
+constexpr qsizetype kNameColumn = 23;
+
+const QString& rule()
+{
+    static const QString dashes(79, u'-');
+    return dashes;
+}
+
+void writeFooter(QIODevice& out)
+{
+    writeLine(out, QStringLiteral("The command completed successfully."));
+    writeLine(out);
+}
+
+void writeNoEntries(QIODevice& out)
+{
+    writeLine(out, QStringLiteral("There are no entries in the list."));
+    writeLine(out);
+}
+
+int syntax(Context& context)
+{
+    writeLine(context.io.err, QStringLiteral("The syntax of this command is:"));
+    writeLine(context.io.err);
+    writeLine(context.io.err, QStringLiteral("NET VIEW [\\\\computername | /DOMAIN[:domainname]]"));
+    return 1;
+}
+
+int listDomains(QIODevice& out)
+{
+    const QList<network::Domain> domains = network::domains();
+    if (domains.isEmpty()) {
+        writeNoEntries(out);
+        return 0;
+    }
+    writeLine(out, QStringLiteral("Domain"));
+    writeLine(out);
+    writeLine(out, rule());
+    for (const network::Domain& domain : domains)
+        writeLine(out, domain.name);
+    writeFooter(out);
+    return 0;
+}
+
+// The failure of a listing, on standard output where the callers read it.
+int listingFailed(QIODevice& out, int error)
+{
+    writeLine(out, QStringLiteral("System Error %1 has occurred.").arg(error));
+    writeLine(out);
+    writeLine(out, winerror::text(error));
+    writeLine(out);
+    return 2;
+}
+
+int listNodes(QIODevice& out, const QString& domainName)
+{
+    if (domainName.isEmpty()) {
+        writeNoEntries(out);
+        return 0;
+    }
+    const std::optional<network::Domain> domain = network::findDomain(domainName);
+    if (!domain)
+        return listingFailed(out, kServerListUnavailable);
+    if (domain->delayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(domain->delayMs));
+    if (domain->error)
+        return listingFailed(out, domain->error);
+    const QList<network::Node> nodes = network::nodes(domain->name);
+    if (nodes.isEmpty()) {
+        writeNoEntries(out);
+        return 0;
+    }
+    writeLine(out, QStringLiteral("Server Name").leftJustified(kNameColumn) + QStringLiteral("Remark"));
+    writeLine(out);
+    writeLine(out, rule());
+    for (const network::Node& node : nodes) {
+        QString line = QStringLiteral("\\\\") + node.name;
+        if (!node.remark.isEmpty())
+            line = (line + u' ').leftJustified(kNameColumn) + node.remark;
+        writeLine(out, line);
+    }
+    writeFooter(out);
+    return 0;
+}
+
+int view(Context& context, const QStringList& options)
+{
+    if (options.isEmpty())
+        return listNodes(context.io.out, network::defaultDomain());
+    if (options.size() > 1)
+        return syntax(context);
+    const QString& option = options.front();
+    const QLatin1String domainOption("/DOMAIN");
+    if (option.compare(domainOption, Qt::CaseInsensitive) == 0)
+        return listDomains(context.io.out);
+    if (option.startsWith(domainOption, Qt::CaseInsensitive) && option.size() > domainOption.size()
+        && option[domainOption.size()] == u':') {
+        const QString name = option.mid(domainOption.size() + 1);
+        return name.isEmpty() ? listDomains(context.io.out) : listNodes(context.io.out, name);
+    }
+    return syntax(context);
+}
+
+}  // namespace
+
+int netCommand(Context& context)
+{
+    const QStringList arguments = splitArguments(context.args);
+    if (!arguments.isEmpty() && arguments.front().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0)
+        return view(context, arguments.mid(1));
+    return syntax(context);
+}
+
+}  // namespace platform::console

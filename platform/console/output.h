@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+// Where a console command writes: its standard output and standard error,
+// each a device (wincmd's own streams, a redirection file, or a buffer in
+// tests). Everything is written as UTF-8 with CR LF line ends.
+namespace platform::console {
+
+struct Io {
+    QIODevice& out;
+    QIODevice& err;
+};
+
+// Writes text as it is.
+void write(QIODevice& device, const QString& text);
+
+// Writes text and a CR LF.
+void writeLine(QIODevice& device, const QString& text = {});
+
+// Pushes buffered bytes of a file device through to the file; other devices
+// are left alone.
+void flush(QIODevice& device);
+
+}  // namespace platform::console

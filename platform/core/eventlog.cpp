@@ -1,0 +1,102 @@
+#include "platform/core/eventlog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <mutex>
+
+#include <syslog.h>
+
+#include "platform/core/settings.h"
+
+namespace platform::eventlog {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    QString source;         // set by setSource(); empty: the default
+    QByteArray syslogIdent;  // must outlive openlog()
+    QString openedAs;       // the ident syslog was opened with
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+QString defaultSource()
+{
+    const QString name = QCoreApplication::applicationName();
+    if (!name.isEmpty())
+        return name;
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+}
+
+int priority(EventType type)
+{
+    switch (type) {
+    case EventType::Error: return LOG_ERR;
+    case EventType::Warning: return LOG_WARNING;
+    case EventType::Information: return LOG_INFO;
+    }
+    return LOG_INFO;
+}
+
+QString escaped(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            result += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\r'))
+            result += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            result += QStringLiteral("\\n");
+        else
+            result += c;
+    }
+    return result;
+}
+
+}  // namespace
+
+void report(EventType type, const QString& text)
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    const QString source = s.source.isEmpty() ? defaultSource() : s.source;
+
+    if (s.openedAs != source) {
+        closelog();
+        s.syslogIdent = source.toUtf8();
+        s.openedAs = source;
+        openlog(s.syslogIdent.constData(), LOG_PID, LOG_USER);
+    }
+    syslog(LOG_USER | priority(type), "%s", text.toUtf8().constData());
+
+    const QString logFile = settings::eventLogFile();
+    if (logFile.isEmpty())
+        return;
+    QFile file(logFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+                         QLatin1Char('\t') + source + QLatin1Char('\t') +
+                         QString::number(static_cast<int>(type)) + QLatin1Char('\t') + escaped(text) +
+                         QLatin1Char('\n');
+    file.write(line.toUtf8());
+    file.close();
+}
+
+void setSource(const QString& programName)
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    s.source = programName;
+}
+
+}  // namespace platform::eventlog

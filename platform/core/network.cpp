@@ -1,0 +1,270 @@
+#include "platform/core/network.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "platform/core/net.h"
+#include "platform/core/settings.h"
+
+namespace platform::network {
+
+namespace {
+
+const QString kNodeIni = QStringLiteral("node.ini");
+
+bool lessCaseless(const QString& a, const QString& b)
+{
+    const int order = QString::compare(a, b, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;
+}
+
+// The sub-folders of a folder, sorted by name (case ignored).
+QStringList subFolders(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end(), lessCaseless);
+    return names;
+}
+
+// The name among names that matches wanted: the exact one first, else the
+// first that matches without regard to case.
+std::optional<QString> pickName(const QStringList& names, const QString& wanted)
+{
+    if (names.contains(wanted))
+        return wanted;
+    for (const QString& name : names)
+        if (QString::compare(name, wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    return std::nullopt;
+}
+
+int toInt(const std::optional<QString>& value)
+{
+    if (!value)
+        return 0;
+    bool ok = false;
+    const int number = value->toInt(&ok);
+    return ok ? number : 0;
+}
+
+bool toBool(const std::optional<QString>& value, bool fallback)
+{
+    if (!value)
+        return fallback;
+    const QString text = value->toLower();
+    if (text == u"true" || text == u"yes" || text == u"1")
+        return true;
+    if (text == u"false" || text == u"no" || text == u"0")
+        return false;
+    return fallback;
+}
+
+const IniSection* findSection(const QList<IniSection>& sections, const QString& name)
+{
+    for (const IniSection& section : sections)
+        if (QString::compare(section.name, name, Qt::CaseInsensitive) == 0)
+            return &section;
+    return nullptr;
+}
+
+bool isNodeFolder(const QString& folder)
+{
+    return QFileInfo(folder + QLatin1Char('/') + kNodeIni).isFile();
+}
+
+// A domain by its folder, without its settings.
+Domain domainAt(const QString& network, const QString& name)
+{
+    Domain domain;
+    domain.name = name;
+    domain.folder = network + QLatin1Char('/') + name;
+    return domain;
+}
+
+Domain readDomain(const QString& network, const QString& name)
+{
+    Domain domain = domainAt(network, name);
+    const QList<IniSection> sections = readIni(domain.folder + QStringLiteral("/domain.ini"));
+    if (const IniSection* section = findSection(sections, QStringLiteral("domain"))) {
+        domain.error = toInt(section->value(QStringLiteral("error")));
+        domain.delayMs = toInt(section->value(QStringLiteral("delay_ms")));
+    }
+    return domain;
+}
+
+Node readNode(const Domain& domain, const QString& name)
+{
+    Node node;
+    node.name = name;
+    node.domain = domain.name;
+    node.folder = domain.folder + QLatin1Char('/') + name;
+    const QList<IniSection> sections = readIni(node.folder + QLatin1Char('/') + kNodeIni);
+    if (const IniSection* section = findSection(sections, QStringLiteral("node"))) {
+        node.address = section->value(QStringLiteral("address")).value_or(QString());
+        node.online = toBool(section->value(QStringLiteral("online")), true);
+        node.remark = section->value(QStringLiteral("remark")).value_or(QString());
+        const QString accounts = section->value(QStringLiteral("accounts")).value_or(QString());
+        for (const QString& account : accounts.split(QLatin1Char(','))) {
+            const QString trimmed = account.trimmed();
+            if (!trimmed.isEmpty())
+                node.accounts.append(trimmed);
+        }
+        node.connectError = toInt(section->value(QStringLiteral("connect_error")));
+    }
+    return node;
+}
+
+// The node folders of a domain, sorted by name (case ignored).
+QStringList nodeNames(const Domain& domain)
+{
+    QStringList names;
+    for (const QString& name : subFolders(domain.folder))
+        if (isNodeFolder(domain.folder + QLatin1Char('/') + name))
+            names.append(name);
+    return names;
+}
+
+}  // namespace
+
+std::optional<QString> IniSection::value(const QString& key) const
+{
+    for (const auto& entry : entries)
+        if (QString::compare(entry.first, key, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return std::nullopt;
+}
+
+QList<IniSection> readIni(const QString& localPath)
+{
+    QList<IniSection> sections;
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return sections;
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    bool inSection = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            IniSection section;
+            section.name = line.mid(1, line.size() - 2).trimmed();
+            sections.append(section);
+            inSection = true;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (key.isEmpty())
+            continue;
+        sections.last().entries.append({key, line.mid(equals + 1).trimmed()});
+    }
+    return sections;
+}
+
+QList<Domain> domains()
+{
+    const QString network = settings::networkFolder();
+    QList<Domain> result;
+    for (const QString& name : subFolders(network))
+        result.append(readDomain(network, name));
+    return result;
+}
+
+std::optional<Domain> findDomain(const QString& name)
+{
+    const QString network = settings::networkFolder();
+    const std::optional<QString> folder = pickName(subFolders(network), name);
+    if (!folder || name.isEmpty())
+        return std::nullopt;
+    return readDomain(network, *folder);
+}
+
+QList<Node> nodes(const QString& domainName)
+{
+    QList<Node> result;
+    const std::optional<Domain> domain = findDomain(domainName);
+    if (!domain)
+        return result;
+    for (const QString& name : nodeNames(*domain))
+        result.append(readNode(*domain, name));
+    return result;
+}
+
+std::optional<Node> findNode(const QString& name)
+{
+    QString wanted = name;
+    while (wanted.startsWith(QLatin1Char('\\')) || wanted.startsWith(QLatin1Char('/')))
+        wanted.remove(0, 1);
+    if (wanted.isEmpty() || wanted == u"." || wanted == u".." || wanted.contains(QLatin1Char('\\')) ||
+        wanted.contains(QLatin1Char('/')))
+        return std::nullopt;
+
+    // An exact name in any domain wins over one that differs in case. Only
+    // the node found is read (path mapping asks for nodes often).
+    const QString network = settings::networkFolder();
+    const QStringList domainNames = subFolders(network);
+    for (const QString& domainName : domainNames)
+        if (isNodeFolder(network + QLatin1Char('/') + domainName + QLatin1Char('/') + wanted))
+            return readNode(domainAt(network, domainName), wanted);
+    for (const QString& domainName : domainNames) {
+        const Domain domain = domainAt(network, domainName);
+        if (const std::optional<QString> match = pickName(nodeNames(domain), wanted))
+            return readNode(domain, *match);
+    }
+    return std::nullopt;
+}
+
+QList<IniSection> nodeSections(const Node& node)
+{
+    return readIni(node.folder + QLatin1Char('/') + kNodeIni);
+}
+
+QString defaultDomain()
+{
+    const QString local = net::computerName();
+    const QList<Domain> all = domains();
+    for (const Domain& domain : all)
+        if (pickName(nodeNames(domain), local))
+            return domain.name;
+    return all.isEmpty() ? QString() : all.first().name;
+}
+
+void ensureDefaultNetwork(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir()) {
+        if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            return;
+    } else {
+        QDir().mkpath(info.absolutePath());
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+            return;
+    }
+
+    const QString nodeFolder = folder + QStringLiteral("/WORKGROUP/") + net::computerName();
+    if (!QDir().mkpath(nodeFolder))
+        return;
+    QSaveFile file(nodeFolder + QLatin1Char('/') + kNodeIni);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QString ini = QStringLiteral("[node]\r\naddress=127.0.0.1\r\nremark=This computer\r\naccounts=%1\r\n")
+                            .arg(net::userName());
+    file.write(ini.toUtf8());
+    file.commit();
+}
+
+}  // namespace platform::network

@@ -1,0 +1,315 @@
+#include "platform/core/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
+#include <optional>
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "platform/core/net.h"
+#include "platform/core/network.h"
+#include "platform/core/settings.h"
+#include "platform/core/winerror.h"
+
+namespace platform::paths {
+
+namespace {
+
+constexpr QChar kBackslash = QLatin1Char('\\');
+constexpr QChar kSlash = QLatin1Char('/');
+
+Mapped refused(const QString& path, int code, const QString& reason)
+{
+    Mapped result;
+    result.error = path + QStringLiteral(": ") + reason;
+    result.winError = code;
+    return result;
+}
+
+Mapped mapped(const QString& path)
+{
+    Mapped result;
+    result.path = path;
+    return result;
+}
+
+// A character Windows does not allow in a file or folder name (the
+// separators are dealt with by the callers).
+bool forbidden(QChar c)
+{
+    return c.unicode() < 32 || QStringView(u"<>:\"|?*").contains(c);
+}
+
+std::optional<QChar> forbiddenIn(const QString& name)
+{
+    for (QChar c : name)
+        if (forbidden(c))
+            return c;
+    return std::nullopt;
+}
+
+QString describe(QChar c)
+{
+    if (c.unicode() < 32)
+        return QStringLiteral("control character %1").arg(c.unicode());
+    return QStringLiteral("'%1'").arg(c);
+}
+
+// Why a component of a Windows path cannot be used, or nothing when it can.
+std::optional<QString> badComponent(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("a path may not hold an empty name (two backslashes in a row)");
+    if (name == u"..")
+        return QStringLiteral("a path may not go up with \"..\"");
+    if (name == u".")
+        return QStringLiteral("a path may not hold a \".\" name");
+    if (const std::optional<QChar> c = forbiddenIn(name))
+        return QStringLiteral("the name \"%1\" holds a %2, which Windows does not allow in names")
+            .arg(name, describe(*c));
+    return std::nullopt;
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return folder.endsWith(kSlash) ? folder + name : folder + kSlash + name;
+}
+
+bool inside(const QString& path, const QString& root)
+{
+    if (root == u"/")
+        return path.startsWith(kSlash);
+    return path == root || path.startsWith(root + kSlash);
+}
+
+bool isSymLink(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool existsAsEntry(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// The entry of a folder named name, whatever its case (the exact name first).
+std::optional<QString> findEntry(const QString& folder, const QString& name)
+{
+    if (existsAsEntry(joined(folder, name)))
+        return name;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries)
+        if (QString::compare(entry, name, Qt::CaseInsensitive) == 0)
+            return entry;
+    return std::nullopt;
+}
+
+// The canonical path of an existing path (all links followed), or an empty
+// text when it cannot be resolved (missing, or a loop of links).
+QString canonical(const QString& path)
+{
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// Where a path really leads: its canonical path, or for a path that does not
+// (fully) exist, where it would lead once created. Empty for a loop of links.
+QString whereItLeads(const QString& path, int depth = 0)
+{
+    if (depth > 40)
+        return {};
+    const QString resolved = canonical(path);
+    if (!resolved.isEmpty())
+        return resolved;
+    const QFileInfo info(path);
+    if (isSymLink(path)) {
+        const QString target = info.symLinkTarget();
+        return target.isEmpty() ? QString() : whereItLeads(QDir::cleanPath(target), depth + 1);
+    }
+    const QString parent = info.absolutePath();
+    if (parent == path || parent.isEmpty())
+        return path;
+    const QString base = whereItLeads(parent, depth);
+    return base.isEmpty() ? QString() : joined(base, info.fileName());
+}
+
+// The folder a path starts from.
+struct Root {
+    QString folder;
+    QString kind;        // "drive" or "share", for messages
+    bool whole = false;  // the whole local root (Z:): nothing can leave it
+};
+
+// Splits "\\NODE\SHARE\rest" (separators already backslashes) into its node,
+// share and the rest.
+void splitNetworkPath(const QString& path, QString* node, QString* share, QString* rest)
+{
+    const QString body = path.mid(2);
+    const qsizetype endNode = body.indexOf(kBackslash);
+    *node = body.left(endNode);
+    if (endNode < 0)
+        return;
+    const qsizetype endShare = body.indexOf(kBackslash, endNode + 1);
+    *share = body.mid(endNode + 1, endShare < 0 ? -1 : endShare - endNode - 1);
+    if (endShare >= 0)
+        *rest = body.mid(endShare + 1);
+}
+
+}  // namespace
+
+Mapped toLocal(const QString& windowsPath)
+{
+    QString path = windowsPath;
+    path.replace(kSlash, kBackslash);
+
+    Root root;
+    QString rest;
+    QString node;
+    QString share;
+    const bool network = path.startsWith(QStringLiteral("\\\\"));
+    if (network) {
+        splitNetworkPath(path, &node, &share, &rest);
+        if (node.isEmpty())
+            return refused(windowsPath, winerror::BadNetPath, QStringLiteral("the path names no computer"));
+        if (share.isEmpty())
+            return refused(windowsPath, winerror::BadNetName,
+                           QStringLiteral("the path names no share of \\\\%1").arg(node));
+        for (const QString& name : {node, share})
+            if (const std::optional<QString> why = badComponent(name))
+                return refused(windowsPath, winerror::InvalidName, *why);
+        root.kind = QStringLiteral("share");
+    } else if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter() &&
+               path.at(0).unicode() < 128) {
+        const QChar letter = path.at(0).toUpper();
+        if (letter != QLatin1Char('C') && letter != QLatin1Char('Z'))
+            return refused(windowsPath, winerror::PathNotFound, QStringLiteral("there is no drive %1:").arg(letter));
+        if (path.size() > 2 && path.at(2) != kBackslash)
+            return refused(windowsPath, winerror::PathNotFound,
+                           QStringLiteral("a path on a drive must start at its root (%1:\\)").arg(letter));
+        rest = path.mid(3);
+        root.kind = QStringLiteral("drive");
+        root.whole = letter == QLatin1Char('Z');
+        root.folder = root.whole ? QStringLiteral("/") : settings::driveC();
+    } else {
+        return refused(windowsPath, winerror::PathNotFound,
+                       windowsPath.isEmpty() ? QStringLiteral("an empty path")
+                                             : QStringLiteral("not a full path (it needs C:\\, Z:\\ or \\\\NODE\\SHARE)"));
+    }
+
+    // The names after the root; a single trailing backslash is allowed.
+    QStringList names;
+    if (!rest.isEmpty()) {
+        names = rest.split(kBackslash);
+        if (names.size() > 1 && names.last().isEmpty())
+            names.removeLast();
+    }
+    for (const QString& name : names)
+        if (const std::optional<QString> why = badComponent(name))
+            return refused(windowsPath, winerror::InvalidName, *why);
+
+    if (network) {
+        const bool localDrive = QString::compare(node, net::computerName(), Qt::CaseInsensitive) == 0 &&
+                                QString::compare(share, QStringLiteral("C$"), Qt::CaseInsensitive) == 0;
+        if (localDrive) {
+            root.folder = settings::driveC();
+            root.kind = QStringLiteral("drive");
+        } else {
+            const std::optional<network::Node> found = network::findNode(node);
+            if (!found)
+                return refused(windowsPath, winerror::BadNetPath,
+                               QStringLiteral("the computer %1 is not in the network").arg(node));
+            if (!found->online)
+                return refused(windowsPath, winerror::BadNetPath,
+                               QStringLiteral("the computer %1 does not answer (it is offline)").arg(found->name));
+            std::optional<QString> shareFolder = findEntry(found->folder, share);
+            if (!shareFolder || !QFileInfo(joined(found->folder, *shareFolder)).isDir())
+                return refused(windowsPath, winerror::BadNetName,
+                               QStringLiteral("the computer %1 has no share %2").arg(found->name, share));
+            root.folder = joined(found->folder, *shareFolder);
+        }
+    }
+
+    // Walk from the root: existing entries are found whatever their case and
+    // may not be links that lead out of the root.
+    QString rootTarget = canonical(root.folder);
+    if (rootTarget.isEmpty())
+        rootTarget = QDir::cleanPath(QFileInfo(root.folder).absoluteFilePath());
+    QString current = root.folder;
+    bool existing = true;
+    for (const QString& given : names) {
+        QString name = given;
+        if (existing) {
+            if (const std::optional<QString> entry = findEntry(current, given))
+                name = *entry;
+            else
+                existing = false;
+        }
+        current = joined(current, name);
+        if (existing && !root.whole && isSymLink(current) && !inside(whereItLeads(current), rootTarget))
+            return refused(windowsPath, winerror::AccessDenied,
+                           QStringLiteral("\"%1\" is a link that leads out of its %2").arg(name, root.kind));
+    }
+    return mapped(current);
+}
+
+Mapped toWindows(const QString& localPath)
+{
+    if (!localPath.startsWith(kSlash))
+        return refused(localPath, winerror::PathNotFound, QStringLiteral("not an absolute local path"));
+    const QString path = QDir::cleanPath(localPath);
+
+    QString drive = QDir::cleanPath(settings::driveC());
+    QString prefix = QStringLiteral("Z:");
+    QString rest = path;
+    if (!inside(path, drive)) {
+        const QString canonicalDrive = canonical(drive);
+        drive = !canonicalDrive.isEmpty() && inside(path, canonicalDrive) ? canonicalDrive : QString();
+    }
+    if (!drive.isEmpty() && drive != u"/") {
+        prefix = QStringLiteral("C:");
+        rest = path.mid(drive.size());
+    }
+
+    const QStringList names = rest.split(kSlash, Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        if (name.contains(kBackslash))
+            return refused(localPath, winerror::InvalidName,
+                           QStringLiteral("the name \"%1\" holds a backslash and has no Windows form").arg(name));
+        if (const std::optional<QChar> c = forbiddenIn(name))
+            return refused(localPath, winerror::InvalidName,
+                           QStringLiteral("the name \"%1\" holds a %2 and has no Windows form").arg(name, describe(*c)));
+    }
+    return mapped(prefix + kBackslash + names.join(kBackslash));
+}
+
+bool splitUnc(const QString& path, QString* node, QString* share)
+{
+    QString text = path;
+    text.replace(kSlash, kBackslash);
+    if (!text.startsWith(QStringLiteral("\\\\")))
+        return false;
+    QString foundNode;
+    QString foundShare;
+    QString rest;
+    splitNetworkPath(text, &foundNode, &foundShare, &rest);
+    if (foundNode.isEmpty())
+        return false;
+    if (node)
+        *node = foundNode;
+    if (share)
+        *share = foundShare;
+    return true;
+}
+
+}  // namespace platform::paths

@@ -1,0 +1,121 @@
+#include "platform/core/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "platform/core/network.h"
+
+namespace platform::settings {
+
+namespace {
+
+// The value of an environment variable; a variable that is set but empty
+// gives an empty text, the same as one that is not set.
+QString variable(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// The per-user data folder of the programs: $XDG_DATA_HOME/quorvane, or
+// ~/.local/share/quorvane.
+QString userDataFolder()
+{
+    QString base = variable("XDG_DATA_HOME");
+    if (base.isEmpty()) {
+        QString home = variable("HOME");
+        if (home.isEmpty())
+            home = QDir::homePath();
+        base = home + QStringLiteral("/.local/share");
+    }
+    return QDir::cleanPath(base) + QStringLiteral("/quorvane");
+}
+
+// Creates a folder with mode 0700 when it is missing (its parents with the
+// usual mode).
+void ensurePrivateFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
+
+}  // namespace
+
+QString driveC()
+{
+    const QString configured = variable("QUORVANE_DRIVE_C");
+    if (!configured.isEmpty())
+        return configured;
+    const QString folder = userDataFolder() + QStringLiteral("/drive_c");
+    ensurePrivateFolder(folder);
+    return folder;
+}
+
+QString networkFolder()
+{
+    const QString configured = variable("QUORVANE_NETWORK");
+    if (!configured.isEmpty())
+        return configured;
+    const QString folder = userDataFolder() + QStringLiteral("/network");
+    network::ensureDefaultNetwork(folder);
+    return folder;
+}
+
+QString eventLogFile()
+{
+    return variable("QUORVANE_EVENTLOG");
+}
+
+QString programFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
+QString dataFolder()
+{
+    const QString configured = variable("QUORVANE_APPDATA");
+    return configured.isEmpty() ? programFolder() : configured;
+}
+
+QString wincmdPath()
+{
+    return programFolder() + QStringLiteral("/wincmd");
+}
+
+QString makerWebSite()
+{
+    QString site = variable("QUORVANE_MAKER_URL");
+    if (site.isEmpty())
+        return QStringLiteral("https://www.tessavolt.example");
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site;
+}
+
+QString contactAddress()
+{
+    const QString configured = variable("QUORVANE_CONTACT");
+    return configured.isEmpty() ? QStringLiteral("support@tessavolt.example") : configured;
+}
+
+QString helpFile()
+{
+    const QString configured = variable("QUORVANE_HELPFILE");
+    return configured.isEmpty() ? programFolder() + QStringLiteral("/Quorvane.chm") : configured;
+}
+
+QString opener()
+{
+    const QString configured = variable("QUORVANE_OPENER");
+    return configured.isEmpty() ? QStringLiteral("xdg-open") : configured;
+}
+
+}  // namespace platform::settings

@@ -1,0 +1,278 @@
+#include "platform/ui/dialogs.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "platform/core/paths.h"
+
+namespace platform::ui {
+
+namespace {
+
+// Windows file dialog flags the dialogs honour.
+constexpr int OverwritePrompt = 0x2;
+constexpr int FileMustExist = 0x1000;
+
+DialogHandler& installedHandler()
+{
+    static DialogHandler handler;
+    return handler;
+}
+
+// The title a window shows: its own, or the one the window system gives it.
+QString shownTitle(const DialogRequest& request)
+{
+    if (!request.title.isEmpty())
+        return request.title;
+    switch (request.kind) {
+    case DialogRequest::Kind::Message:
+    case DialogRequest::Kind::Input: return applicationTitle();
+    case DialogRequest::Kind::OpenFile: return QStringLiteral("Open");
+    case DialogRequest::Kind::SaveFile: return QStringLiteral("Save As");
+    case DialogRequest::Kind::Color: return QStringLiteral("Color");
+    case DialogRequest::Kind::Font: return QStringLiteral("Font");
+    }
+    return applicationTitle();
+}
+
+std::optional<DialogAnswer> askHandler(const DialogRequest& request)
+{
+    if (!installedHandler())
+        return std::nullopt;
+    // Copy first: the handler may replace itself while answering.
+    const DialogHandler handler = installedHandler();
+    return handler(request);
+}
+
+struct ButtonSet {
+    QList<int> results;  // in the order shown
+    int escape;          // what closing the box gives
+};
+
+ButtonSet buttonsOf(int style)
+{
+    switch (style & msg::ButtonsMask) {
+    case msg::OKCancel: return {{msg::OK, msg::Cancel}, msg::Cancel};
+    case msg::AbortRetryIgnore: return {{msg::Abort, msg::Retry, msg::Ignore}, msg::Abort};
+    case msg::YesNoCancel: return {{msg::Yes, msg::No, msg::Cancel}, msg::Cancel};
+    case msg::YesNo: return {{msg::Yes, msg::No}, msg::No};
+    case msg::RetryCancel: return {{msg::Retry, msg::Cancel}, msg::Cancel};
+    default: return {{msg::OK}, msg::OK};
+    }
+}
+
+QMessageBox::StandardButton standardButton(int result)
+{
+    switch (result) {
+    case msg::OK: return QMessageBox::Ok;
+    case msg::Cancel: return QMessageBox::Cancel;
+    case msg::Abort: return QMessageBox::Abort;
+    case msg::Retry: return QMessageBox::Retry;
+    case msg::Ignore: return QMessageBox::Ignore;
+    case msg::Yes: return QMessageBox::Yes;
+    case msg::No: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & msg::IconMask) {
+    case msg::Critical: return QMessageBox::Critical;
+    case msg::Question: return QMessageBox::Question;
+    case msg::Exclamation: return QMessageBox::Warning;
+    case msg::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int showMessageBox(const DialogRequest& request, QWidget* parent)
+{
+    const ButtonSet set = buttonsOf(request.style);
+    QMessageBox box(iconOf(request.style), request.title, request.text, QMessageBox::NoButton, parent);
+    QList<QPushButton*> buttons;
+    for (int result : set.results)
+        buttons.append(box.addButton(standardButton(result)));
+    // The default button: the first, or the second/third with 0x100/0x200.
+    const int defaultIndex = (request.style >> 8) & 0x3;
+    box.setDefaultButton(buttons.value(defaultIndex, buttons.first()));
+    box.setEscapeButton(buttons.at(set.results.indexOf(set.escape)));
+    box.exec();
+    const int clicked = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return clicked >= 0 ? set.results.at(clicked) : set.escape;
+}
+
+// The chosen local file in its Windows form; a name without one is refused
+// with a message and counts as cancelled.
+std::optional<QString> windowsFormOf(const QString& localPath, QWidget* parent)
+{
+    const platform::paths::Mapped mapped = platform::paths::toWindows(localPath);
+    if (!mapped.ok()) {
+        msgBox(mapped.error, msg::Critical, {}, parent);
+        return std::nullopt;
+    }
+    return mapped.path;
+}
+
+std::optional<QString> showFileDialog(const DialogRequest& request, QWidget* parent)
+{
+    const bool save = request.kind == DialogRequest::Kind::SaveFile;
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else
+        dialog.setFileMode(request.flags & FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OverwritePrompt));
+
+    const QStringList filters = qtNameFilters(request.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+        dialog.selectNameFilter(filters.at(index - 1));
+    }
+
+    if (!request.fileName.isEmpty()) {
+        const platform::paths::Mapped local = platform::paths::toLocal(request.fileName);
+        if (local.ok()) {
+            const QFileInfo info(local.path);
+            if (info.isDir())
+                dialog.setDirectory(local.path);
+            else
+                dialog.selectFile(local.path);
+        } else if (!request.fileName.contains(QLatin1Char('\\')) && !request.fileName.contains(QLatin1Char(':'))) {
+            dialog.selectFile(request.fileName);  // a bare name: offered in the current folder
+        }
+    }
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return windowsFormOf(chosen.first(), parent);
+}
+
+std::optional<QString> fileDialog(DialogRequest request, DialogRequest::Kind kind, QWidget* parent)
+{
+    request.kind = kind;
+    request.title = shownTitle(request);
+    if (const auto answer = askHandler(request))
+        return answer->text;
+    return showFileDialog(request, parent);
+}
+
+}  // namespace
+
+void setDialogHandler(DialogHandler handler) { installedHandler() = std::move(handler); }
+
+QString applicationTitle() { return QCoreApplication::applicationName(); }
+
+int msgBox(const QString& text, int style, const QString& title, QWidget* parent)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Message;
+    request.title = title;
+    request.title = shownTitle(request);
+    request.text = text;
+    request.style = style;
+    if (const auto answer = askHandler(request))
+        return answer->button;
+    return showMessageBox(request, parent);
+}
+
+std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                QWidget* parent)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Input;
+    request.title = title;
+    request.title = shownTitle(request);
+    request.text = prompt;
+    request.defaultText = defaultText;
+    if (const auto answer = askHandler(request))
+        return answer->text;
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, request.title, request.text, QLineEdit::Normal, request.defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> openFileDialog(const DialogRequest& request, QWidget* parent)
+{
+    return fileDialog(request, DialogRequest::Kind::OpenFile, parent);
+}
+
+std::optional<QString> saveFileDialog(const DialogRequest& request, QWidget* parent)
+{
+    return fileDialog(request, DialogRequest::Kind::SaveFile, parent);
+}
+
+std::optional<QColor> colorDialog(const DialogRequest& request, QWidget* parent)
+{
+    DialogRequest r = request;
+    r.kind = DialogRequest::Kind::Color;
+    r.title = shownTitle(r);
+    if (const auto answer = askHandler(r))
+        return answer->color;
+    const QColor chosen = QColorDialog::getColor(r.color.isValid() ? r.color : QColor(Qt::white), parent, r.title);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QFont> fontDialog(const DialogRequest& request, QWidget* parent)
+{
+    DialogRequest r = request;
+    r.kind = DialogRequest::Kind::Font;
+    r.title = shownTitle(r);
+    if (const auto answer = askHandler(r))
+        return answer->font;
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, r.font, parent, r.title);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+QStringList qtNameFilters(const QString& windowsFilter)
+{
+    // A trailing "(...)" of a description that lists wildcards is the
+    // Windows habit of showing the patterns; Qt takes them from there, so it
+    // is replaced by the real patterns.
+    static const QRegularExpression shownPatterns(QStringLiteral("\\s*\\([^()]*[*?][^()]*\\)\\s*$"));
+
+    QStringList result;
+    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString description = parts.at(i).trimmed();
+        const QString patternText = i + 1 < parts.size() ? parts.at(i + 1) : QString();
+        if (description.isEmpty() && patternText.trimmed().isEmpty())
+            continue;  // an empty pair, as a trailing "|" leaves
+        QStringList patterns;
+        for (const QString& raw : patternText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            QString pattern = raw.trimmed();
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+            if (!pattern.isEmpty() && !patterns.contains(pattern))
+                patterns.append(pattern);
+        }
+        if (patterns.isEmpty())
+            patterns.append(QStringLiteral("*"));
+        description.remove(shownPatterns);
+        const QString joined = patterns.join(QLatin1Char(' '));
+        result.append(description.isEmpty() ? joined : description + QStringLiteral(" (") + joined + QLatin1Char(')'));
+    }
+    return result;
+}
+
+}  // namespace platform::ui

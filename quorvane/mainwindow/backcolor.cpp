@@ -1,0 +1,87 @@
+// The background colour of the main window: one colour for the window and
+// every surface in it, the menus and the balloon tooltip.
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "platform/ui/balloontip.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/richtextbox.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/wincolor.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/modquorvane.h"
+
+namespace {
+
+void setBack(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Button, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+void frmQuorvane::recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint)
+{
+    tree->setTreeStyle(1);
+    platform::ui::DoEvents();
+    tree->setTreeBackColor(color);
+    for (QTreeWidgetItem* item : tree->nodesInIndexOrder())
+        platform::ui::TreeView::setBackColor(item, color);
+    tree->setTreeStyle(3);
+    if (repaint)
+        tree->viewport()->update();
+}
+
+void frmQuorvane::mnuBackground_Click()
+{
+    SetBackColor(true, 0);
+}
+
+void frmQuorvane::SetBackColor(bool bAsk, std::uint32_t lColor)
+{
+    std::uint32_t value = lColor;
+    if (bAsk) {
+        comdlg1->DialogTitle = QStringLiteral("Select a Background Color: ");
+        comdlg1->Flags = 3;
+        comdlg1->Color = platform::ui::fromWinColor(backColor_);
+        if (!comdlg1->ShowColor())
+            return;
+        value = platform::ui::toWinColor(comdlg1->Color);
+    }
+    // The colour is applied as it is: black stays black.
+    const QColor color = platform::ui::fromWinColor(value);
+    backColor_ = value;
+
+    setBack(this, color);
+    setBack(client, color);
+    setBack(DestFrame, color);
+    ImageList1->setBackColor(DestFrame->palette().color(QPalette::Window));
+    setBack(ProgressBar1, DestFrame->palette().color(QPalette::Window));
+    recolourTree(tvwNodes, color, true);
+    setBack(Label1, color);
+    setBack(Label3, color);
+    setBack(Label4, color);
+    setBack(lstSelected, color);
+    ImageList1->setBackColor(color);
+    for (QPushButton* button : {CopyAll, RemoveAll, cmdGO, cmdAbort})
+        setBack(button, color);
+    txtLog->setBackColor(color);
+    setBack(SampleIndicator, color);
+    recolourTree(NetView, color, true);
+    setBack(Picture1, color);
+    recolourTree(tvwCopyPath, color, false);
+    modQuorvane::SetMenuBackColor(this, value, true);
+    modQuorvane::SetSysMenuBackColor(this, value);
+    modQuorvane::SetTooltipBackColor(hwndTip, value);
+    platform::ui::DoEvents();
+}

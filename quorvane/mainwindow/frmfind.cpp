@@ -1,0 +1,162 @@
+// The find dialog of the main window, in history mode and in source mode.
+#include "quorvane/mainwindow/frmfind.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/ui/doevents.h"
+#include "platform/ui/richtextbox.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/wincolor.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/modquorvane.h"
+
+using modQuorvane::state;
+
+bool frmFind::SourceFound = false;
+int frmFind::FindPosition = -1;
+
+namespace {
+constexpr int ClientWidth = 5535;
+constexpr int ClientHeight = 1950;
+constexpr std::uint32_t HitColor = 0xFF0000;           // blue
+constexpr std::uint32_t HighlightBackColor = 0x404000;
+}  // namespace
+
+frmFind::frmFind(frmQuorvane* owner) : QDialog(owner), owner_(owner)
+{
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowTitle(QStringLiteral("Find In History"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+    setFixedSize(platform::ui::toPixelsX(ClientWidth), platform::ui::toPixelsY(ClientHeight));
+
+    Label1 = new QLabel(QStringLiteral("Enter any part of a filename:"), this);
+    platform::ui::setTwipsGeometry(Label1, 120, 120, 3855, 255);
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    platform::ui::setTwipsGeometry(txtFind, 120, 1440, 5175, 372);
+    txtFind->installEventFilter(this);
+    cmdFind = new QPushButton(QStringLiteral("&Find"), this);
+    cmdFind->setObjectName(QStringLiteral("cmdFind"));
+    cmdFind->setAutoDefault(false);
+    platform::ui::setTwipsGeometry(cmdFind, 4200, 120, 1092, 372);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+    platform::ui::setTwipsGeometry(cmdClose, 4200, 600, 1092, 372);
+
+    connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmFind::cmdClose_Click);
+    Form_Load();
+}
+
+void frmFind::Form_Load()
+{
+    // The dialog's top on the main window's, its right edge on the main window's.
+    const QRect main = owner_->frameGeometry();
+    move(main.left() + main.width() - frameGeometry().width(), main.top());
+    if (state().FindSourceMode) {
+        setWindowTitle(QStringLiteral("Find Source File In Copy Paths"));
+        Label1->setText(QStringLiteral("Enter any part of a Source Filename: "));
+    } else {
+        setWindowTitle(QStringLiteral("Find Text In History"));
+        Label1->setText(QStringLiteral("Enter text to find: "));
+    }
+    NextSourceIndex = 1;
+    txtFind->setText(state().FindText);
+}
+
+bool frmFind::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtFind) {
+        if (event->type() == QEvent::FocusIn) {
+            txtFind->selectAll();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            // Enter and Ctrl+Enter run Find instead of going into the text.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                cmdFind_Click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmFind::cmdClose_Click()
+{
+    close();
+}
+
+void frmFind::cmdFind_Click()
+{
+    if (txtFind->text().isEmpty())
+        return;
+    state().FindText = txtFind->text();
+    if (state().FindSourceMode)
+        findSource();
+    else
+        findInHistory();
+}
+
+void frmFind::findInHistory()
+{
+    platform::ui::RichTextBox* log = owner_->txtLog;
+    const QString& text = state().FindText;
+    const int length = int(text.size());
+    FindPosition = log->find(text, log->selStart() + length);
+    if (FindPosition == -1) {
+        // Wrap once to the top.
+        log->setSelStart(1);
+        FindPosition = log->find(text, log->selStart() + length);
+        owner_->setStatusText(QStringLiteral("Text Not Found."));
+        if (FindPosition == -1) {
+            log->setSelStart(1);
+            return;
+        }
+    }
+    log->setSelStart(FindPosition);
+    log->setSelLength(length);
+    log->setSelColor(platform::ui::fromWinColor(HitColor));
+    log->setSelBold(true);
+    log->setSelFontSize(12);
+    owner_->setStatusText(QStringLiteral("Found at line: ") + QString::number(log->lineFromChar(FindPosition)));
+}
+
+void frmFind::findSource()
+{
+    platform::ui::TreeView* tree = owner_->tvwCopyPath;
+    const QString wanted = state().FindText.toUpper();
+    const int count = tree->nodeCount();
+    for (int index = NextSourceIndex; index <= count; ++index) {
+        QTreeWidgetItem* item = tree->nodeAt(index);
+        if (!item || !item->text(0).toUpper().contains(wanted))
+            continue;
+        FindPosition = index;
+        if (!platform::ui::TreeView::bold(item)) {
+            platform::ui::TreeView::setBackColor(item, platform::ui::fromWinColor(HighlightBackColor));
+            platform::ui::TreeView::setForeColor(item, Qt::white);
+            platform::ui::TreeView::setBold(item, true);
+            ++state().SelectedSourceCount;
+        }
+        NextSourceIndex = index + 1 > count ? 1 : index + 1;
+        SourceFound = true;
+        for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        tree->scrollToItem(item);
+        if (QTreeWidgetItem* parent = item->parent())
+            owner_->setStatusText(QStringLiteral("Found in ") + platform::ui::TreeView::key(parent));
+        platform::ui::DoEvents();
+        return;
+    }
+    if (!SourceFound)
+        owner_->setStatusText(QStringLiteral("Source File Not Found."));
+    SourceFound = false;
+    NextSourceIndex = 1;
+}

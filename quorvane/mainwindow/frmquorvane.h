@@ -1,0 +1,261 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+
+#include "quorvane/support/mainform.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace platform::ui {
+class BalloonTip;
+class CommonDialog;
+class ImageList;
+class RichTextBox;
+class StatusBar;
+class TreeView;
+}  // namespace platform::ui
+
+// The one window of Quorvane. Its controls hold the copy plan, the network
+// tree, the history log and the monitor tree; its menus carry every command;
+// its handlers make up the program. Controls are laid out in twips by
+// Form_Resize; the client area is the central widget.
+class frmQuorvane : public QMainWindow, public modQuorvane::MainForm {
+    Q_OBJECT
+public:
+    explicit frmQuorvane(QWidget* parent = nullptr);
+    ~frmQuorvane() override;
+
+    // ---- Controls -----------------------------------------------------------
+    QWidget* client = nullptr;  // the client area that every pane is placed in
+    QTimer* IPMonitor = nullptr;
+    QPushButton* cmdGO = nullptr;
+    QPushButton* cmdAbort = nullptr;
+    QLabel* SampleIndicator = nullptr;
+    QGroupBox* DestFrame = nullptr;
+    QLabel* Label1 = nullptr;
+    platform::ui::TreeView* tvwNodes = nullptr;
+    QPushButton* CopyAll = nullptr;
+    QPushButton* RemoveAll = nullptr;
+    QLabel* Label3 = nullptr;
+    QListWidget* lstSelected = nullptr;
+    QLabel* Picture1 = nullptr;
+    QListWidget* lstSID = nullptr;
+    QLabel* Label4 = nullptr;
+    platform::ui::TreeView* NetView = nullptr;
+    platform::ui::TreeView* tvwCopyPath = nullptr;
+    platform::ui::RichTextBox* txtLog = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    platform::ui::StatusBar* StatusBar1 = nullptr;
+    platform::ui::CommonDialog* comdlg1 = nullptr;
+    platform::ui::ImageList* ImageList1 = nullptr;
+    platform::ui::RichTextBox* rtfDouble = nullptr;
+
+    // ---- Menu bar -----------------------------------------------------------
+    QMenu* mnuFile = nullptr;
+    QAction* mnuAddSource2 = nullptr;
+    QAction* sep8888 = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuDomains = nullptr;
+    QAction* mnuRefreshDomains = nullptr;
+    QAction* mnuFindDomain = nullptr;
+    QAction* SEPCCC = nullptr;
+    QMenu* mnunetinfo1 = nullptr;
+    QAction* mnuHelper = nullptr;
+    QAction* sep77 = nullptr;
+    QAction* mnuPerfmon = nullptr;
+    QAction* mnuNETStats = nullptr;
+    QAction* mnuWorkStats = nullptr;
+    QAction* sep19 = nullptr;
+    QAction* mnuRouting = nullptr;
+    QAction* mnuRegisterDNS = nullptr;
+    QAction* sep79 = nullptr;
+    QAction* mnuDNServer = nullptr;
+    QAction* mnuDNSCache = nullptr;
+    QAction* mnuPurgeDNS = nullptr;
+    QMenu* mnuConfig = nullptr;
+    QAction* mnuSaveConfig = nullptr;
+    QAction* mnuGetConfig = nullptr;
+    QAction* mnuReset = nullptr;
+    QAction* SEPAAA = nullptr;
+    QAction* mnuBackup = nullptr;
+    QAction* mnuDeleteSrc = nullptr;
+    QAction* sepConf1 = nullptr;
+    QAction* mnuCreateLogs = nullptr;
+    QAction* SPEBBB = nullptr;
+    QAction* mnuBackground = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuNetStatA = nullptr;
+    QAction* mnuNetstatB = nullptr;
+    QAction* sepFile99 = nullptr;
+    QAction* mnuMonitor = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuContents = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* sep2 = nullptr;
+    QAction* mnuWeb = nullptr;
+
+    // ---- Popup menus --------------------------------------------------------
+    QMenu* mnuNetwork = nullptr;
+    QMenu* mnuNodeInfo = nullptr;
+    QAction* mnuAddNode = nullptr;
+    QAction* mnuFindNode = nullptr;
+    QAction* sepAddNode = nullptr;
+    QAction* mnuPing = nullptr;
+    QAction* mnuTraceRoute = nullptr;
+    QAction* sep876 = nullptr;
+    QAction* mnuExplore = nullptr;
+    QAction* mnuSysSumm = nullptr;
+    QAction* sepshares = nullptr;
+    QAction* mnuSysInfo = nullptr;
+    QAction* mnuRemoteMGT = nullptr;
+    QAction* sep18 = nullptr;
+    QAction* mnuUsers = nullptr;
+    QAction* mnuMessage = nullptr;
+    QMenu* mnunetinfo = nullptr;
+    QAction* mnuIPStats = nullptr;
+    QAction* mnuAdapterConfig = nullptr;
+    QAction* sep17 = nullptr;
+    QAction* mnuReleaseDHCP = nullptr;
+    QAction* mnuRenewDNS = nullptr;
+    QAction* mnuRefresh = nullptr;
+
+    QMenu* mnuIPopup = nullptr;
+    QAction* mnuIPTrace = nullptr;
+    QAction* sepIP1 = nullptr;
+    QAction* mnuWhois = nullptr;
+    QAction* sepIP2 = nullptr;
+    QAction* mnuNSLookup = nullptr;
+    QAction* mnuSince = nullptr;
+
+    QMenu* mnuSrcRightClick = nullptr;
+    QAction* mnuAddSource = nullptr;
+    QAction* mnuClearSrc = nullptr;
+    QAction* sepSrcRightClk = nullptr;
+    QAction* mnuChgDest = nullptr;
+    QAction* mnuDeleteSources = nullptr;
+    QAction* mnuOpenSource = nullptr;
+    QAction* sepDelSrc = nullptr;
+    QAction* mnuCopyNode = nullptr;
+    QAction* mnuPasteNode = nullptr;
+    QAction* sepCopyPaste = nullptr;
+    QAction* mnuSelectAllFiles = nullptr;
+    QAction* mnuFindSource = nullptr;
+    QAction* sepX1 = nullptr;
+    QAction* mnuExpand = nullptr;
+    QAction* mnuCollaspe = nullptr;
+    QAction* sepShowNodes = nullptr;
+    QAction* mnuShowNodes = nullptr;
+
+    QMenu* RightClick = nullptr;
+    QAction* mnuHideHistory = nullptr;
+    QAction* mnuResetHistory = nullptr;
+    QAction* mnuSaveHistory = nullptr;
+    QAction* sepHist = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuCopyText = nullptr;
+    QAction* mnuSelectAll = nullptr;
+
+    // ---- Instance fields ----------------------------------------------------
+    bool bAllNodes = false;
+    QPointer<platform::ui::BalloonTip> hwndTip;  // the balloon tooltip window; null when none
+    QString ClickedNodeName;
+    int ShiftClickCount = 0;
+    int CurrentDestIndex = 0;
+    bool CopyHighlight = false;
+    int ScrollSteps = 0;
+    QString LabelBeforeEdit;
+
+    // The window's background colour (a Windows colour value): the one store
+    // of the colour that every surface takes.
+    std::uint32_t BackColor() const { return backColor_; }
+
+    // ---- Public operations --------------------------------------------------
+    void SetBackColor(bool bAsk, std::uint32_t lColor);
+    void ParseCommandLine();
+    void AbortProcessing();
+    void StatusBar1_PanelClick(int panel);
+
+    // ---- Start-up and shutdown ----------------------------------------------
+    void Form_Load();
+    void SetupToolTips();
+    // Asks whether the window may close; false keeps it open. On true the
+    // work files are gone and the program is to end at once.
+    bool Form_QueryUnload();
+    void mnuExit_Click();
+    // The copy-paths tree's root item as start-up creates it.
+    void CreateCopyPathRoot();
+
+    // ---- Layout and view modes ----------------------------------------------
+    void Form_Resize();
+    void DestFrame_DblClick();
+    void DestFrame_Click();
+    void mnuShowNodes_Click();
+    void mnuHideHistory_Click();
+    void txtLog_DblClick();
+
+    // ---- History log commands -----------------------------------------------
+    // Writes the history banner at the insertion point; identitySize is the
+    // font size of its identity lines.
+    void WriteBanner(double identitySize);
+    void txtLog_MouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    // The keyboard rule of the history log: true when the key is discarded.
+    bool txtLog_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void mnuResetHistory_Click();
+    void mnuSaveHistory_Click();
+    void mnuFind_Click();
+    void mnuCopyText_Click();
+    void mnuSelectAll_Click();
+
+    // ---- Background colour, help and about ----------------------------------
+    void mnuBackground_Click();
+    void mnuContents_Click();
+    void mnuWeb_Click();
+    void mnuAbout_Click();
+
+    // ---- Commands of the copy plan, the copy engine, the node tools and the
+    // monitors: present in the menus, without behaviour yet -----------------
+    void mnuSaveConfig_Click();
+    void tvwCopyPath_DblClick();
+
+    // ---- What the support procedures use of the window (MainForm) -----------
+    QWidget* formWidget() override { return this; }
+    QString formCaption() const override;
+    platform::ui::RichTextBox* historyLog() override { return txtLog; }
+    platform::ui::TreeView* nodeTree() override { return tvwNodes; }
+    QListWidget* selectedNodes() override { return lstSelected; }
+    QColor destFrameBackColor() const override;
+    QString statusText() const override;
+    void setStatusText(const QString& text) override;
+    platform::ui::CommonDialog& commonDialog() override { return *comdlg1; }
+    QAction* createLogsOption() override { return mnuCreateLogs; }
+    void setFormMousePointer(platform::ui::MousePointer pointer) override;
+
+    // The size of the window at start-up, in twips (outer size).
+    static constexpr int StartWidth = 8775;
+    static constexpr int StartHeight = 8575;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void createPopups();
+    void connectHandlers();
+    void dockBars();
+    void setTwipsSizeOuter();
+    void openForHelp(const QString& target);
+    void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
+
+    std::uint32_t backColor_ = 0x80000005u;
+};

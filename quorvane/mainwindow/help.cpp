@@ -1,0 +1,56 @@
+// The Help menu: the help file, the maker's product page, the about box.
+#include <QFileInfo>
+#include <exception>
+
+#include "platform/core/paths.h"
+#include "platform/core/settings.h"
+#include "platform/core/shell.h"
+#include "platform/ui/dialogs.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/frmquorvaneabout.h"
+#include "quorvane/support/modquorvane.h"
+
+namespace {
+
+QString productPage()
+{
+    return platform::settings::makerWebSite() + QStringLiteral("/Quorvane.html");
+}
+
+}  // namespace
+
+void frmQuorvane::mnuContents_Click()
+{
+    const QString helpFile = platform::settings::helpFile();
+    if (QFileInfo::exists(helpFile)) {
+        const platform::paths::Mapped windowsPath = platform::paths::toWindows(helpFile);
+        openForHelp(windowsPath.ok() ? windowsPath.path : helpFile);
+    } else {
+        openForHelp(productPage());
+    }
+}
+
+void frmQuorvane::mnuWeb_Click()
+{
+    openForHelp(productPage());
+}
+
+void frmQuorvane::openForHelp(const QString& target)
+{
+    // A program that fails to open the target reports nothing; only an error
+    // in handing it over does.
+    try {
+        platform::shell::execute(QStringLiteral("open"), target);
+    } catch (const std::exception& e) {
+        const QString description = QString::fromLocal8Bit(e.what());
+        platform::ui::msgBox(description, platform::ui::msg::Critical, formCaption(), this);
+        modQuorvane::WriteHistory(QStringLiteral("Error: ") + description + QStringLiteral("\r\n"), true,
+                                  modQuorvane::ErrorColor);
+    }
+}
+
+void frmQuorvane::mnuAbout_Click()
+{
+    frmQuorvaneAbout about(this);
+    about.exec();
+}

@@ -1,0 +1,206 @@
+// Start-up and shutdown of the main window, its balloon tooltips, and the
+// common reset at the end of an operation.
+#include <QDate>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/core/capabilities.h"
+#include "platform/core/process.h"
+#include "platform/core/wmi.h"
+#include "platform/ui/balloontip.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/richtextbox.h"
+#include "platform/ui/statusbar.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/wincolor.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
+
+using namespace modQuorvane;
+
+namespace {
+
+// The operating-system line of "ver": its first two characters dropped, then
+// cut after the first "]" (an empty text when there is none).
+QString versionLine(const QString& output)
+{
+    const QString rest = output.mid(2);
+    const qsizetype bracket = rest.indexOf(QLatin1Char(']'));
+    return bracket < 0 ? QString() : rest.left(bracket + 1);
+}
+
+}  // namespace
+
+void frmQuorvane::CreateCopyPathRoot()
+{
+    tvwCopyPath->clearNodes();
+    QTreeWidgetItem* root = tvwCopyPath->addNode(nullptr, QStringLiteral("ROOT"), QStringLiteral("No Source Files"), 23);
+    tvwCopyPath->setExpandedImage(root, 24);
+    platform::ui::TreeView::setBackColor(root, platform::ui::fromWinColor(0xFFFFFF));
+    platform::ui::TreeView::setForeColor(root, Qt::black);
+    root->setExpanded(true);
+    tvwCopyPath->setChildrenSorted(root, true);
+}
+
+void frmQuorvane::Form_Load()
+{
+    State& s = state();
+    setWindowTitle(ProgramTitle());
+    ParseCommandLine();
+    SetBackColor(false, 0xFFFFFF);
+    CreateCopyPathRoot();
+
+    // The start-up size, centred, 120 twips above the screen's centre.
+    setTwipsSizeOuter();
+    platform::ui::setTwipsLeft(txtLog, 120);
+    platform::ui::setTwipsTop(txtLog, 240);
+    platform::ui::setTwipsLeft(tvwCopyPath, 120);
+    platform::ui::setTwipsTop(tvwCopyPath, 360);
+    platform::ui::setTwipsLeft(DestFrame, 120);
+    platform::ui::setTwipsTop(DestFrame, 2040);
+    StatusBar1->setPanelText(3, QLocale::system().toString(QDate::currentDate(), QStringLiteral("dddd, MMM d yyyy")));
+
+    show();
+    Form_Resize();
+    platform::ui::DoEvents();
+
+    platform::wmi::RequestPending& pending = platform::wmi::requestPending();
+    pending.title = ProgramTitle() + QStringLiteral(": Pending WMI Request");
+    pending.timeoutMs = 20000;
+    pending.text = QStringLiteral("The WMI service on the remote node is not responding.");
+
+    s.LocalNodeName = GetLocalComputerName();
+    s.LocalUserName = GetWindowsUserName();
+    s.LocalOSVersion = versionLine(ShellPipe(QStringLiteral("ver ")));
+
+    // The executables monitor needs a netstat that names the executables: a
+    // version line that names XP says so, and so does this system's netstat.
+    mnuNetstatB->setEnabled(s.LocalOSVersion.contains(QLatin1String("XP")) ||
+                            platform::capabilities::netstatNamesExecutables());
+
+    txtLog->setRightMargin(65535);
+    txtLog->setText(QString());
+    txtLog->setSelStart(txtLog->textLength());
+    WriteBanner(8);
+
+    bAllNodes = false;
+    SetupToolTips();
+
+    if (!InitWNetErrors())
+        platform::process::endProgram(1);
+
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    platform::ui::DoEvents();
+    GetNetDomains();
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    platform::ui::DoEvents();
+}
+
+void frmQuorvane::setTwipsSizeOuter()
+{
+    // The start-up size is the outer size, frame included.
+    const int width = platform::ui::toPixelsX(StartWidth);
+    const int height = platform::ui::toPixelsY(StartHeight);
+    const int frameWidth = frameGeometry().width() - geometry().width();
+    const int frameHeight = frameGeometry().height() - geometry().height();
+    resize(qMax(1, width - frameWidth), qMax(1, height - frameHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width) / 2,
+             area.top() + (area.height() - height) / 2 - platform::ui::toPixelsY(120));
+    }
+}
+
+void frmQuorvane::SetupToolTips()
+{
+    hwndTip = CreateTooltipWindow(this, true, false);
+    if (hwndTip) {
+        ActivateTooltip(hwndTip);
+        SetTooltipBackColor(hwndTip, 0xFFFFFF);
+        SetTooltipTextColor(hwndTip, 0);
+        SetTooltipMaxWidth(hwndTip, 650);
+        SetTooltipTitle(hwndTip, QStringLiteral("     Tessavolt   "), 1);
+        const QString crlf = QStringLiteral("\r\n");
+        AddTooltipTool(hwndTip, tvwNodes,
+                       QStringLiteral("*  Click a Domain to refresh it's Nodes. ") + crlf + crlf +
+                           QStringLiteral("*  Right Click a Domain to refresh Domains.") + crlf + crlf +
+                           QStringLiteral("*  Click on a Node or select ranges of Nodes to copy Source Files to.") +
+                           crlf + crlf + QStringLiteral("*  Right Click a Node to issue queries to it.") + crlf + crlf);
+        AddTooltipTool(hwndTip, lstSelected,
+                       QStringLiteral("Select Available Nodes from the Tree View at the left.") + crlf);
+        AddTooltipTool(hwndTip, cmdGO, QStringLiteral("Press here to begin."));
+        AddTooltipTool(hwndTip, DestFrame,
+                       QStringLiteral("Double click on the Source Files list or Destination Nodes Frame to toggle "
+                                      "Full List mode.") +
+                           crlf);
+        AddTooltipTool(hwndTip, SampleIndicator,
+                       QStringLiteral("Click here to stop monitoring local IP ports.") + crlf + crlf +
+                           QStringLiteral("Right Click to set the IP Port Monitor Update Interval.") + crlf);
+        AddTooltipTool(
+            hwndTip, tvwCopyPath,
+            QStringLiteral("*  Drop Source Files or Folders here to copy them to all the Selected Nodes.") + crlf + crlf +
+                QStringLiteral("*  Right Click an item to display it's properties.") + crlf + crlf +
+                QStringLiteral("*  Select a range of Destination Folders or Source Files and drag them in order to ") +
+                crlf +
+                QStringLiteral("   modify default copy paths. Highlight and select a single Destination Folder to edit "
+                               "it.") +
+                crlf + crlf +
+                QStringLiteral("*  Double click on the Source Files list or Destination Nodes Frame to toggle Full "
+                               "List mode.") +
+                crlf + crlf);
+    }
+    platform::ui::DoEvents();
+}
+
+bool frmQuorvane::Form_QueryUnload()
+{
+    State& s = state();
+    s.MonitorRunning = false;
+    platform::ui::DoEvents();
+    IPMonitor->stop();
+    s.ShuttingDown = true;
+
+    if (!s.CommandLineMode && cmdGO->isEnabled()) {
+        const int answer = platform::ui::msgBox(
+            QStringLiteral("Save Current Configuration?"),
+            platform::ui::msg::YesNoCancel | platform::ui::msg::Question, formCaption(), this);
+        if (answer == platform::ui::msg::Cancel) {
+            // The window stays open, and so nothing is shutting down.
+            s.ShuttingDown = false;
+            return false;
+        }
+        if (answer == platform::ui::msg::Yes)
+            mnuSaveConfig_Click();
+    }
+    DeleteShellWorkFiles();
+    return true;
+}
+
+void frmQuorvane::mnuExit_Click()
+{
+    close();
+}
+
+void frmQuorvane::AbortProcessing()
+{
+    State& s = state();
+    s.AbortRequested = false;
+    s.MonitorRunning = false;
+    cmdAbort->hide();
+    cmdAbort->setEnabled(false);
+    cmdGO->show();
+    if (s.SourceCount > 0)
+        cmdGO->setEnabled(true);
+    cmdAbort->setText(QStringLiteral("&Abort"));
+    platform::wmi::requestPending().text = formCaption();
+    platform::ui::DoEvents();
+}

@@ -1,0 +1,224 @@
+// The Logs folder, and the hand-over of a log file to Pellicor through its
+// control file.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/core/filewait.h"
+#include "platform/core/paths.h"
+#include "platform/core/process.h"
+#include "platform/core/settings.h"
+#include "platform/ui/commondialog.h"
+#include "platform/ui/doevents.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
+
+namespace modQuorvane {
+
+namespace {
+
+// How often, one second apart, the control file of a found Pellicor is looked for.
+constexpr int ControlFileChecks = 15;
+constexpr int ControlFilePauseMs = 1000;
+// At most this many processes are examined when looking for one.
+constexpr int MaxProcesses = 1024;
+
+QString windowsForm(const QString& localPath)
+{
+    const platform::paths::Mapped mapped = platform::paths::toWindows(localPath);
+    return mapped.ok() ? mapped.path : localPath;
+}
+
+QString localForm(const QString& windowsPath)
+{
+    const platform::paths::Mapped mapped = platform::paths::toLocal(windowsPath);
+    return mapped.ok() ? mapped.path : QString();
+}
+
+void setPointer(platform::ui::MousePointer pointer)
+{
+    if (MainForm* form = mainForm())
+        form->setFormMousePointer(pointer);
+}
+
+void disableLogMonitoring()
+{
+    if (MainForm* form = mainForm())
+        if (QAction* option = form->createLogsOption())
+            option->setChecked(false);
+}
+
+// The folder of the program's data (Logs, Pellicor's control file), local.
+QString dataFolder()
+{
+    return platform::settings::dataFolder();
+}
+
+}  // namespace
+
+QString PellicorPath()
+{
+    return windowsForm(platform::settings::programFolder() + QStringLiteral("/pellicor"));
+}
+
+QString CreateLogPath(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    const QString localFolder = dataFolder() + QStringLiteral("/Logs");
+    const QString folder = windowsForm(localFolder) + QStringLiteral("\\");
+    if (!QFileInfo(localFolder).isDir()) {
+        QDir().mkdir(localFolder);
+        if (!QFileInfo(localFolder).isDir()) {
+            const QString text = QStringLiteral("Can't create Logs Folder: \r\n") + folder + QStringLiteral("\r\n\r\n");
+            WriteHistory(text + QStringLiteral("\r\n"), true, ErrorColor);
+            if (!state().CommandLineMode)
+                platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(),
+                                     mainForm() ? mainForm()->formWidget() : nullptr);
+            return {};
+        }
+    }
+    const QString path = folder + fileName;
+    const QString local = localForm(path);
+    if (local.isEmpty()) {
+        const QString text = QStringLiteral("CreateLogPath: ") + platform::paths::toLocal(path).error;
+        if (!state().CommandLineMode)
+            platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(),
+                                 mainForm() ? mainForm()->formWidget() : nullptr);
+        WriteHistory(text, true, ErrorColor);
+        return {};
+    }
+    if (!QFileInfo::exists(local)) {
+        QFile file(local);
+        file.open(QIODevice::WriteOnly);
+    }
+    return path;
+}
+
+qint64 FindProcessId(const QString& exeName, QString* exePath)
+{
+    if (exePath)
+        exePath->clear();
+    const QList<qint64> pids = platform::process::processIds();
+    for (qsizetype i = 0; i < pids.size() && i < MaxProcesses; ++i) {
+        const std::optional<QStringList> modules = platform::process::modules(pids.at(i));
+        if (!modules || modules->isEmpty())
+            continue;
+        if (platform::process::windowsName(modules->first()) == exeName) {
+            if (exePath)
+                *exePath = windowsForm(modules->first());
+            return pids.at(i);
+        }
+    }
+    return -1;
+}
+
+void ShowLog(const QString& logPath)
+{
+    setPointer(platform::ui::MousePointer::Hourglass);
+    const QString pellicor = PellicorPath();
+    QString exe;
+    qint64 pid = FindProcessId(QStringLiteral("Pellicor.exe"), &exe);
+    if (pid < 0) {
+        const QString local = localForm(pellicor);
+        if (local.isEmpty() || !QFileInfo::exists(local)) {
+            if (!state().CommandLineMode)
+                platform::ui::msgBox(QStringLiteral("Can't find: ") + pellicor +
+                                         QStringLiteral("\r\n\r\nLog Monitoring will be disabled."),
+                                     platform::ui::msg::Exclamation, FormCaption(),
+                                     mainForm() ? mainForm()->formWidget() : nullptr);
+            WriteHistory(QStringLiteral("\r\nCan't find: ") + pellicor +
+                             QStringLiteral("\r\nLog Monitoring will be disabled."),
+                         true, ErrorColor);
+            disableLogMonitoring();
+            setPointer(platform::ui::MousePointer::Default);
+            return;
+        }
+        platform::process::Request request;
+        request.kind = platform::process::Kind::Program;
+        request.program = local;
+        const platform::process::Started started = platform::process::start(request);
+        if (!started.ok) {
+            const QString text = QStringLiteral("Can't start: ") + pellicor +
+                                 QStringLiteral("\r\n\r\nLog Monitoring will be disabled.");
+            if (!state().CommandLineMode)
+                platform::ui::msgBox(text, platform::ui::msg::Exclamation, FormCaption(),
+                                     mainForm() ? mainForm()->formWidget() : nullptr);
+            WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
+            disableLogMonitoring();
+            setPointer(platform::ui::MousePointer::Default);
+            return;
+        }
+        // The process just started is the one to hand the file to.
+        pid = started.pid;
+        exe = pellicor;
+    }
+
+    const QString controlName = QString::number(pid) + QStringLiteral(".control");
+    const QString control = dataFolder() + QLatin1Char('/') + controlName;
+    platform::FileChangeWaiter waiter(dataFolder(), controlName);
+    for (int pause = 0;;) {
+        if (QFileInfo::exists(control)) {
+            WriteHistory(QStringLiteral("\r\nFound Pellicor: \r\n") + exe + QStringLiteral("\r\nRunning with PID: ") +
+                             QString::number(pid),
+                         false, OutputColor);
+            QFile file(control);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                // Each path ends with CR LF, so that paths handed over between
+                // two reads of the viewer stay apart.
+                file.write((logPath + QStringLiteral("\r\n")).toUtf8());
+            } else {
+                WriteHistory(QStringLiteral("ShowLog: ") + file.errorString(), true, ErrorColor);
+            }
+            break;
+        }
+        if (++pause > ControlFileChecks) {
+            const QString text = QStringLiteral("Can't access Pellicor Control:   '") + controlName +
+                                 QStringLiteral("'    in:\r\n") + windowsForm(dataFolder());
+            WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
+            if (!state().CommandLineMode)
+                platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(),
+                                     mainForm() ? mainForm()->formWidget() : nullptr);
+            break;
+        }
+        waiter.wait(ControlFilePauseMs);
+    }
+    setPointer(platform::ui::MousePointer::Default);
+}
+
+void mnuMonitor_Click()
+{
+    MainForm* form = mainForm();
+    if (!form)
+        return;
+    const QString pellicor = PellicorPath();
+    const QString local = localForm(pellicor);
+    if (local.isEmpty() || !QFileInfo::exists(local)) {
+        const QString text = QStringLiteral("Can't find ") + pellicor + QStringLiteral("\r\nPlease Re-install Quorvane.");
+        platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(), form->formWidget());
+        WriteHistory(text, true, ErrorColor);
+        return;
+    }
+    platform::ui::CommonDialog& dialog = form->commonDialog();
+    dialog.DialogTitle = QStringLiteral("Select a file to monitor: ");
+    dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Log (*.log)|*.log|Dat (*.dat)|*.dat");
+    dialog.FilterIndex = 1;
+    dialog.Flags = 1;
+    if (!dialog.ShowOpen() || dialog.FileName.isEmpty())
+        return;
+    const QString chosen = dialog.FileName;
+    const QString chosenLocal = localForm(chosen);
+    if (!chosenLocal.isEmpty() && QFileInfo::exists(chosenLocal)) {
+        platform::process::Request request;
+        request.kind = platform::process::Kind::Program;
+        request.program = local;
+        request.arguments = {chosen};
+        platform::process::start(request);
+    } else {
+        platform::ui::msgBox(chosen + QStringLiteral("\r\nDoes not exist."), platform::ui::msg::Critical, FormCaption(),
+                             form->formWidget());
+    }
+}
+
+}  // namespace modQuorvane

@@ -1,0 +1,219 @@
+// Network browsing: the node tree filled from the output of NET VIEW, the
+// domains under the network root and the nodes under a domain.
+#include <QListWidget>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include "platform/ui/doevents.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/wincolor.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/netview.h"
+#include "quorvane/support/report.h"
+#include "quorvane/support/shelljob.h"
+
+namespace modQuorvane {
+
+namespace {
+
+constexpr std::uint32_t DomainForeColor = 0x400000;
+constexpr std::uint32_t NodeForeColor = 0x800000;
+
+void setPointer(platform::ui::MousePointer pointer)
+{
+    if (MainForm* form = mainForm())
+        form->setFormMousePointer(pointer);
+}
+
+void colourItem(platform::ui::TreeView* tree, QTreeWidgetItem* item, std::uint32_t foreColor)
+{
+    MainForm* form = mainForm();
+    tree->setBackColor(item, form->destFrameBackColor());
+    tree->setForeColor(item, platform::ui::fromWinColor(foreColor));
+}
+
+bool listedAsSelected(const QString& key)
+{
+    QListWidget* list = mainForm()->selectedNodes();
+    if (!list)
+        return false;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == key)
+            return true;
+    return false;
+}
+
+// A browsing failure: a box and a history entry interactively; unattended
+// an event-log entry, and the program ends.
+void reportBrowseFailure(const QString& text, const QString& boxTitle)
+{
+    Box(text, platform::ui::msg::Critical, boxTitle);
+    EndIfUnattended();
+    WriteHistory(text, true, ErrorColor);
+}
+
+}  // namespace
+
+bool IsValidNodeName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\\\\\\\[A-Za-z0-9._-]+$"));
+    return pattern.match(name).hasMatch();
+}
+
+QString NodeListingCommand(const QString& domain)
+{
+    QString literal = domain;
+    literal.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QStringLiteral("@NET VIEW /DOMAIN:\"") + literal + QStringLiteral("\">") +
+           QLatin1String(ShellOutputFile);
+}
+
+void GetNetDomains()
+{
+    MainForm* form = mainForm();
+    if (!form)
+        return;
+    platform::ui::TreeView* tree = form->nodeTree();
+
+    const QString getting = QStringLiteral("Getting Domains...");
+    form->setStatusText(getting);
+    WriteHistory(getting, true, HeadingColor);
+
+    ShellJob job;
+    QString error;
+    if (!job.start(QStringLiteral("@NET VIEW /DOMAIN>") + QLatin1String(ShellOutputFile), &error)) {
+        reportBrowseFailure(error, QStringLiteral("GetNetDomains"));
+        setPointer(platform::ui::MousePointer::Default);
+        return;
+    }
+    const ShellJob::Poll result = job.waitForMarker();
+    if (result == ShellJob::Poll::Failed) {
+        reportBrowseFailure(QStringLiteral("Can't open ") + QLatin1String(ShellOutputFile) + QStringLiteral("\r\n") +
+                                job.failure(),
+                            QStringLiteral("GetNetDomains"));
+        setPointer(platform::ui::MousePointer::Default);
+        return;
+    }
+    if (result != ShellJob::Poll::Marker) {
+        reportBrowseFailure(QStringLiteral("Command timed out (NET VIEW /DOMAINS)."), FormCaption());
+        return;
+    }
+
+    tree->clearNodes();
+    QTreeWidgetItem* root =
+        tree->addNode(nullptr, QStringLiteral("ROOT"), QStringLiteral("Microsoft Windows Network"), 11, 11);
+    colourItem(tree, root, DomainForeColor);
+    root->setExpanded(true);
+
+    int count = 0;
+    for (const QString& domain : netview::domainNames(job.text())) {
+        QTreeWidgetItem* item = tree->addNode(root, domain, domain, 3);
+        if (!item)
+            continue;
+        colourItem(tree, item, DomainForeColor);
+        WriteHistory(domain, false, OutputColor);
+        ++count;
+    }
+
+    const QString shows = QStringLiteral("Network shows ") + QLocale::system().toString(count) +
+                          QStringLiteral(" Windows Domain") + (count > 1 ? QStringLiteral("s.") : QStringLiteral("."));
+    form->setStatusText(shows);
+    WriteHistory(shows, false, OutputColor);
+    setPointer(platform::ui::MousePointer::Default);
+    platform::ui::DoEvents();
+}
+
+void GetNetNeighborhood()
+{
+    MainForm* form = mainForm();
+    const QString domain = state().CurrentDomain;
+    if (!form || domain.isEmpty())
+        return;
+    platform::ui::TreeView* tree = form->nodeTree();
+
+    form->setStatusText(QStringLiteral("Getting Nodes..."));
+    WriteHistory(QStringLiteral("Getting Nodes in ") + domain + QStringLiteral("..."), true, HeadingColor);
+
+    if (!netview::isListableDomain(domain)) {
+        WriteHistory(QStringLiteral("Can't list the nodes of ") + domain +
+                         QStringLiteral(": a domain name may not hold a double quote or a line break."),
+                     true, ErrorColor);
+        form->setStatusText(QStringLiteral("Ready."));
+        return;
+    }
+
+    ShellJob job;
+    QString error;
+    if (!job.start(NodeListingCommand(domain), &error)) {
+        reportBrowseFailure(error, QStringLiteral("GetNetNeighborhood"));
+        return;
+    }
+
+    QTreeWidgetItem* domainItem = tree->node(domain);
+    for (;;) {
+        // Each try pauses first, then reads what the command wrote so far.
+        if (!job.finishedByOther() && !job.pause()) {
+            reportBrowseFailure(QStringLiteral("Command timed out (NET VIEW)."), FormCaption());
+            return;
+        }
+        const ShellJob::Poll result = job.finishedByOther() ? job.lastPoll() : job.poll();
+        if (result == ShellJob::Poll::Failed) {
+            reportBrowseFailure(QStringLiteral("Can't open ") + QLatin1String(ShellOutputFile) +
+                                    QStringLiteral("\r\n") + job.failure(),
+                                QStringLiteral("GetNetNeighborhood"));
+            return;
+        }
+        if (result == ShellJob::Poll::Missing) {
+            if (job.finishedByOther()) {
+                reportBrowseFailure(QStringLiteral("Command timed out (NET VIEW)."), FormCaption());
+                return;
+            }
+            continue;
+        }
+
+        const QStringList lines = job.text().split(QStringLiteral("\r\n"));
+        for (const QString& line : lines) {
+            if (netview::isBrowseFailure(line)) {
+                form->setFormMousePointer(platform::ui::MousePointer::Hourglass);
+                form->setStatusText(QStringLiteral("Working..."));
+                WriteHistory(QStringLiteral("Can't Browse Network"), true, ErrorColor);
+                WriteHistory(ShellPipe(QStringLiteral("net view")), false, OutputColor);
+                form->setFormMousePointer(platform::ui::MousePointer::Default);
+                form->setStatusText(QStringLiteral("Ready."));
+                return;
+            }
+            const std::optional<QString> name = netview::nodeName(line);
+            if (!name)
+                continue;
+            if (!IsValidNodeName(*name)) {
+                WriteHistory(QStringLiteral("Not a valid node name: ") + *name, true, ErrorColor);
+                continue;
+            }
+            if (domainItem && !tree->node(*name)) {
+                if (QTreeWidgetItem* item = tree->addNode(domainItem, *name, *name, 4)) {
+                    if (listedAsSelected(*name))
+                        tree->setImage(item, 5);
+                    colourItem(tree, item, NodeForeColor);
+                }
+            }
+            WriteHistory(*name, false, OutputColor);
+        }
+        // The listing is complete when the batch's end marker closes it.
+        QString last;
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+            if (!it->isEmpty()) {
+                last = *it;
+                break;
+            }
+        if (last.contains(QLatin1String(ShellEndMarker)) || job.finishedByOther())
+            break;
+    }
+
+    const int nodes = domainItem ? domainItem->childCount() : 0;
+    const QString has = QStringLiteral("Domain ") + domain + QStringLiteral(" has ") +
+                        QLocale::system().toString(nodes) + QStringLiteral(" nodes.");
+    form->setStatusText(has);
+    WriteHistory(has, false, OutputColor);
+}
+
+}  // namespace modQuorvane

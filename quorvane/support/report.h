@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/core/eventlog.h"
+#include "platform/ui/dialogs.h"
+
+// How the support procedures report: a message box in an interactive run, an
+// event-log entry in an unattended one, and entries in the history log.
+namespace modQuorvane {
+
+// The main window's caption; the program's title while there is no window.
+QString FormCaption();
+
+// Interactively shows a box (style of platform::ui::msg, title; an empty title
+// shows the application's title) and returns the button pressed. In an
+// unattended run writes the text to the event log with the given type
+// instead and returns msg::OK.
+int Box(const QString& text, int style, const QString& title,
+        platform::eventlog::EventType unattendedType = platform::eventlog::EventType::Error);
+
+// Ends the program at once when it runs unattended (a fatal error there).
+void EndIfUnattended();
+
+}  // namespace modQuorvane

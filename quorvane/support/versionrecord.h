@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/core/versioninfo.h"
+
+// The version properties of an executable or module.
+namespace VersionInfo {
+
+struct ExecutableInfo {
+    QString StructVersion;
+    QString FileVersion;
+    QString ProductVersion;
+    QString FileFlags;
+    QString FileOS;
+    QString FileType;
+    QString FileSubtype;
+};
+
+// The record's texts from a fixed version record.
+ExecutableInfo FromFixedInfo(const platform::versioninfo::FixedFileInfo& info);
+
+// Reads a file's version record (a Windows path); all fields empty, after a
+// warning box, when the file has none.
+ExecutableInfo GetExecutableInfo(const QString& path);
+
+}  // namespace VersionInfo

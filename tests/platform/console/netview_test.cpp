@@ -1,0 +1,150 @@
+// NET VIEW from the network folder, compared as whole texts: the callers parse
+// the layout line by line.
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include "common/tempworld.h"
+#include "consoletest.h"
+#include "platform/core/net.h"
+
+namespace {
+
+const QByteArray kRule = QByteArray(79, '-') + "\r\n";
+const QByteArray kDone = "The command completed successfully.\r\n\r\n";
+const QByteArray kNoEntries = "There are no entries in the list.\r\n\r\n";
+const QByteArray kNodeHeader = "Server Name            Remark\r\n\r\n" + kRule;
+const QByteArray kSyntax = "The syntax of this command is:\r\n\r\nNET VIEW [\\\\computername | /DOMAIN[:domainname]]\r\n";
+
+// Two domains with nodes, an empty one, a failing one.
+class NetView : public testing::Test {
+protected:
+    NetView()
+    {
+        world.addDomain("CORP");
+        world.addNode("CORP", "ATLAS", "address=127.0.0.2\nremark=File server\n");
+        world.addNode("CORP", "boreas", "address=127.0.0.3\n");
+        // A name that fills the column still gets a blank before its remark.
+        world.addNode("CORP", "CASSIOPEIA-LONGNAME-X", "remark=Printers, 2nd floor\n");
+        world.addNode("CORP", "DORADO", "online=false\nremark=Off\n");
+        world.addDomain("CORP%NET");
+        world.addNode("CORP%NET", "PERCENT", "");
+        world.addDomain("Empty");
+        world.addDomain("BROKEN", 53);
+    }
+    TempWorld world;
+};
+
+const QByteArray kCorpListing = kNodeHeader +
+                                "\\\\ATLAS                File server\r\n"
+                                "\\\\boreas\r\n"
+                                "\\\\CASSIOPEIA-LONGNAME-X Printers, 2nd floor\r\n"
+                                "\\\\DORADO               Off\r\n" +
+                                kDone;
+
+TEST_F(NetView, DomainList)
+{
+    for (const char* line : {"NET VIEW /DOMAIN", "net view /domain", "Net View /Domain:", "@NET VIEW /DOMAIN"}) {
+        SCOPED_TRACE(line);
+        const ConsoleRun run = runLines({line});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "Domain\r\n\r\n" + kRule + "BROKEN\r\nCORP\r\nCORP%NET\r\nEmpty\r\n" + kDone);
+    }
+}
+
+TEST_F(NetView, NodesOfDomain)
+{
+    const struct {
+        const char* line;
+        QByteArray out;
+    } cases[] = {
+        {"NET VIEW /DOMAIN:CORP", kCorpListing},
+        {"net view /domain:corp", kCorpListing},
+        {R"(NET VIEW /DOMAIN:"CORP")", kCorpListing},
+        {R"(@NET VIEW /DOMAIN:"CORP%%NET")", kNodeHeader + "\\\\PERCENT\r\n" + kDone},
+        {"NET VIEW /DOMAIN:Empty", kNoEntries},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ConsoleRun run = runLines({c.line});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// A failing listing goes to standard output, where the callers look for "Error ".
+TEST_F(NetView, FailingDomain)
+{
+    const struct {
+        const char* line;
+        QByteArray out;
+    } cases[] = {
+        {"NET VIEW /DOMAIN:BROKEN", "System Error 53 has occurred.\r\n\r\nThe network path was not found.\r\n\r\n"},
+        {"NET VIEW /DOMAIN:NOWHERE",
+         "System Error 6118 has occurred.\r\n\r\n"
+         "The list of servers for this workgroup is not currently available\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ConsoleRun run = runLines({c.line});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST_F(NetView, OtherFormsShowSyntax)
+{
+    for (const char* line : {"NET", "NET SEND ATLAS hi", "NET VIEW /FOO", "NET VIEW /DOMAIN CORP", "NET VIEWS"}) {
+        SCOPED_TRACE(line);
+        const ConsoleRun run = runLines({line});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, kSyntax);
+    }
+}
+
+// Plain NET VIEW lists the domain that holds this machine.
+TEST(NetViewDefault, ListsDomainOfLocalNode)
+{
+    TempWorld world;
+    world.addDomain("AAA");
+    world.addNode("AAA", "ELSEWHERE", "");
+    world.addNode("HOME", platform::net::computerName(), "");
+    world.addNode("HOME", "ZETA", "remark=Last\n");
+    const ConsoleRun run = runLines({"NET VIEW"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, kNodeHeader + "\\\\" + platform::net::computerName().toUtf8() + "\r\n" +
+                           "\\\\ZETA                 Last\r\n" + kDone);
+}
+
+TEST(NetViewDefault, EmptyNetwork)
+{
+    TempWorld world;
+    for (const char* line : {"NET VIEW", "NET VIEW /DOMAIN"}) {
+        SCOPED_TRACE(line);
+        const ConsoleRun run = runLines({line});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, kNoEntries);
+    }
+}
+
+// A slow domain answers only after its delay, through either form.
+TEST(NetViewDefault, SlowDomainAnswersAfterDelay)
+{
+    constexpr int kDelayMs = 700;
+    TempWorld world;
+    world.addDomain("SLOW", 0, kDelayMs);
+    world.addNode("SLOW", "TORTOISE", "");
+    for (const char* line : {"NET VIEW /DOMAIN:SLOW", "NET VIEW"}) {
+        SCOPED_TRACE(line);
+        QElapsedTimer timer;
+        timer.start();
+        const ConsoleRun run = runLines({line});
+        EXPECT_GE(timer.elapsed(), kDelayMs);
+        EXPECT_EQ(run.out, kNodeHeader + "\\\\TORTOISE\r\n" + kDone);
+    }
+}
+
+}  // namespace

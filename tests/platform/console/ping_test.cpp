@@ -1,0 +1,223 @@
+// PING: option handling, target look-up and the Windows report, with echoes
+// given by the test; and a couple of real echoes to loopback addresses.
+#include <QBuffer>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "common/tempworld.h"
+#include "consoletest.h"
+#include "platform/console/ping.h"
+
+namespace console = platform::console;
+using Outcome = console::EchoResult::Outcome;
+
+namespace {
+
+console::EchoResult reply(double timeMs, const QString& from = QStringLiteral("127.0.0.9"), int ttl = 64)
+{
+    return {Outcome::Reply, from, timeMs, ttl};
+}
+console::EchoResult timedOut()
+{
+    return {Outcome::TimedOut, {}, 0, 0};
+}
+console::EchoResult failed()
+{
+    return {Outcome::Failed, {}, 0, 0};
+}
+
+// Runs PING with echoes answered from a list; records what was asked.
+class Ping : public testing::Test {
+protected:
+    Ping()
+    {
+        world.addDomain("CORP");
+        world.addNode("CORP", "ATLAS", "address=127.0.0.2\n");
+        world.addNode("CORP", "NOADDR", "");
+    }
+
+    ConsoleRun ping(const QString& args, QList<console::EchoResult> answers = {})
+    {
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        console::State state;
+        console::Context context{QStringLiteral("PING"), args, console::Io{out, err}, state};
+        console::PingSettings settings;
+        settings.intervalMs = 0;
+        settings.echo = [&](const QString& address, int timeoutMs) {
+            asked.append({address, timeoutMs});
+            return answers.isEmpty() ? reply(0.1, address) : answers.takeFirst();
+        };
+        ConsoleRun run;
+        run.code = console::runPing(context, settings);
+        run.out = out.data();
+        run.err = err.data();
+        return run;
+    }
+
+    TempWorld world;
+    QList<QPair<QString, int>> asked;
+};
+
+struct ReportCase {
+    const char* name;
+    QList<console::EchoResult> echoes;
+    QByteArray lines;
+    QByteArray statistics;
+    int code;
+};
+
+TEST_F(Ping, ReportLayout)
+{
+    const ReportCase cases[] = {
+        {"AllReplies",
+         {reply(0.4), reply(12.4), reply(3.6)},
+         "Reply from 127.0.0.9: bytes=32 time<1ms TTL=64\r\n"
+         "Reply from 127.0.0.9: bytes=32 time=12ms TTL=64\r\n"
+         "Reply from 127.0.0.9: bytes=32 time=4ms TTL=64\r\n",
+         "    Packets: Sent = 3, Received = 3, Lost = 0 (0% loss),\r\n"
+         "Approximate round trip times in milli-seconds:\r\n"
+         "    Minimum = 0ms, Maximum = 12ms, Average = 5ms\r\n",
+         0},
+        {"Mixed",
+         {timedOut(), reply(7, "127.0.0.8", 128), failed()},
+         "Request timed out.\r\n"
+         "Reply from 127.0.0.8: bytes=32 time=7ms TTL=128\r\n"
+         "PING: transmit failed. General failure.\r\n",
+         "    Packets: Sent = 3, Received = 1, Lost = 2 (66% loss),\r\n"
+         "Approximate round trip times in milli-seconds:\r\n"
+         "    Minimum = 7ms, Maximum = 7ms, Average = 7ms\r\n",
+         0},
+        {"NoReply",
+         {timedOut(), timedOut()},
+         "Request timed out.\r\nRequest timed out.\r\n",
+         "    Packets: Sent = 2, Received = 0, Lost = 2 (100% loss),\r\n",
+         1},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConsoleRun run = ping(QStringLiteral(" -n %1 127.0.0.9").arg(c.echoes.size()), c.echoes);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "\r\nPinging 127.0.0.9 with 32 bytes of data:\r\n" + c.lines +
+                               "\r\nPing statistics for 127.0.0.9:\r\n" + c.statistics);
+    }
+}
+
+TEST_F(Ping, CountAndTimeoutOptions)
+{
+    const struct {
+        const char* args;
+        int count;
+        int timeoutMs;
+    } cases[] = {
+        {" 127.0.0.9", 4, 4000},
+        {" -n 1 127.0.0.9", 1, 4000},
+        {" /N 2 /w 250 127.0.0.9", 2, 250},
+        {" 127.0.0.9 -W 1500 -n 3", 3, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        asked.clear();
+        EXPECT_EQ(ping(c.args).code, 0);
+        ASSERT_EQ(asked.size(), c.count);
+        for (const auto& [address, timeoutMs] : asked) {
+            EXPECT_EQ(address, "127.0.0.9");
+            EXPECT_EQ(timeoutMs, c.timeoutMs);
+        }
+    }
+}
+
+TEST_F(Ping, BadCommandLines)
+{
+    const struct {
+        const char* args;
+        QByteArray message;
+    } cases[] = {
+        {"", "IP address must be specified.\r\n"},
+        {" -n 2", "IP address must be specified.\r\n"},
+        {" -n 0 ATLAS", "Bad value for option -n, valid range is from 1 to 4294967295.\r\n"},
+        {" -n x ATLAS", "Bad value for option -n, valid range is from 1 to 4294967295.\r\n"},
+        {" ATLAS -n", "Value must be supplied for option -n.\r\n"},
+        {" -q ATLAS", "Bad option -q.\r\n"},
+        {" ATLAS BOREAS", "Bad parameter BOREAS.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        asked.clear();
+        const ConsoleRun run = ping(c.args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, c.message);
+        EXPECT_TRUE(asked.isEmpty());
+    }
+}
+
+TEST_F(Ping, FindsTargets)
+{
+    const struct {
+        const char* target;
+        QByteArray header;  // empty: the host is not found
+        QString address;
+    } cases[] = {
+        {"ATLAS", "Pinging ATLAS [127.0.0.2] with 32 bytes of data:\r\n", "127.0.0.2"},
+        {"atlas", "Pinging ATLAS [127.0.0.2] with 32 bytes of data:\r\n", "127.0.0.2"},
+        {"localhost", "Pinging localhost [127.0.0.1] with 32 bytes of data:\r\n", "127.0.0.1"},
+        {"127.0.0.5", "Pinging 127.0.0.5 with 32 bytes of data:\r\n", "127.0.0.5"},
+        {"NOADDR", {}, {}},
+        {"no-such-host.invalid", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        asked.clear();
+        const ConsoleRun run = ping(QStringLiteral(" -n 1 %1").arg(c.target));
+        if (c.header.isEmpty()) {
+            EXPECT_EQ(run.code, 1);
+            EXPECT_EQ(run.out, QStringLiteral("Ping request could not find host %1. Please check the name and try "
+                                              "again.\r\n")
+                                   .arg(c.target)
+                                   .toUtf8());
+            EXPECT_TRUE(asked.isEmpty());
+        } else {
+            EXPECT_EQ(run.code, 0);
+            EXPECT_TRUE(run.out.startsWith("\r\n" + c.header)) << run.out.toStdString();
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked.front().first, c.address);
+        }
+    }
+}
+
+TEST(PingReply, ParsesSystemPingOutput)
+{
+    const QByteArray output = "PING 127.0.0.2 (127.0.0.2) 32(60) bytes of data.\n"
+                              "40 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.045 ms\n\n"
+                              "--- 127.0.0.2 ping statistics ---\n";
+    const std::optional<console::EchoResult> parsed = console::parseSystemPingReply(output);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->outcome, Outcome::Reply);
+    EXPECT_EQ(parsed->from, "127.0.0.2");
+    EXPECT_EQ(parsed->ttl, 64);
+    EXPECT_DOUBLE_EQ(parsed->timeMs, 0.045);
+
+    const std::optional<console::EchoResult> slow =
+        console::parseSystemPingReply("40 bytes from 10.1.2.3: icmp_seq=1 ttl=117 time=23.6 ms\n");
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->from, "10.1.2.3");
+    EXPECT_EQ(slow->ttl, 117);
+    EXPECT_DOUBLE_EQ(slow->timeMs, 23.6);
+
+    EXPECT_FALSE(console::parseSystemPingReply("PING 0.0.0.1 (0.0.0.1) 32(60) bytes of data.\n"
+                                               "From 10.0.0.1 icmp_seq=1 Destination Port Unreachable\n"));
+}
+
+// A real ICMP echo through the system's ping.
+TEST(PingReal, SystemEchoToLoopback)
+{
+    const console::EchoResult echo = console::systemEcho(QStringLiteral("127.0.0.3"), 4000);
+    EXPECT_EQ(echo.outcome, Outcome::Reply);
+    EXPECT_EQ(echo.from, "127.0.0.3");
+    EXPECT_GT(echo.ttl, 0);
+}
+
+}  // namespace

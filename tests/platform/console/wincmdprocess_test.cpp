@@ -1,0 +1,158 @@
+// The wincmd executable as the programs run it: a batch file whose output goes
+// to a pipe file, and /C command lines.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "common/tempworld.h"
+#include "consoletest.h"
+#include "platform/core/settings.h"
+
+namespace {
+
+class Wincmd : public testing::Test {
+protected:
+    Wincmd()
+    {
+        world.addDomain("CORP%NET");
+        world.addNode("CORP%NET", "ATLAS", "address=127.0.0.2\nremark=File server\n");
+    }
+
+    // Writes C:\ShellCommand.bat as the shell pipe does (the command, the
+    // marker line, EXIT) and runs it; the pipe file's text.
+    QByteArray runShellCommand(const QString& commandLine, ConsoleRun* run = nullptr)
+    {
+        QFile::remove(world.driveC() + "/PIPE.TXT");
+        TempWorld::writeFile(world.driveC() + "/ShellCommand.bat",
+                             "@ECHO OFF\r\n" + commandLine.toUtf8() + "\r\nECHO QUORVANE>>C:\\PIPE.TXT\r\nEXIT\r\n");
+        const ConsoleRun result = runWincmd({QStringLiteral(R"(C:\ShellCommand.bat)")});
+        EXPECT_EQ(result.out, "");
+        if (run)
+            *run = result;
+        return TempWorld::readFile(world.driveC() + "/PIPE.TXT");
+    }
+
+    TempWorld world;
+};
+
+TEST_F(Wincmd, VersionThroughPipeFile)
+{
+    ConsoleRun run;
+    const QByteArray pipe = runShellCommand(R"(ver >C:\PIPE.TXT)", &run);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(QRegularExpression(R"(^\r\n[^\r\n]+ \[Version [^\]\r\n]+\]\r\nQUORVANE\r\n$)")
+                    .match(QString::fromUtf8(pipe))
+                    .hasMatch())
+        << pipe.toStdString();
+}
+
+TEST_F(Wincmd, MkdirThroughPipeFile)
+{
+    const QString line = R"(mkdir \""\"ATLAS"\"C$"\"Data Files"\ 2>C:\PIPE.TXT)";
+    EXPECT_EQ(runShellCommand(line), "QUORVANE\r\n");
+    EXPECT_TRUE(QFileInfo(world.network() + "/CORP%NET/ATLAS/C$/Data Files").isDir());
+    EXPECT_EQ(runShellCommand(line), "A subdirectory or file \\\\ATLAS\\C$\\Data Files\\ already exists.\r\nQUORVANE\r\n");
+    EXPECT_EQ(runShellCommand(R"(mkdir \""\"NOWHERE"\"C$"\"x"\ 2>C:\PIPE.TXT)"),
+              "The network path was not found.\r\nQUORVANE\r\n");
+}
+
+TEST_F(Wincmd, NetViewThroughPipeFile)
+{
+    const QByteArray rule = QByteArray(79, '-') + "\r\n";
+    const QByteArray nodes = "Server Name            Remark\r\n\r\n" + rule +
+                             "\\\\ATLAS                File server\r\n"
+                             "The command completed successfully.\r\n\r\nQUORVANE\r\n";
+    EXPECT_EQ(runShellCommand(R"(@NET VIEW /DOMAIN:"CORP%%NET">C:\PIPE.TXT)"), nodes);
+    EXPECT_EQ(runShellCommand(R"(net view >C:\PIPE.TXT)"), nodes);
+    EXPECT_EQ(runShellCommand(R"(@NET VIEW /DOMAIN>C:\PIPE.TXT)"),
+              "Domain\r\n\r\n" + rule + "CORP%NET\r\nThe command completed successfully.\r\n\r\nQUORVANE\r\n");
+}
+
+TEST_F(Wincmd, SlowDomainFillsPipeFileAfterDelay)
+{
+    constexpr int kDelayMs = 800;
+    TempWorld slow;
+    slow.addDomain("SLOW", 0, kDelayMs);
+    slow.addNode("SLOW", "TORTOISE", "");
+    QElapsedTimer timer;
+    timer.start();
+    TempWorld::writeFile(slow.driveC() + "/ShellCommand.bat",
+                         "@ECHO OFF\r\nnet view >C:\\PIPE.TXT\r\nECHO QUORVANE>>C:\\PIPE.TXT\r\nEXIT\r\n");
+    const ConsoleRun run = runWincmd({QStringLiteral(R"(C:\ShellCommand.bat)")});
+    EXPECT_GE(timer.elapsed(), kDelayMs);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(TempWorld::readFile(slow.driveC() + "/PIPE.TXT").contains("\\\\TORTOISE\r\n"));
+}
+
+// One real echo to a node's loopback address, through the pipe file.
+TEST_F(Wincmd, PingNodeThroughPipeFile)
+{
+    ConsoleRun run;
+    const QString pipe = QString::fromUtf8(runShellCommand(R"(Ping -n 1 ATLAS >C:\PIPE.TXT)", &run));
+    EXPECT_EQ(run.code, 0);
+    const QRegularExpression report(QStringLiteral(
+        R"(^\r\nPinging ATLAS \[127\.0\.0\.2\] with 32 bytes of data:\r\n)"
+        R"(Reply from 127\.0\.0\.2: bytes=32 time(<1|=\d+)ms TTL=\d+\r\n)"
+        R"(\r\nPing statistics for 127\.0\.0\.2:\r\n)"
+        R"(    Packets: Sent = 1, Received = 1, Lost = 0 \(0% loss\),\r\n)"
+        R"(Approximate round trip times in milli-seconds:\r\n)"
+        R"(    Minimum = \d+ms, Maximum = \d+ms, Average = \d+ms\r\n)"
+        R"(QUORVANE\r\n$)"));
+    EXPECT_TRUE(report.match(pipe).hasMatch()) << pipe.toStdString();
+}
+
+TEST_F(Wincmd, CommandLines)
+{
+    const QByteArray notRecognized = "'Frob' is not recognized as an internal or external command,\r\n"
+                                     "operable program or batch file.\r\n";
+    const struct {
+        QStringList arguments;
+        int code;
+        QByteArray out;
+        QByteArray err;
+    } cases[] = {
+        {{"/C", "ECHO", "hello", "world"}, 0, "hello world\r\n", ""},
+        {{"/c", "echo 50%% off"}, 0, "50% off\r\n", ""},
+        {{"/C", "Frob", "x"}, 1, "", notRecognized},
+        {{"/C", "EXIT 7"}, 7, "", ""},
+        {{"/C", "NET", "VIEW", "/X"}, 1, "",
+         "The syntax of this command is:\r\n\r\nNET VIEW [\\\\computername | /DOMAIN[:domainname]]\r\n"},
+        {{"/C", "Ping -n 1 NOWHERE.invalid"}, 1,
+         "Ping request could not find host NOWHERE.invalid. Please check the name and try again.\r\n", ""},
+        {{R"(C:\missing.bat)"}, 1, "", "'C:\\missing.bat' is not recognized as an internal or external command,\r\n"
+                                      "operable program or batch file.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ConsoleRun run = runWincmd(c.arguments);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST_F(Wincmd, BatchFileExitCodeAndLocalPath)
+{
+    const QString batch = world.root() + "/local.bat";
+    TempWorld::writeFile(batch, "@echo off\nECHO first\nEXIT 3\nECHO never\n");
+    const ConsoleRun run = runWincmd({batch});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.out, "first\r\n");
+}
+
+TEST_F(Wincmd, LinesFromStandardInput)
+{
+    QProcess process;
+    process.start(platform::settings::wincmdPath(), {});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    process.write("ECHO one\nbogus\nEXIT 4\nECHO never\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 4);
+    EXPECT_EQ(process.readAllStandardOutput(), "one\r\n");
+}
+
+}  // namespace

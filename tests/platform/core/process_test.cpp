@@ -1,0 +1,261 @@
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/tempworld.h"
+#include "platform/core/process.h"
+
+namespace process = platform::process;
+using process::Kind;
+using process::Request;
+using process::Started;
+
+namespace {
+
+// The contents of a file once it holds a whole line, or what it holds when the
+// deadline has passed.
+QByteArray waitForLine(const QString& path, int timeoutMs = 30000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QByteArray contents = TempWorld::readFile(path);
+        if (contents.endsWith('\n') || deadline.hasExpired())
+            return contents;
+        QThread::msleep(10);
+    }
+}
+
+Request shell(const QString& script, const QString& folder, const QStringList& more = {})
+{
+    Request request;
+    request.kind = Kind::Batch;
+    request.program = "/bin/sh";
+    request.arguments = QStringList{"-c", script, "sh"} + more;
+    request.workingFolder = folder;
+    request.hidden = true;
+    return request;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void TearDown() override { process::setInterceptor(nullptr); }
+    QString path(const QString& name) const { return dir_.path() + "/" + name; }
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(ProcessTest, StartsAHiddenProcessInItsWorkingFolder)
+{
+    const Started started = process::start(shell("echo x > out.txt", dir_.path()));
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    EXPECT_GT(started.pid, 0);
+    EXPECT_EQ(waitForLine(path("out.txt")), "x\n");
+}
+
+TEST_F(ProcessTest, ArgumentsReachTheProgramAsTheyAreWithoutAShell)
+{
+    const QString tricky = "a  b; touch pwned $(touch pwned2) 'q' \"d\" *";
+    const Started started = process::start(shell("printf '%s|%s\\n' \"$1\" \"$2\" > out.txt", dir_.path(),
+                                                 {tricky, ""}));
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    EXPECT_EQ(waitForLine(path("out.txt")), (tricky + "|\n").toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(path("pwned")));
+    EXPECT_FALSE(QFileInfo::exists(path("pwned2")));
+}
+
+TEST_F(ProcessTest, AHiddenProcessReadsAndWritesTheNullDevice)
+{
+    const Started started = process::start(
+        shell("{ readlink /proc/self/fd/0; readlink /proc/self/fd/2; } > out.txt; echo done >> out.txt", dir_.path()));
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    const QDeadlineTimer deadline(30000);
+    while (!TempWorld::readFile(path("out.txt")).endsWith("done\n") && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(TempWorld::readFile(path("out.txt")), "/dev/null\n/dev/null\ndone\n");
+}
+
+TEST_F(ProcessTest, AStartedProcessIsNotLeftAsOurChild)
+{
+    const Started started = process::start(shell("echo x > out.txt", dir_.path()));
+    ASSERT_TRUE(started.ok);
+    waitForLine(path("out.txt"));
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ(::waitpid(static_cast<pid_t>(started.pid), &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ProcessTest, AFailedStartSaysWhy)
+{
+    const struct {
+        const char* program;
+        const char* folder;
+        const char* says;
+    } cases[] = {
+        {"/nonexistent/program", "", "/nonexistent/program"},
+        {"no-such-program-on-the-path", "", "no-such-program-on-the-path"},
+        {"", "", "No program"},
+        {"/bin/sh", "/nonexistent/folder", "/nonexistent/folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        Request request;
+        request.program = c.program;
+        request.workingFolder = c.folder;
+        const Started started = process::start(request);
+        EXPECT_FALSE(started.ok);
+        EXPECT_TRUE(started.error.contains(c.says)) << started.error.toStdString();
+    }
+}
+
+TEST_F(ProcessTest, TheInterceptorSeesEveryRequestAndMayAnswerForIt)
+{
+    QList<Request> seen;
+    process::setInterceptor([&seen](const Request& request) -> std::optional<Started> {
+        seen.append(request);
+        if (request.kind == Kind::Console)
+            return Started{true, 4242, {}};
+        return std::nullopt;
+    });
+
+    Request console;
+    console.kind = Kind::Console;
+    console.program = "x-terminal-emulator";
+    console.arguments = {"-e", "wincmd"};
+    const Started answered = process::start(console);
+    EXPECT_TRUE(answered.ok);
+    EXPECT_EQ(answered.pid, 4242);
+
+    // Passed on: really started.
+    const Started started = process::start(shell("echo y > out.txt", dir_.path()));
+    ASSERT_TRUE(started.ok);
+    EXPECT_NE(started.pid, 4242);
+    EXPECT_EQ(waitForLine(path("out.txt")), "y\n");
+
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].kind, Kind::Console);
+    EXPECT_EQ(seen[0].arguments, QStringList({"-e", "wincmd"}));
+    EXPECT_EQ(seen[1].kind, Kind::Batch);
+    EXPECT_TRUE(seen[1].hidden);
+
+    process::setInterceptor(nullptr);
+    const Started real = process::start(shell("echo z > z.txt", dir_.path()));
+    EXPECT_TRUE(real.ok);
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(waitForLine(path("z.txt")), "z\n");
+}
+
+TEST(SplitCommandLine, FollowsTheWindowsRules)
+{
+    const struct {
+        const char* line;
+        QStringList arguments;
+    } cases[] = {
+        {"", {}},
+        {"  \t ", {}},
+        {"a b\t c  ", {"a", "b", "c"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"a\"b c\"d e", {"ab cd", "e"}},
+        {"\"\"", {""}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"\"unterminated text", {"unterminated text"}},
+        {"\\\"a", {"\"a"}},                      // \"    a literal quote
+        {"\\\\\"a b\"", {"\\a b"}},              // \\"   one backslash, the quote groups
+        {"\\\\\\\"a", {"\\\"a"}},                // \\\"  one backslash and a literal quote
+        {"\\\\\\\\\"x\"", {"\\\\x"}},            // \\\\" two backslashes, the quote groups
+        {"a\\\\b c\\d e\\", {"a\\\\b", "c\\d", "e\\"}},  // backslashes before no quote are literal
+        {"C:\\Program Files\\x.exe", {"C:\\Program", "Files\\x.exe"}},
+        {"\"C:\\Program Files\\dir\\\\\" /s", {"C:\\Program Files\\dir\\", "/s"}},
+        {"ping -t \"host name\"", {"ping", "-t", "host name"}},
+        {"say \"he said \\\"hi\\\"\"", {"say", "he said \"hi\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(process::splitCommandLine(c.line), c.arguments);
+    }
+}
+
+TEST(ProcessIds, ListOurOwnProcessesAscending)
+{
+    const QList<qint64> ids = process::processIds();
+    EXPECT_TRUE(ids.contains(QCoreApplication::applicationPid()));
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(ids.contains(1)) << "the init process is not ours";
+    }
+}
+
+TEST(Modules, OfOurOwnProcessStartWithTheExecutable)
+{
+    const std::optional<QStringList> modules = process::modules(QCoreApplication::applicationPid());
+    ASSERT_TRUE(modules);
+    ASSERT_GE(modules->size(), 2);
+    EXPECT_EQ(modules->first(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    EXPECT_EQ(modules->count(modules->first()), 1);
+
+    bool qtCore = false;
+    for (qsizetype i = 1; i < modules->size(); ++i) {
+        const QString& module = modules->at(i);
+        SCOPED_TRACE(module.toStdString());
+        EXPECT_TRUE(module.startsWith('/'));
+        const QString name = QFileInfo(module).fileName();
+        EXPECT_TRUE(name.endsWith(".so") || name.contains(".so."));
+        EXPECT_EQ(modules->count(module), 1);
+        qtCore = qtCore || name.startsWith("libQt6Core.so");
+    }
+    EXPECT_TRUE(qtCore);
+}
+
+TEST(Modules, OfAProcessThatDoesNotExistHaveNoValue)
+{
+    EXPECT_FALSE(process::modules(0));
+    EXPECT_FALSE(process::modules(-5));
+    EXPECT_FALSE(process::modules(qint64(1) << 40));
+}
+
+TEST(WindowsName, OwnProgramsCarryTheirWindowsNames)
+{
+    const struct {
+        const char* local;
+        const char* windows;
+    } cases[] = {
+        {"/opt/q/bin/pellicor", "Pellicor.exe"},
+        {"/opt/q/bin/quorvane", "Quorvane.exe"},
+        {"quorvane", "Quorvane.exe"},
+        {"/opt/q/bin/wincmd", "cmd.exe"},
+        {"/opt/q/bin/Pellicor", "Pellicor"},
+        {"/opt/q/bin/pellicor.sh", "pellicor.sh"},
+        {"/usr/bin/xterm", "xterm"},
+        {"/usr/lib/x86_64-linux-gnu/libc.so.6", "libc.so.6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(process::windowsName(c.local), c.windows) << c.local;
+}
+
+TEST(EndProgram, EndsAtOnceWithTheCodeAfterFlushingOutput)
+{
+    // The child is a fork of this process, so it writes to the same file.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/buffered.txt";
+    EXPECT_EXIT(
+        {
+            std::FILE* out = std::fopen(file.toLocal8Bit().constData(), "w");
+            std::fputs("kept", out);
+            process::endProgram(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(TempWorld::readFile(file), "kept");
+}

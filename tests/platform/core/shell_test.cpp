@@ -1,0 +1,117 @@
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "common/processrecorder.h"
+#include "common/tempworld.h"
+#include "envguard.h"
+#include "platform/core/shell.h"
+
+namespace shell = platform::shell;
+using platform::process::Kind;
+using platform::process::Request;
+using platform::process::Started;
+
+namespace {
+
+// Drive C: with docs\a.txt; ATLAS with a C$ share holding Data\ and a link
+// that leads out of it. The opener is "test-opener".
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TempWorld::writeFile(world_.driveC() + "/docs/a.txt", "a");
+        world_.addNode("CORPNET", "ATLAS");
+        QDir().mkpath(world_.network() + "/CORPNET/ATLAS/C$/Data");
+        ASSERT_TRUE(QFile::link(world_.root(), world_.network() + "/CORPNET/ATLAS/C$/outside"));
+        env_.set("QUORVANE_OPENER", "test-opener");
+    }
+
+    TempWorld world_;
+    EnvGuard env_;
+    ProcessRecorder recorder_;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, TargetsThatExistGoToTheOpener)
+{
+    const struct {
+        const char* operation;
+        QString target;
+        QString argument;  // what the opener is given
+    } cases[] = {
+        {"open", "http://www.tessavolt.example/support", "http://www.tessavolt.example/support"},
+        {"open", "HTTPS://www.tessavolt.example", "HTTPS://www.tessavolt.example"},
+        {"open", "mailto:support@tessavolt.example?subject=Hello", "mailto:support@tessavolt.example?subject=Hello"},
+        {"open", "ftp://ftp.tessavolt.example/pub", "ftp://ftp.tessavolt.example/pub"},
+        {"open", "file:///usr/share/doc", "file:///usr/share/doc"},
+        {"open", "C:\\DOCS\\A.TXT", world_.driveC() + "/docs/a.txt"},
+        {"explore", "C:\\docs", world_.driveC() + "/docs"},
+        {"explore", "\\\\atlas\\C$\\data\\", world_.network() + "/CORPNET/ATLAS/C$/Data"},
+        {"explore", "Z:\\", "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const qsizetype before = recorder_.requests().size();
+        EXPECT_GT(shell::execute(c.operation, c.target), 32);
+        ASSERT_EQ(recorder_.requests().size(), before + 1);
+        const Request& request = recorder_.requests().last();
+        EXPECT_EQ(request.kind, Kind::Opener);
+        EXPECT_EQ(request.program, "test-opener");
+        EXPECT_EQ(request.arguments, QStringList{c.argument});
+    }
+}
+
+TEST_F(ShellTest, MissingOrRefusedTargetsGiveTheShellsErrors)
+{
+    const struct {
+        const char* target;
+        int result;
+    } cases[] = {
+        {"C:\\docs\\missing.txt", 2},
+        {"C:\\nofolder\\missing.txt", 3},
+        {"D:\\docs", 3},
+        {"docs\\a.txt", 3},
+        {"C:\\docs\\..\\docs\\a.txt", 3},
+        {"C:\\what?", 3},
+        {"\\\\NOWHERE\\C$\\x", 2},
+        {"\\\\ATLAS\\E$", 2},
+        {"\\\\ATLAS\\C$\\outside", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(shell::execute("open", c.target), c.result);
+    }
+    EXPECT_TRUE(recorder_.requests().isEmpty()) << "nothing is started for them";
+}
+
+TEST_F(ShellTest, AnOpenerThatCannotStartHasNoAssociation)
+{
+    recorder_.answerWith([](const Request&) { return Started{false, -1, "cannot start"}; });
+    EXPECT_EQ(shell::execute("open", "C:\\docs\\a.txt"), 31);
+
+    // And for real: an opener that does not exist.
+    recorder_.startsReally(Kind::Opener);
+    env_.set("QUORVANE_OPENER", "/nonexistent/opener");
+    EXPECT_EQ(shell::execute("open", "http://www.tessavolt.example"), 31);
+}
+
+TEST_F(ShellTest, TheOpenerReallyRunsWithTheLocalPath)
+{
+    const QString opener = world_.root() + "/opener.sh";
+    const QString result = world_.root() + "/opened.txt";
+    TempWorld::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" " +
+                                     result.toUtf8() + "\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env_.set("QUORVANE_OPENER", QFile::encodeName(opener));
+    recorder_.startsReally(Kind::Opener);
+
+    EXPECT_GT(shell::execute("open", "c:\\docs\\a.txt"), 32);
+    const QDeadlineTimer deadline(30000);
+    while (!QFile::exists(result) && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(TempWorld::readFile(result), (world_.driveC() + "/docs/a.txt\n").toUtf8());
+}

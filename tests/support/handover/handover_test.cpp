@@ -1,0 +1,133 @@
+// The hand-over of log files to Pellicor, against a stand-in viewer that
+// creates its control file as the viewer does.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <csignal>
+
+#include "../supportfixture.h"
+#include "common/processrecorder.h"
+#include "platform/core/paths.h"
+#include "platform/core/process.h"
+#include "quorvane/support/modquorvane.h"
+
+using namespace modQuorvane;
+
+namespace {
+
+class HandOverTest : public SupportTest {
+protected:
+    void SetUp() override { stopViewers(); }
+    void TearDown() override { stopViewers(); }
+
+    // Asks every running stand-in to end, and waits until it has.
+    void stopViewers()
+    {
+        for (qint64 pid = FindProcessId(QStringLiteral("Pellicor.exe")); pid > 0;
+             pid = FindProcessId(QStringLiteral("Pellicor.exe"))) {
+            TempWorld::writeFile(qEnvironmentVariable("QUORVANE_APPDATA") + QLatin1Char('/') + QString::number(pid) +
+                                     QStringLiteral(".stop"),
+                                 {});
+            QDeadlineTimer deadline(10000);
+            while (platform::process::isRunning(pid) && !deadline.hasExpired())
+                QThread::msleep(20);
+            if (platform::process::isRunning(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+
+    QString received(qint64 pid) const
+    {
+        return QString::fromUtf8(
+            TempWorld::readFile(world.appData() + QLatin1Char('/') + QString::number(pid) + QStringLiteral(".received")));
+    }
+
+    QString viewerPath() const
+    {
+        return platform::paths::toWindows(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor")).path;
+    }
+};
+
+TEST_F(HandOverTest, AViewerIsStartedAndEachPathArrivesOnALineOfItsOwn)
+{
+    form->mnuCreateLogs->setChecked(true);
+    ShowLog(QStringLiteral("Z:\\logs\\copy one.log"));
+    QString exe;
+    const qint64 pid = FindProcessId(QStringLiteral("Pellicor.exe"), &exe);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(exe, viewerPath());
+    EXPECT_TRUE(history().contains(QStringLiteral("Found Pellicor: \n") + viewerPath() +
+                                   QStringLiteral("\nRunning with PID: ") + QString::number(pid)))
+        << history().toStdString();
+
+    // The running viewer takes the next one.
+    ShowLog(QStringLiteral("Z:\\logs\\report.log"));
+    EXPECT_EQ(FindProcessId(QStringLiteral("Pellicor.exe")), pid);
+    QDeadlineTimer deadline(10000);
+    while (received(pid).count(QStringLiteral("\r\n")) < 2 && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(received(pid), QStringLiteral("Z:\\logs\\copy one.log\r\nZ:\\logs\\report.log\r\n"));
+    EXPECT_TRUE(form->mnuCreateLogs->isChecked());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(HandOverTest, TheViewerIsFoundByItsExactName)
+{
+    ShowLog(QStringLiteral("Z:\\x.log"));
+    EXPECT_GT(FindProcessId(QStringLiteral("Pellicor.exe")), 0);
+    EXPECT_EQ(FindProcessId(QStringLiteral("pellicor.exe")), -1);
+    EXPECT_EQ(FindProcessId(QStringLiteral("Pellicor")), -1);
+}
+
+TEST_F(HandOverTest, AViewerThatDoesNotStartSwitchesLogMonitoringOff)
+{
+    ProcessRecorder processes;
+    processes.answerWith([](const platform::process::Request&) {
+        return platform::process::Started{false, -1, QStringLiteral("cannot run")};
+    });
+    form->mnuCreateLogs->setChecked(true);
+    dialogs.message(QStringLiteral("Can't start: ") + viewerPath() + QStringLiteral("\r\n\r\nLog Monitoring will be disabled."),
+                    platform::ui::msg::OK, QStringLiteral("Quorvane"), platform::ui::msg::Exclamation);
+    ShowLog(QStringLiteral("Z:\\x.log"));
+    EXPECT_FALSE(form->mnuCreateLogs->isChecked());
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't start: ")));
+}
+
+TEST_F(HandOverTest, AViewerWithoutAControlFileIsReported)
+{
+    // The started process never makes its control file.
+    ProcessRecorder processes;
+    processes.answerWith([](const platform::process::Request&) { return platform::process::Started{true, 999999, {}}; });
+    form->mnuCreateLogs->setChecked(true);
+    dialogs.message(QStringLiteral("Can't access Pellicor Control:   '999999.control'    in:\r\n"));
+    ShowLog(QStringLiteral("Z:\\x.log"));
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't access Pellicor Control:   '999999.control'")));
+    // The option stays on: the viewer may answer next time.
+    EXPECT_TRUE(form->mnuCreateLogs->isChecked());
+}
+
+TEST_F(HandOverTest, ToolsPellicorStartsTheViewerOnTheChosenFile)
+{
+    ProcessRecorder processes;
+    TempWorld::writeFile(world.driveC() + QStringLiteral("/app log.txt"), "x");
+    dialogs.openFile(QStringLiteral("Select a file to monitor: "), QStringLiteral("C:\\app log.txt"));
+    mnuMonitor_Click();
+    ASSERT_EQ(processes.requests(platform::process::Kind::Program).size(), 1);
+    const platform::process::Request request = processes.requests(platform::process::Kind::Program).first();
+    EXPECT_EQ(request.program, QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"));
+    EXPECT_EQ(request.arguments, QStringList{QStringLiteral("C:\\app log.txt")});
+    EXPECT_EQ(dialogs.asked().first().filter, QStringLiteral("All Files (*.*)|*.*|Log (*.log)|*.log|Dat (*.dat)|*.dat"));
+
+    // Cancel does nothing; a file that does not exist is reported.
+    dialogs.openFile(QStringLiteral("Select a file to monitor: "), std::nullopt);
+    mnuMonitor_Click();
+    dialogs.openFile(QStringLiteral("Select a file to monitor: "), QStringLiteral("C:\\gone.log"));
+    dialogs.message(QStringLiteral("C:\\gone.log\r\nDoes not exist."), platform::ui::msg::OK, QStringLiteral("Quorvane"),
+                    platform::ui::msg::Critical);
+    mnuMonitor_Click();
+    EXPECT_EQ(processes.requests(platform::process::Kind::Program).size(), 1);
+}
+
+}  // namespace
