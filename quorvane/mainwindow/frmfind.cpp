@@ -59,8 +59,10 @@ frmFind::frmFind(frmQuorvane* owner) : QDialog(owner), owner_(owner)
 void frmFind::Form_Load()
 {
     // The dialog's top on the main window's, its right edge on the main window's.
+    // The dialog's frame is taken to be as wide as the main window's.
     const QRect main = owner_->frameGeometry();
-    move(main.left() + main.width() - frameGeometry().width(), main.top());
+    const int frameWidth = width() + main.width() - owner_->width();
+    move(main.left() + main.width() - frameWidth, main.top());
     if (state().FindSourceMode) {
         setWindowTitle(QStringLiteral("Find Source File In Copy Paths"));
         Label1->setText(QStringLiteral("Enter any part of a Source Filename: "));

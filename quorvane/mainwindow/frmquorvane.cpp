@@ -119,6 +119,8 @@ void frmQuorvane::createControls()
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    // Below this size the panes of the copy view would overlap or be clipped.
+    client->setMinimumSize(platform::ui::toPixelsX(MinClientWidth), platform::ui::toPixelsY(MinClientHeight));
 
     ImageList1 = new platform::ui::ImageList(QSize(16, 16), this);
     for (const QPixmap& picture : images::imageList1(16))
@@ -432,7 +434,7 @@ void frmQuorvane::dockBars()
 {
     // The status bar is docked to the bottom edge, the progress bar above it.
     const int width = client->width();
-    const int statusHeight = StatusBar1->sizeHint().height();
+    const int statusHeight = StatusBar1->height();
     StatusBar1->setGeometry(0, client->height() - statusHeight, width, statusHeight);
     const int barHeight = ProgressBar1->height();
     ProgressBar1->setGeometry(0, client->height() - statusHeight - barHeight, width, barHeight);

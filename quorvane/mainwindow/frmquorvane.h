@@ -242,6 +242,9 @@ public:
     // The size of the window at start-up, in twips (outer size).
     static constexpr int StartWidth = 8775;
     static constexpr int StartHeight = 8575;
+    // The smallest client area, in twips, at which no pane is clipped.
+    static constexpr int MinClientWidth = 7500;
+    static constexpr int MinClientHeight = 6300;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

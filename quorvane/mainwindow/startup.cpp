@@ -70,6 +70,9 @@ void frmQuorvane::Form_Load()
     StatusBar1->setPanelText(3, QLocale::system().toString(QDate::currentDate(), QStringLiteral("dddd, MMM d yyyy")));
 
     show();
+    // The frame is known once the window is on the screen: the outer size
+    // and the position are set again with it.
+    setTwipsSizeOuter();
     Form_Resize();
     platform::ui::DoEvents();
 

@@ -1,0 +1,112 @@
+// Closing the main window, and the reset at the end of an operation.
+#include <QAction>
+#include <QPushButton>
+#include <QTimer>
+
+#include "windowfixture.h"
+#include "platform/core/wmi.h"
+#include "quorvane/support/modquorvane.h"
+
+namespace {
+
+class ShutdownTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        TempWorld::writeFile(batchFile(), "@ECHO OFF\r\n");
+        TempWorld::writeFile(outputFile(), "QUORVANE\r\n");
+    }
+    QString batchFile() const { return world.driveC() + QStringLiteral("/ShellCommand.bat"); }
+    QString outputFile() const { return world.driveC() + QStringLiteral("/PIPE.TXT"); }
+    bool workFilesGone() const { return !QFile::exists(batchFile()) && !QFile::exists(outputFile()); }
+};
+
+TEST_F(ShutdownTest, AnEmptyPlanClosesWithoutAQuestion)
+{
+    EXPECT_TRUE(form->Form_QueryUnload());
+    EXPECT_TRUE(state().ShuttingDown);
+    EXPECT_TRUE(workFilesGone());
+}
+
+TEST_F(ShutdownTest, YesAndNoBothClose)
+{
+    for (int answer : {platform::ui::msg::Yes, platform::ui::msg::No}) {
+        TempWorld::writeFile(outputFile(), "x");
+        form->cmdGO->setEnabled(true);
+        dialogs.message(QStringLiteral("Save Current Configuration?"), answer, QStringLiteral("Quorvane"),
+                        platform::ui::msg::YesNoCancel | platform::ui::msg::Question);
+        EXPECT_TRUE(form->Form_QueryUnload());
+        EXPECT_TRUE(workFilesGone());
+    }
+}
+
+TEST_F(ShutdownTest, CancelKeepsTheWindowOpen)
+{
+    form->cmdGO->setEnabled(true);
+    state().MonitorRunning = true;
+    form->IPMonitor->start();
+    dialogs.message(QStringLiteral("Save Current Configuration?"), platform::ui::msg::Cancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(state().ShuttingDown);
+    // The port monitor was stopped all the same; the work files stay.
+    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->IPMonitor->isActive());
+    EXPECT_TRUE(QFile::exists(outputFile()));
+}
+
+TEST_F(ShutdownTest, AnUnattendedRunIsNotAsked)
+{
+    state().CommandLineMode = true;
+    form->cmdGO->setEnabled(true);
+    EXPECT_TRUE(form->Form_QueryUnload());
+    EXPECT_TRUE(workFilesGone());
+}
+
+TEST_F(ShutdownTest, ClosingEndsTheProgramAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Exit asks the window to close; no code after it runs.
+    EXPECT_EXIT(
+        {
+            form->mnuExit->trigger();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            form->close();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ShutdownTest, TheEndOfAnOperationRestoresTheButtons)
+{
+    form->cmdGO->hide();
+    form->cmdGO->setEnabled(false);
+    form->cmdAbort->show();
+    form->cmdAbort->setEnabled(true);
+    form->cmdAbort->setText(QStringLiteral("&Abort 40%"));
+    state().AbortRequested = true;
+    state().MonitorRunning = true;
+    platform::wmi::requestPending().text = QStringLiteral("The WMI Service on node \\\\ATLAS is not responding.");
+
+    // An empty plan: Start comes back but stays disabled.
+    form->AbortProcessing();
+    EXPECT_FALSE(form->cmdGO->isHidden());
+    EXPECT_FALSE(form->cmdGO->isEnabled());
+    EXPECT_TRUE(form->cmdAbort->isHidden());
+    EXPECT_FALSE(form->cmdAbort->isEnabled());
+    EXPECT_EQ(form->cmdAbort->text(), QStringLiteral("&Abort"));
+    EXPECT_FALSE(state().AbortRequested);
+    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_EQ(platform::wmi::requestPending().text, QStringLiteral("Quorvane"));
+
+    state().SourceCount = 2;
+    form->AbortProcessing();
+    EXPECT_TRUE(form->cmdGO->isEnabled());
+}
+
+}  // namespace
