@@ -1,7 +1,8 @@
 // wincmd: stands in for the Windows command interpreter and its console commands.
 //
-//   wincmd FILE           runs a batch file (a Windows path or a local absolute path)
+//   wincmd FILE.bat       runs a batch file (a Windows path or a local absolute path)
 //   wincmd /C command...  runs one command line (the arguments joined by blanks)
+//   wincmd command...     the same, for a command that is not a batch file
 //   wincmd                runs the lines of standard input
 //
 // The exit code is the last command's, or EXIT's argument.
@@ -34,5 +35,10 @@ int main(int argc, char** argv)
         interpreter.runLine(arguments.mid(1).join(u' '));
         return interpreter.exitCode();
     }
-    return interpreter.runBatchFile(arguments.front());
+    const QString& first = arguments.front();
+    if (first.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive) ||
+        first.endsWith(QLatin1String(".cmd"), Qt::CaseInsensitive))
+        return interpreter.runBatchFile(first);
+    interpreter.runLine(arguments.join(u' '));
+    return interpreter.exitCode();
 }

@@ -122,6 +122,10 @@ TEST_F(Wincmd, CommandLines)
          "The syntax of this command is:\r\n\r\nNET VIEW [\\\\computername | /DOMAIN[:domainname]]\r\n"},
         {{"/C", "Ping -n 1 NOWHERE.invalid"}, 1,
          "Ping request could not find host NOWHERE.invalid. Please check the name and try again.\r\n", ""},
+        // Without /C, a command that is not a batch file runs as a command line.
+        {{"ECHO", "typed", "by", "hand"}, 0, "typed by hand\r\n", ""},
+        {{"net", "view", "/x"}, 1, "",
+         "The syntax of this command is:\r\n\r\nNET VIEW [\\\\computername | /DOMAIN[:domainname]]\r\n"},
         {{R"(C:\missing.bat)"}, 1, "", "'C:\\missing.bat' is not recognized as an internal or external command,\r\n"
                                       "operable program or batch file.\r\n"},
     };
