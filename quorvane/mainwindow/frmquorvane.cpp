@@ -234,7 +234,8 @@ void frmQuorvane::createControls()
 
     // Events reach the handlers once every control exists.
     for (QObject* watched : {static_cast<QObject*>(client), static_cast<QObject*>(DestFrame),
-                             static_cast<QObject*>(txtLog), static_cast<QObject*>(txtLog->viewport())})
+                             static_cast<QObject*>(txtLog), static_cast<QObject*>(txtLog->viewport()),
+                             static_cast<QObject*>(tvwNodes->viewport())})
         watched->installEventFilter(this);
 }
 
@@ -417,6 +418,15 @@ bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
             txtLog_DblClick();
             return true;
         }
+    }
+    if (watched == tvwNodes->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint position = mouse->position().toPoint();
+        // A click on an item's expand mark is the tree's own.
+        const QTreeWidgetItem* item = tvwNodes->itemAt(position);
+        if (item && position.x() >= tvwNodes->visualItemRect(item).left())
+            tvwNodes_MouseUp(mouse->button(), mouse->modifiers(), position);
+        return false;
     }
     if (watched == DestFrame) {
         if (event->type() == QEvent::MouseButtonPress &&

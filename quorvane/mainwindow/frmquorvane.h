@@ -221,6 +221,9 @@ public:
     void mnuWeb_Click();
     void mnuAbout_Click();
 
+    // ---- Copy plan ----------------------------------------------------------
+    void tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+
     // ---- Commands of the copy plan, the copy engine, the node tools and the
     // monitors: present in the menus, without behaviour yet -----------------
     void mnuSaveConfig_Click();

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 #include "platform/core/paths.h"
 #include "quorvane/mainwindow/frmquorvaneabout.h"
 

@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"

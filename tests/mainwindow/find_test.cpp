@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTextCursor>
 
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmfind.h"
 

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTest>
 
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 #include "common/rtfreader.h"
 #include "platform/core/paths.h"
 #include "platform/ui/commondialog.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 #include "platform/core/wmi.h"
 #include "quorvane/support/modquorvane.h"
 

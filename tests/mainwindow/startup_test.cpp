@@ -10,7 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 #include "common/rtfreader.h"
 #include "platform/core/net.h"
 #include "platform/core/wmi.h"

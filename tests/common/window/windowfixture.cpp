@@ -1,4 +1,4 @@
-#include "windowfixture.h"
+#include "common/window/windowfixture.h"
 
 #include <QTimer>
 
