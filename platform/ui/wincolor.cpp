@@ -1,5 +1,7 @@
 #include "platform/ui/wincolor.h"
 
+#include <QWidget>
+
 #include <QApplication>
 #include <QPalette>
 
@@ -82,6 +84,18 @@ std::uint32_t translateOleColor(std::uint32_t value)
         return value & 0x00FFFFFFu;
     const QColor color = systemColor(static_cast<int>(value & 0xFFu));
     return color.isValid() ? toWinColor(color) : 0;
+}
+
+void setWidgetBackColor(QWidget* widget, const QColor& color)
+{
+    if (!widget)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Button, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }
 
 }  // namespace platform::ui

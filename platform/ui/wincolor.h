@@ -3,6 +3,8 @@
 #include <QColor>
 #include <cstdint>
 
+class QWidget;
+
 // Windows colour values: 0x00BBGGRR (red in the low byte); values from
 // 0x80000000 up name a system colour by its index in the low byte.
 namespace platform::ui {
@@ -25,5 +27,9 @@ std::uint32_t toWinColor(const QColor& color);
 // A colour value to its RGB value (system colours looked up); 0 when the value
 // cannot be translated (an unknown system colour index).
 std::uint32_t translateOleColor(std::uint32_t value);
+
+// Gives a widget a background colour: the window, base and button colours of
+// its palette, filled in.
+void setWidgetBackColor(QWidget* widget, const QColor& color);
 
 }  // namespace platform::ui

@@ -16,19 +16,7 @@
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/modquorvane.h"
 
-namespace {
-
-void setBack(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    palette.setColor(QPalette::Base, color);
-    palette.setColor(QPalette::Button, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-}  // namespace
+using platform::ui::setWidgetBackColor;
 
 void frmQuorvane::recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint)
 {
@@ -62,23 +50,23 @@ void frmQuorvane::SetBackColor(bool bAsk, std::uint32_t lColor)
     const QColor color = platform::ui::fromWinColor(value);
     backColor_ = value;
 
-    setBack(this, color);
-    setBack(client, color);
-    setBack(DestFrame, color);
+    setWidgetBackColor(this, color);
+    setWidgetBackColor(client, color);
+    setWidgetBackColor(DestFrame, color);
     ImageList1->setBackColor(DestFrame->palette().color(QPalette::Window));
-    setBack(ProgressBar1, DestFrame->palette().color(QPalette::Window));
+    setWidgetBackColor(ProgressBar1, DestFrame->palette().color(QPalette::Window));
     recolourTree(tvwNodes, color, true);
-    setBack(Label1, color);
-    setBack(Label3, color);
-    setBack(Label4, color);
-    setBack(lstSelected, color);
+    setWidgetBackColor(Label1, color);
+    setWidgetBackColor(Label3, color);
+    setWidgetBackColor(Label4, color);
+    setWidgetBackColor(lstSelected, color);
     ImageList1->setBackColor(color);
     for (QPushButton* button : {CopyAll, RemoveAll, cmdGO, cmdAbort})
-        setBack(button, color);
+        setWidgetBackColor(button, color);
     txtLog->setBackColor(color);
-    setBack(SampleIndicator, color);
+    setWidgetBackColor(SampleIndicator, color);
     recolourTree(NetView, color, true);
-    setBack(Picture1, color);
+    setWidgetBackColor(Picture1, color);
     recolourTree(tvwCopyPath, color, false);
     modQuorvane::SetMenuBackColor(this, value, true);
     modQuorvane::SetSysMenuBackColor(this, value);

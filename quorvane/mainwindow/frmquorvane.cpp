@@ -49,17 +49,13 @@ QFont tahoma(double points, bool bold = false, bool italic = false, bool underli
 
 void setColours(QWidget* widget, std::uint32_t back, std::uint32_t fore)
 {
+    platform::ui::setWidgetBackColor(widget, platform::ui::fromWinColor(back));
     QPalette palette = widget->palette();
-    const QColor backColor = platform::ui::fromWinColor(back);
     const QColor foreColor = platform::ui::fromWinColor(fore);
-    palette.setColor(QPalette::Window, backColor);
-    palette.setColor(QPalette::Base, backColor);
-    palette.setColor(QPalette::Button, backColor);
     palette.setColor(QPalette::WindowText, foreColor);
     palette.setColor(QPalette::Text, foreColor);
     palette.setColor(QPalette::ButtonText, foreColor);
     widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QFont& font, int width, int height)

@@ -36,12 +36,7 @@ QString versionText()
 
 void setBack(QWidget* widget, std::uint32_t color)
 {
-    QPalette palette = widget->palette();
-    const QColor qcolor = platform::ui::fromWinColor(color);
-    palette.setColor(QPalette::Window, qcolor);
-    palette.setColor(QPalette::Button, qcolor);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    platform::ui::setWidgetBackColor(widget, platform::ui::fromWinColor(color));
 }
 }  // namespace
 

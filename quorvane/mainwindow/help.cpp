@@ -2,13 +2,13 @@
 #include <QFileInfo>
 #include <exception>
 
-#include "platform/core/paths.h"
 #include "platform/core/settings.h"
 #include "platform/core/shell.h"
 #include "platform/ui/dialogs.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/frmquorvaneabout.h"
 #include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ void frmQuorvane::mnuContents_Click()
 {
     const QString helpFile = platform::settings::helpFile();
     if (QFileInfo::exists(helpFile)) {
-        const platform::paths::Mapped windowsPath = platform::paths::toWindows(helpFile);
-        openForHelp(windowsPath.ok() ? windowsPath.path : helpFile);
+        openForHelp(modQuorvane::WindowsPath(helpFile));
     } else {
         openForHelp(productPage());
     }

@@ -24,12 +24,6 @@ constexpr int ControlFilePauseMs = 1000;
 // At most this many processes are examined when looking for one.
 constexpr int MaxProcesses = 1024;
 
-QString windowsForm(const QString& localPath)
-{
-    const platform::paths::Mapped mapped = platform::paths::toWindows(localPath);
-    return mapped.ok() ? mapped.path : localPath;
-}
-
 QString localForm(const QString& windowsPath)
 {
     const platform::paths::Mapped mapped = platform::paths::toLocal(windowsPath);
@@ -59,7 +53,7 @@ QString dataFolder()
 
 QString PellicorPath()
 {
-    return windowsForm(platform::settings::programFolder() + QStringLiteral("/pellicor"));
+    return WindowsPath(platform::settings::programFolder() + QStringLiteral("/pellicor"));
 }
 
 QString CreateLogPath(const QString& fileName)
@@ -67,15 +61,13 @@ QString CreateLogPath(const QString& fileName)
     if (fileName.isEmpty())
         return {};
     const QString localFolder = dataFolder() + QStringLiteral("/Logs");
-    const QString folder = windowsForm(localFolder) + QStringLiteral("\\");
+    const QString folder = WindowsPath(localFolder) + QStringLiteral("\\");
     if (!QFileInfo(localFolder).isDir()) {
         QDir().mkdir(localFolder);
         if (!QFileInfo(localFolder).isDir()) {
             const QString text = QStringLiteral("Can't create Logs Folder: \r\n") + folder + QStringLiteral("\r\n\r\n");
             WriteHistory(text + QStringLiteral("\r\n"), true, ErrorColor);
-            if (!state().CommandLineMode)
-                platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(),
-                                     mainForm() ? mainForm()->formWidget() : nullptr);
+            InteractiveBox(text, platform::ui::msg::Critical, FormCaption());
             return {};
         }
     }
@@ -83,9 +75,7 @@ QString CreateLogPath(const QString& fileName)
     const QString local = localForm(path);
     if (local.isEmpty()) {
         const QString text = QStringLiteral("CreateLogPath: ") + platform::paths::toLocal(path).error;
-        if (!state().CommandLineMode)
-            platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(),
-                                 mainForm() ? mainForm()->formWidget() : nullptr);
+        InteractiveBox(text, platform::ui::msg::Critical, FormCaption());
         WriteHistory(text, true, ErrorColor);
         return {};
     }
@@ -107,7 +97,7 @@ qint64 FindProcessId(const QString& exeName, QString* exePath)
             continue;
         if (platform::process::windowsName(modules->first()) == exeName) {
             if (exePath)
-                *exePath = windowsForm(modules->first());
+                *exePath = WindowsPath(modules->first());
             return pids.at(i);
         }
     }
@@ -123,11 +113,9 @@ void ShowLog(const QString& logPath)
     if (pid < 0) {
         const QString local = localForm(pellicor);
         if (local.isEmpty() || !QFileInfo::exists(local)) {
-            if (!state().CommandLineMode)
-                platform::ui::msgBox(QStringLiteral("Can't find: ") + pellicor +
+            InteractiveBox(QStringLiteral("Can't find: ") + pellicor +
                                          QStringLiteral("\r\n\r\nLog Monitoring will be disabled."),
-                                     platform::ui::msg::Exclamation, FormCaption(),
-                                     mainForm() ? mainForm()->formWidget() : nullptr);
+                                     platform::ui::msg::Exclamation, FormCaption());
             WriteHistory(QStringLiteral("\r\nCan't find: ") + pellicor +
                              QStringLiteral("\r\nLog Monitoring will be disabled."),
                          true, ErrorColor);
@@ -142,9 +130,7 @@ void ShowLog(const QString& logPath)
         if (!started.ok) {
             const QString text = QStringLiteral("Can't start: ") + pellicor +
                                  QStringLiteral("\r\n\r\nLog Monitoring will be disabled.");
-            if (!state().CommandLineMode)
-                platform::ui::msgBox(text, platform::ui::msg::Exclamation, FormCaption(),
-                                     mainForm() ? mainForm()->formWidget() : nullptr);
+            InteractiveBox(text, platform::ui::msg::Exclamation, FormCaption());
             WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
             disableLogMonitoring();
             setPointer(platform::ui::MousePointer::Default);
@@ -175,11 +161,9 @@ void ShowLog(const QString& logPath)
         }
         if (++pause > ControlFileChecks) {
             const QString text = QStringLiteral("Can't access Pellicor Control:   '") + controlName +
-                                 QStringLiteral("'    in:\r\n") + windowsForm(dataFolder());
+                                 QStringLiteral("'    in:\r\n") + WindowsPath(dataFolder());
             WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
-            if (!state().CommandLineMode)
-                platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(),
-                                     mainForm() ? mainForm()->formWidget() : nullptr);
+            InteractiveBox(text, platform::ui::msg::Critical, FormCaption());
             break;
         }
         waiter.wait(ControlFilePauseMs);

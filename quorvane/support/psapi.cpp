@@ -10,18 +10,13 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
 
 namespace mPSAPI {
 
 namespace {
 constexpr int MaxModules = 1024;
 constexpr std::uint32_t ModuleForeColor = 0xFF0000;
-
-QString windowsForm(const QString& localPath)
-{
-    const platform::paths::Mapped mapped = platform::paths::toWindows(localPath);
-    return mapped.ok() ? mapped.path : localPath;
-}
 }  // namespace
 
 void AddPIDChildren(qint64 pid, QTreeWidgetItem* processItem)
@@ -47,7 +42,7 @@ void AddPIDChildren(qint64 pid, QTreeWidgetItem* processItem)
     for (int i = 1; i < count && i < MaxModules; ++i) {
         const QString& path = modules->at(i);
         QTreeWidgetItem* item =
-            tree->addNode(countItem, prefix + windowsForm(path), QFileInfo(path).fileName(), 16);
+            tree->addNode(countItem, prefix + modQuorvane::WindowsPath(path), QFileInfo(path).fileName(), 16);
         if (!item)
             continue;
         platform::ui::TreeView::setTag(item, QStringLiteral("NEW"));
@@ -63,7 +58,7 @@ QString FindExeName(qint64 pid)
         return {};
     if (modules->isEmpty() || modules->first().isEmpty())
         return QStringLiteral("unknown");
-    return windowsForm(modules->first());
+    return modQuorvane::WindowsPath(modules->first());
 }
 
 }  // namespace mPSAPI

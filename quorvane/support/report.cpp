@@ -1,5 +1,6 @@
 #include "quorvane/support/report.h"
 
+#include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
@@ -27,6 +28,20 @@ int Box(const QString& text, int style, const QString& title, platform::eventlog
     }
     MainForm* form = mainForm();
     return platform::ui::msgBox(text, style, title, form ? form->formWidget() : nullptr);
+}
+
+void InteractiveBox(const QString& text, int style, const QString& title)
+{
+    if (state().CommandLineMode)
+        return;
+    MainForm* form = mainForm();
+    platform::ui::msgBox(text, style, title, form ? form->formWidget() : nullptr);
+}
+
+QString WindowsPath(const QString& localPath)
+{
+    const platform::paths::Mapped mapped = platform::paths::toWindows(localPath);
+    return mapped.ok() ? mapped.path : localPath;
 }
 
 void EndIfUnattended()

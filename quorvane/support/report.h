@@ -19,6 +19,12 @@ QString FormCaption();
 int Box(const QString& text, int style, const QString& title,
         platform::eventlog::EventType unattendedType = platform::eventlog::EventType::Error);
 
+// Shows a box in an interactive run; an unattended run shows none and logs nothing.
+void InteractiveBox(const QString& text, int style, const QString& title);
+
+// A local path's Windows form, or the path itself when it has none.
+QString WindowsPath(const QString& localPath);
+
 // Ends the program at once when it runs unattended (a fatal error there).
 void EndIfUnattended();
 
