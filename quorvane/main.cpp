@@ -2,11 +2,13 @@
 #include <QApplication>
 
 #include "platform/core/eventlog.h"
+#include "platform/core/settings.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/state.h"
 
 int main(int argc, char** argv)
 {
+    platform::settings::makePathsAbsolute();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     platform::eventlog::setSource(QStringLiteral("Quorvane"));

@@ -13,9 +13,11 @@
 #include <cstdio>
 
 #include "platform/console/interpreter.h"
+#include "platform/core/settings.h"
 
 int main(int argc, char** argv)
 {
+    platform::settings::makePathsAbsolute();
     QCoreApplication app(argc, argv);
     QFile out;
     QFile err;

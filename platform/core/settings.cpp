@@ -47,6 +47,16 @@ void ensurePrivateFolder(const QString& folder)
 
 }  // namespace
 
+void makePathsAbsolute()
+{
+    for (const char* name : {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_EVENTLOG", "QUORVANE_APPDATA",
+                             "QUORVANE_HELPFILE"}) {
+        const QString value = variable(name);
+        if (!value.isEmpty() && QFileInfo(value).isRelative())
+            qputenv(name, QFile::encodeName(QFileInfo(value).absoluteFilePath()));
+    }
+}
+
 QString driveC()
 {
     const QString configured = variable("QUORVANE_DRIVE_C");

@@ -16,6 +16,11 @@
 // A variable that is set but empty counts as unset.
 namespace platform::settings {
 
+// Makes the folder and file settings given as relative paths absolute, in
+// the environment itself, so that the processes the program starts (which
+// run in other folders) find the same places. Each program calls it first.
+void makePathsAbsolute();
+
 // The folder that stands for drive C:. A default folder is created (mode 0700)
 // when it is missing; a folder named by the environment is used as it is.
 QString driveC();

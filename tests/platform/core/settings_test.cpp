@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ protected:
     {
         ASSERT_TRUE(home_.isValid());
         for (const char* name : {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_EVENTLOG", "QUORVANE_APPDATA",
-                                 "QUORVANE_MAKER_URL", "QUORVANE_CONTACT", "QUORVANE_OPENER"})
+                                 "QUORVANE_MAKER_URL", "QUORVANE_CONTACT", "QUORVANE_OPENER", "QUORVANE_HELPFILE"})
             env_.unset(name);
         env_.set("XDG_DATA_HOME", QFile::encodeName(dataHome()));
     }
@@ -76,7 +77,7 @@ TEST_F(DefaultSettings, NetworkFolderIsCreatedHoldingTheLocalNode)
 TEST_F(DefaultSettings, EmptyVariablesCountAsUnset)
 {
     for (const char* name : {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_EVENTLOG", "QUORVANE_APPDATA",
-                             "QUORVANE_MAKER_URL", "QUORVANE_CONTACT", "QUORVANE_OPENER"})
+                             "QUORVANE_MAKER_URL", "QUORVANE_CONTACT", "QUORVANE_OPENER", "QUORVANE_HELPFILE"})
         env_.set(name, "");
     EXPECT_EQ(settings::driveC(), dataHome() + "/quorvane/drive_c");
     EXPECT_EQ(settings::networkFolder(), dataHome() + "/quorvane/network");
@@ -103,6 +104,18 @@ TEST_F(DefaultSettings, FoldersNamedByTheEnvironmentAreUsedAsTheyAre)
     EXPECT_FALSE(QFileInfo::exists(drive));
     EXPECT_FALSE(QFileInfo::exists(network));
     EXPECT_FALSE(QFileInfo::exists(dataHome()));
+}
+
+TEST_F(DefaultSettings, RelativePathsBecomeAbsoluteForEveryProcessStarted)
+{
+    env_.set("QUORVANE_NETWORK", "examples/network");
+    env_.set("QUORVANE_DRIVE_C", "/already/absolute");
+    env_.set("QUORVANE_HELPFILE", "help/Quorvane.chm");
+    settings::makePathsAbsolute();
+    EXPECT_EQ(qEnvironmentVariable("QUORVANE_NETWORK"), QDir::currentPath() + "/examples/network");
+    EXPECT_EQ(qEnvironmentVariable("QUORVANE_DRIVE_C"), QStringLiteral("/already/absolute"));
+    EXPECT_EQ(qEnvironmentVariable("QUORVANE_HELPFILE"), QDir::currentPath() + "/help/Quorvane.chm");
+    EXPECT_EQ(settings::networkFolder(), QDir::currentPath() + "/examples/network");
 }
 
 TEST_F(DefaultSettings, TextSettingsFollowTheEnvironment)
