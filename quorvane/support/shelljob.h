@@ -68,8 +68,6 @@ private:
     QString failure_;
     Poll last_ = Poll::Missing;
     bool finishedByOther_ = false;
-    bool done_ = false;
-    qint64 pid_ = -1;
     qint64 pausedMs_ = 0;
     std::unique_ptr<platform::FileChangeWaiter> waiter_;
 };

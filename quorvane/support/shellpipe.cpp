@@ -86,7 +86,6 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     if (activeJob && activeJob != this)
         activeJob->finishQuietly();
     activeJob = this;
-    done_ = false;
     finishedByOther_ = false;
     pausedMs_ = 0;
     text_.clear();
@@ -94,7 +93,6 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     last_ = Poll::Missing;
 
     if (!removeWorkFile(batchFile(), error) || !removeWorkFile(outputFile(), error)) {
-        done_ = true;
         activeJob = nullptr;
         return false;
     }
@@ -118,8 +116,7 @@ bool ShellJob::start(const QString& commandLine, QString* error)
         request.workingFolder = platform::settings::driveC();
         request.hidden = true;
         const platform::process::Started started = platform::process::start(request);
-        pid_ = started.ok ? started.pid : -1;
-        lastBatchPid = pid_;
+        lastBatchPid = started.ok ? started.pid : -1;
     }
     return true;
 }
@@ -180,7 +177,6 @@ void ShellJob::finishQuietly()
         if (result == Poll::Marker || result == Poll::Failed || !pause())
             break;
     }
-    done_ = true;
     finishedByOther_ = true;
     if (activeJob == this)
         activeJob = nullptr;
@@ -196,7 +192,6 @@ ShellJob::Poll ShellJob::waitForMarker()
         if (result == Poll::Marker || result == Poll::Failed || !pause())
             break;
     }
-    done_ = true;
     if (activeJob == this)
         activeJob = nullptr;
     return last_;
