@@ -10,7 +10,9 @@ constexpr Command kCommands[] = {
     {"MD", mkdirCommand},
     {"MKDIR", mkdirCommand},
     {"NET", netCommand},
+    {"NETSTAT", netstatCommand},
     {"PING", pingCommand},
+    {"TRACERT", tracertCommand},
     {"VER", verCommand},
 };
 
