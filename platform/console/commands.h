@@ -45,6 +45,9 @@ int verCommand(Context& context);
 int mkdirCommand(Context& context);
 int netCommand(Context& context);
 int netstatCommand(Context& context);
+int netshCommand(Context& context);
+int nslookupCommand(Context& context);
+int ipconfigCommand(Context& context);
 int pingCommand(Context& context);
 int tracertCommand(Context& context);
 
