@@ -21,10 +21,13 @@ public:
     {
         helper_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper_.start(binFolder() + QStringLiteral("/sockethelper"), {QStringLiteral("tcp4-pairs:2500")});
+        helper_.waitForStarted(30000);
         const QDeadlineTimer deadline(60000);
+        QByteArray said;
         while (!deadline.hasExpired() && helper_.state() == QProcess::Running) {
             helper_.waitForReadyRead(1000);
-            if (helper_.readAll().contains("ready")) {
+            said += helper_.readAll();
+            if (said.contains("\nready\n")) {
                 ready_ = true;
                 break;
             }
