@@ -272,6 +272,13 @@ bool matches(const Instance& instance, const Condition& condition)
     return false;
 }
 
+QueryResult failure(const Error& error)
+{
+    QueryResult result;
+    result.error = error;
+    return result;
+}
+
 }  // namespace
 
 // Error
@@ -447,16 +454,12 @@ Service Service::connect(const QString& target, const Yield& yield)
 
 QueryResult Service::instancesOf(const QString& className) const
 {
-    QueryResult result;
-    if (error_) {
-        result.error = error_;
-        return result;
-    }
+    if (error_)
+        return failure(*error_);
     const std::optional<QString> known = classes::known(className);
-    if (!known) {
-        result.error = Error::fromCode(hresult::InvalidClass);
-        return result;
-    }
+    if (!known)
+        return failure(Error::fromCode(hresult::InvalidClass));
+    QueryResult result;
     if (local_) {
         result.instances = classes::localInstances(*known);
         return result;
@@ -464,10 +467,8 @@ QueryResult Service::instancesOf(const QString& className) const
 
     // The node is read anew for every call: it may have gone offline since.
     const std::optional<network::Node> node = network::findNode(nodeName_);
-    if (!node) {
-        result.error = Error::fromCode(hresult::RpcServerUnavailable);
-        return result;
-    }
+    if (!node)
+        return failure(Error::fromCode(hresult::RpcServerUnavailable));
     const QList<network::IniSection> sections = network::nodeSections(*node);
     result.error = nodeFailure(*node, sections);
     if (!result.error)
@@ -477,27 +478,18 @@ QueryResult Service::instancesOf(const QString& className) const
 
 QueryResult Service::execQuery(const QString& query) const
 {
-    QueryResult result;
-    if (error_) {
-        result.error = error_;
-        return result;
-    }
+    if (error_)
+        return failure(*error_);
     const std::optional<ParsedQuery> parsed = parseQuery(query);
-    if (!parsed) {
-        result.error = Error::fromCode(hresult::InvalidQuery);
-        return result;
-    }
-    if (!classes::known(parsed->className)) {
-        result.error = Error::fromCode(hresult::InvalidClass);
-        return result;
-    }
+    if (!parsed)
+        return failure(Error::fromCode(hresult::InvalidQuery));
+    if (!classes::known(parsed->className))
+        return failure(Error::fromCode(hresult::InvalidClass));
     for (const Condition& condition : parsed->conditions)
-        if (!classes::propertyType(parsed->className, condition.property)) {
-            result.error = Error::fromCode(hresult::InvalidQuery);
-            return result;
-        }
+        if (!classes::propertyType(parsed->className, condition.property))
+            return failure(Error::fromCode(hresult::InvalidQuery));
 
-    result = instancesOf(parsed->className);
+    QueryResult result = instancesOf(parsed->className);
     result.instances.removeIf([&](const Instance& instance) {
         return !std::all_of(parsed->conditions.begin(), parsed->conditions.end(),
                             [&](const Condition& condition) { return matches(instance, condition); });
