@@ -52,10 +52,20 @@ Instance localOperatingSystem();
 QList<Instance> localNetworkAdapters();
 QList<Instance> localLoginProfiles();
 
+// Releases or renews the DHCP lease of the adapter whose section of a node.ini
+// is named section (Service::execMethod tells how).
+MethodResult changeLease(const QString& nodeIni, const QString& section, bool release);
+
 // Helpers of the local sources.
 
 // This machine's IPv4 addresses, in the order of its interfaces.
 QStringList localAddresses();
+
+// A small text file's contents, trimmed; no value when it cannot be read or is empty.
+std::optional<QString> readFirstLine(const QString& path);
+
+// When the kernel started, in seconds since 1970 (/proc/stat).
+std::optional<qint64> bootTime();
 
 // A date and time given in seconds since 1970 as a WMI date-time (local time).
 Property dateTimeFromEpoch(qint64 seconds);

@@ -20,16 +20,6 @@ namespace platform::wmi::classes {
 
 namespace {
 
-// A small text file's contents without the line end; no value when unreadable or empty.
-std::optional<QString> readLine(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString text = QString::fromUtf8(file.read(4096)).trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 Property stringOrNull(const std::optional<QString>& value)
 {
     return value ? Property::string(*value) : Property::null();
@@ -89,21 +79,6 @@ Property kilobytes(const QMap<QString, qint64>& memory, std::initializer_list<co
     return Property::integer(total);
 }
 
-std::optional<qint64> bootTime()
-{
-    QFile file(QStringLiteral("/proc/stat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("btime ")) {
-            bool ok = false;
-            const qint64 seconds = line.mid(6).trimmed().toLongLong(&ok);
-            if (ok)
-                return seconds;
-        }
-    return std::nullopt;
-}
-
 std::optional<qint64> rootCreationTime()
 {
     struct statx info {};
@@ -143,7 +118,7 @@ Property processorPackages()
     QSet<QString> packages;
     const QDir cpus(QStringLiteral("/sys/devices/system/cpu"));
     for (const QString& cpu : cpus.entryList({QStringLiteral("cpu[0-9]*")}, QDir::Dirs))
-        if (const std::optional<QString> id = readLine(cpus.filePath(cpu + QStringLiteral("/topology/physical_package_id"))))
+        if (const std::optional<QString> id = readFirstLine(cpus.filePath(cpu + QStringLiteral("/topology/physical_package_id"))))
             packages.insert(*id);
     return packages.isEmpty() ? Property::null(CimType::Integer) : Property::integer(packages.size());
 }
@@ -167,7 +142,7 @@ QString systemType(const QString& machine)
 
 QString bootupState()
 {
-    const QStringList words = readLine(QStringLiteral("/proc/cmdline")).value_or(QString()).split(QLatin1Char(' '));
+    const QStringList words = readFirstLine(QStringLiteral("/proc/cmdline")).value_or(QString()).split(QLatin1Char(' '));
     for (const char* rescue : {"single", "rescue", "emergency", "systemd.unit=rescue.target",
                                "systemd.unit=emergency.target", "S", "1"})
         if (words.contains(QLatin1String(rescue)))
@@ -194,6 +169,30 @@ QString windowsDirectory()
 }
 
 }  // namespace
+
+std::optional<QString> readFirstLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.read(4096)).trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::optional<qint64> bootTime()
+{
+    QFile file(QStringLiteral("/proc/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("btime ")) {
+            bool ok = false;
+            const qint64 seconds = line.mid(6).trimmed().toLongLong(&ok);
+            if (ok)
+                return seconds;
+        }
+    return std::nullopt;
+}
 
 Property dateTimeFromEpoch(qint64 seconds)
 {
@@ -228,13 +227,13 @@ Instance localComputerSystem()
     Instance instance(ComputerSystem);
     instance.set(QStringLiteral("Name"), Property::string(name));
     instance.set(QStringLiteral("Caption"), Property::string(name));
-    instance.set(QStringLiteral("DNSHostName"), stringOrNull(readLine(QStringLiteral("/proc/sys/kernel/hostname"))));
+    instance.set(QStringLiteral("DNSHostName"), stringOrNull(readFirstLine(QStringLiteral("/proc/sys/kernel/hostname"))));
     instance.set(QStringLiteral("Domain"), Property::string(domain));
     instance.set(QStringLiteral("Workgroup"), Property::string(domain));
     instance.set(QStringLiteral("PartOfDomain"), Property::boolean(false));
     instance.set(QStringLiteral("DomainRole"), Property::integer(0));
-    instance.set(QStringLiteral("Manufacturer"), stringOrNull(readLine(dmi + QStringLiteral("sys_vendor"))));
-    instance.set(QStringLiteral("Model"), stringOrNull(readLine(dmi + QStringLiteral("product_name"))));
+    instance.set(QStringLiteral("Manufacturer"), stringOrNull(readFirstLine(dmi + QStringLiteral("sys_vendor"))));
+    instance.set(QStringLiteral("Model"), stringOrNull(readFirstLine(dmi + QStringLiteral("product_name"))));
     instance.set(QStringLiteral("SystemType"), Property::string(systemType(machineType())));
     instance.set(QStringLiteral("NumberOfProcessors"), processorPackages());
     instance.set(QStringLiteral("NumberOfLogicalProcessors"), Property::integer(QThread::idealThreadCount()));

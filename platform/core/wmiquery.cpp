@@ -27,7 +27,7 @@ struct CodeText {
 // The texts of the WMI result codes the service gives.
 constexpr CodeText kTexts[] = {
     {hresult::Failed, "Generic failure"},
-    {0x80041002, "Not found"},
+    {hresult::NotFound, "Not found"},
     {0x80041003, "Access denied"},
     {0x80041005, "Type mismatch"},
     {0x80041008, "Invalid parameter"},
@@ -495,6 +495,41 @@ QueryResult Service::execQuery(const QString& query) const
                             [&](const Condition& condition) { return matches(instance, condition); });
     });
     return result;
+}
+
+MethodResult Service::execMethod(const Instance& instance, const QString& method) const
+{
+    MethodResult result;
+    if (error_) {
+        result.error = error_;
+        return result;
+    }
+    const bool release = QString::compare(method, u"ReleaseDHCPLease", Qt::CaseInsensitive) == 0;
+    const bool renew = QString::compare(method, u"RenewDHCPLease", Qt::CaseInsensitive) == 0;
+    if ((!release && !renew) ||
+        QString::compare(instance.className(), classes::NetworkAdapterConfiguration, Qt::CaseInsensitive) != 0) {
+        result.error = Error::fromCode(hresult::InvalidMethod);
+        return result;
+    }
+    if (local_) {
+        // This machine's network configuration is never changed.
+        result.returnValue = methodresult::NotSupportedOnPlatform;
+        return result;
+    }
+
+    const std::optional<network::Node> node = network::findNode(nodeName_);
+    if (!node) {
+        result.error = Error::fromCode(hresult::RpcServerUnavailable);
+        return result;
+    }
+    result.error = nodeFailure(*node, network::nodeSections(*node));
+    if (result.error)
+        return result;
+    if (instance.section().isEmpty()) {
+        result.error = Error::fromCode(hresult::NotFound);
+        return result;
+    }
+    return classes::changeLease(node->folder + QStringLiteral("/node.ini"), instance.section(), release);
 }
 
 QString toDateTimeText(const QDateTime& when)

@@ -105,6 +105,7 @@ namespace hresult {
 inline constexpr quint32 AccessDenied = 0x80070005;
 inline constexpr quint32 RpcServerUnavailable = 0x800706BA;
 inline constexpr quint32 Failed = 0x80041001;
+inline constexpr quint32 NotFound = 0x80041002;
 inline constexpr quint32 NotSupported = 0x8004100C;
 inline constexpr quint32 InvalidClass = 0x80041010;
 inline constexpr quint32 InvalidQuery = 0x80041017;
@@ -238,6 +239,22 @@ public:
     // False, a decimal integer or a text in single or double quotes (compared
     // without regard to case). Null and unreadable values match nothing.
     QueryResult execQuery(const QString& query) const;
+    // Calls a method of an instance that this service returned:
+    // ReleaseDHCPLease or RenewDHCPLease of Win32_NetworkAdapterConfiguration
+    // (names without regard to case; others fail with InvalidMethod).
+    // On the local node they return NotSupportedOnPlatform and change nothing
+    // on this machine. On a node they act on the adapter's section in node.ini:
+    // release keeps the adapter's IPAddress, IPSubnet, DefaultIPGateway,
+    // DHCPServer, DHCPLeaseObtained and DHCPLeaseExpires (those it has) in keys
+    // "released.<property>" of the section and empties them (IPAddress and
+    // IPSubnet "0.0.0.0", the others Null); renewal puts the kept values back
+    // and removes the keys. Releasing a released adapter, or renewing one that
+    // holds its lease, changes nothing and succeeds. An adapter whose IPEnabled
+    // is not True returns IpNotEnabled, one whose DHCPEnabled is not True
+    // DhcpNotEnabled. The node is checked again first (it fails as a query
+    // would); an adapter whose section is gone fails with 0x80041002 "Not
+    // found"; a node.ini that cannot be written with 0x80041001.
+    MethodResult execMethod(const Instance& instance, const QString& method) const;
 
 private:
     std::optional<Error> error_;

@@ -1,12 +1,19 @@
 #include <QDateTime>
 #include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include "common/tempworld.h"
 #include "platform/core/net.h"
+#include "platform/core/paths.h"
 #include "platform/core/wmiquery.h"
 
 namespace wmi = platform::wmi;
@@ -153,4 +160,186 @@ TEST_F(WmiLocalTest, OperatingSystemIsThisMachinesSystem)
     EXPECT_EQ(now.size(), 25);
     EXPECT_NEAR(QDateTime::fromString(now.left(14), "yyyyMMddHHmmss").secsTo(QDateTime::currentDateTime()), 0, 5);
     EXPECT_EQ(now.mid(21), wmi::toDateTimeText(QDateTime::currentDateTime()).mid(21));
+}
+
+namespace {
+
+struct LocalInterface {
+    QStringList ipv4;
+    bool hasAddress = false;
+};
+
+// The interfaces other than loopback, with their IPv4 addresses, as getifaddrs gives them.
+QMap<QString, LocalInterface> localInterfaces()
+{
+    QMap<QString, LocalInterface> interfaces;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return interfaces;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (entry->ifa_flags & IFF_LOOPBACK)
+            continue;
+        LocalInterface& found = interfaces[QString::fromUtf8(entry->ifa_name)];
+        if (!entry->ifa_addr)
+            continue;
+        if (entry->ifa_addr->sa_family == AF_INET) {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+            found.ipv4.append(text);
+        }
+        found.hasAddress |= entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6;
+    }
+    ::freeifaddrs(list);
+    return interfaces;
+}
+
+QStringList nameServers()
+{
+    QStringList servers;
+    QFile file("/etc/resolv.conf");
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() >= 2 && words[0] == "nameserver")
+                servers.append(words[1]);
+        }
+    return servers;
+}
+
+// The interfaces that have a default IPv4 route.
+QStringList interfacesWithDefaultRoute()
+{
+    QStringList names;
+    QFile file("/proc/net/route");
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 7 && fields[1] == "00000000" && fields[7] == "00000000" && fields[2] != "00000000")
+                names.append(fields[0]);
+        }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(WmiLocalTest, AdaptersAreThisMachinesInterfaces)
+{
+    const wmi::Service local = wmi::Service::connect(".");
+    const wmi::QueryResult result = local.instancesOf("Win32_NetworkAdapterConfiguration");
+    ASSERT_TRUE(result.ok());
+    const QMap<QString, LocalInterface> interfaces = localInterfaces();
+    const QStringList servers = nameServers();
+    const QStringList routed = interfacesWithDefaultRoute();
+
+    QStringList names;
+    qint64 previousIndex = 0;
+    for (const wmi::Instance& adapter : result.instances) {
+        const QString name = adapter.property("Description").text();
+        SCOPED_TRACE(name.toStdString());
+        names.append(name);
+        ASSERT_TRUE(interfaces.contains(name));
+        const LocalInterface& real = interfaces[name];
+        // In the order of their interface indexes.
+        const qint64 index = adapter.property("Index").toInteger().value_or(-1);
+        EXPECT_EQ(index, ::if_nametoindex(name.toUtf8().constData()));
+        EXPECT_GT(index, previousIndex);
+        previousIndex = index;
+        EXPECT_TRUE(adapter.property("Caption").text().endsWith("] " + name));
+
+        EXPECT_EQ(adapter.property("IPEnabled").toBoolean(), real.hasAddress);
+        const QStringList addresses = adapter.property("IPAddress").elements();
+        EXPECT_EQ(addresses.mid(0, real.ipv4.size()), real.ipv4);
+        EXPECT_EQ(adapter.property("IPSubnet").elements().size(), addresses.size());
+        QFile mac("/sys/class/net/" + name + "/address");
+        if (mac.open(QIODevice::ReadOnly) && !mac.readAll().trimmed().startsWith("00:00:00:00:00:00")) {
+            mac.seek(0);
+            EXPECT_EQ(adapter.property("MACAddress").text(), QString::fromLatin1(mac.readAll().trimmed()).toUpper());
+        }
+        EXPECT_TRUE(adapter.property("DHCPEnabled").isReadable());
+        if (real.hasAddress) {
+            EXPECT_EQ(adapter.property("DNSHostName").text(), hostName());
+            if (servers.isEmpty())
+                EXPECT_TRUE(adapter.property("DNSServerSearchOrder").isNull());
+            else
+                EXPECT_EQ(adapter.property("DNSServerSearchOrder").elements(), servers);
+            EXPECT_EQ(adapter.property("DefaultIPGateway").hasValue(), routed.contains(name));
+        } else {
+            // An adapter without IP has no host name, so the adapter report skips it.
+            EXPECT_TRUE(adapter.property("DNSHostName").isNull());
+            EXPECT_TRUE(adapter.property("IPAddress").isNull());
+            EXPECT_TRUE(adapter.property("DefaultIPGateway").isNull());
+        }
+        // Every property of the class can be read.
+        for (const char* property : {"ArpAlwaysSourceRoute", "DatabasePath", "DHCPLeaseExpires", "DHCPServer",
+                                     "DNSDomain", "IPXFrameType", "TcpWindowSize", "WINSSecondaryServer", "MTU"})
+            EXPECT_TRUE(adapter.property(property).isReadable()) << property;
+    }
+    names.sort();
+    QStringList expected = interfaces.keys();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+
+    int withAddress = 0;
+    for (const LocalInterface& real : interfaces)
+        withAddress += real.hasAddress ? 1 : 0;
+    EXPECT_EQ(local.execQuery("SELECT * FROM Win32_NetworkAdapterConfiguration WHERE IPEnabled = True").instances.size(),
+              withAddress);
+}
+
+TEST_F(WmiLocalTest, LeaseMethodsAreNotSupportedOnThisMachine)
+{
+    const wmi::Service local = wmi::Service::connect("localhost");
+    const wmi::QueryResult before = local.instancesOf("Win32_NetworkAdapterConfiguration");
+    ASSERT_TRUE(before.ok());
+    // An adapter of this machine, or one as the class names it if it has none.
+    QList<wmi::Instance> adapters = before.instances;
+    if (adapters.isEmpty())
+        adapters.append(wmi::Instance("Win32_NetworkAdapterConfiguration"));
+    for (const wmi::Instance& adapter : adapters)
+        for (const char* method : {"ReleaseDHCPLease", "RenewDHCPLease"}) {
+            SCOPED_TRACE(method);
+            const wmi::MethodResult result = local.execMethod(adapter, method);
+            EXPECT_TRUE(result.ok());
+            EXPECT_EQ(result.returnValue, wmi::methodresult::NotSupportedOnPlatform);
+        }
+    const wmi::QueryResult after = local.instancesOf("Win32_NetworkAdapterConfiguration");
+    ASSERT_EQ(after.instances.size(), before.instances.size());
+    for (qsizetype i = 0; i < after.instances.size(); ++i)
+        EXPECT_EQ(after.instances[i].property("IPAddress"), before.instances[i].property("IPAddress"));
+    EXPECT_EQ(local.execMethod(adapters.first(), "EnableDHCP").error->code, wmi::hresult::InvalidMethod);
+}
+
+TEST_F(WmiLocalTest, LoginProfilesIncludeTheUserRunningTheProgram)
+{
+    const wmi::QueryResult result = wmi::Service::connect(".").execQuery("Select * from Win32_NetworkLoginProfile");
+    ASSERT_TRUE(result.ok());
+    const QString name = platform::net::computerName() + "\\" + platform::net::userName();
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    int found = 0;
+    for (const wmi::Instance& profile : result.instances) {
+        if (profile.property("Name").text() != name)
+            continue;
+        ++found;
+        EXPECT_EQ(profile.property("Caption").text(), platform::net::userName());
+        // A known account has a full name (perhaps empty), so the users report lists it.
+        EXPECT_TRUE(profile.property("FullName").hasValue());
+        EXPECT_EQ(profile.property("FullName").text(), QString::fromLocal8Bit(account->pw_gecos).section(',', 0, 0));
+        EXPECT_EQ(profile.property("UserId").toInteger(), ::geteuid());
+        EXPECT_EQ(profile.property("PrimaryGroupId").toInteger(), account->pw_gid);
+        EXPECT_EQ(profile.property("HomeDirectory").text(),
+                  platform::paths::toWindows(QString::fromLocal8Bit(account->pw_dir)).path);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(profile.property("Privileges").toInteger(), 2);
+        }
+        EXPECT_EQ(profile.property("LogonServer").text(), "\\\\" + platform::net::computerName());
+        EXPECT_TRUE(profile.property("PasswordAge").isNull());
+        for (const char* property : {"AccountExpires", "AuthorizationFlags", "BadPasswordCount", "CodePage", "Comment",
+                                     "CountryCode", "Description", "Flags", "HomeDirectoryDrive", "LastLogoff",
+                                     "LastLogon", "LogonHours", "MaximumStorage", "NumberOfLogons",
+                                     "PasswordExpires", "Profile", "ScriptPath", "SettingID", "UnitsPerWeek",
+                                     "UserComment", "UserType", "Workstations"})
+            EXPECT_TRUE(profile.property(property).isReadable()) << property;
+    }
+    EXPECT_EQ(found, 1);
 }

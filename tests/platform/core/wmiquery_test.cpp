@@ -6,6 +6,7 @@
 
 #include "common/tempworld.h"
 #include "platform/core/net.h"
+#include "platform/core/wmiclasses.h"
 #include "platform/core/wmiquery.h"
 
 namespace wmi = platform::wmi;
@@ -424,6 +425,27 @@ TEST(WmiExamples, TheSampleNetworkAnswersWithFullAndPartialData)
     ASSERT_EQ(boreas.instances.size(), 1);
     EXPECT_TRUE(boreas.instances[0].property("Manufacturer").isNull());
     EXPECT_FALSE(boreas.instances[0].property("Description").isReadable());
+
+    // ATLAS's first adapter and first profile give every property of their classes.
+    const wmi::QueryResult adapters = atlas.execQuery("Select * from Win32_NetworkAdapterConfiguration");
+    ASSERT_EQ(adapters.instances.size(), 2);
+    const QStringList adapterProperties = wmi::classes::properties(wmi::classes::NetworkAdapterConfiguration);
+    EXPECT_GE(adapterProperties.size(), 59);
+    for (const QString& property : adapterProperties)
+        EXPECT_TRUE(adapters.instances[0].property(property).isReadable()) << property.toStdString();
+    EXPECT_TRUE(adapters.instances[1].property("DNSHostName").isNull());
+    const wmi::QueryResult profiles = atlas.execQuery("Select * from Win32_NetworkLoginProfile");
+    ASSERT_EQ(profiles.instances.size(), 3);
+    for (const QString& property : wmi::classes::properties(wmi::classes::NetworkLoginProfile))
+        EXPECT_TRUE(profiles.instances[0].property(property).isReadable()) << property.toStdString();
+    EXPECT_TRUE(profiles.instances[1].property("FullName").isNull());
+
+    // The sample's DHCP adapter can be released and renewed.
+    EXPECT_EQ(atlas.execMethod(adapters.instances[0], "ReleaseDHCPLease").returnValue, wmi::methodresult::Success);
+    EXPECT_EQ(atlas.instancesOf("Win32_NetworkAdapterConfiguration").instances[0].property("IPAddress").text(), "0.0.0.0");
+    EXPECT_EQ(atlas.execMethod(adapters.instances[0], "RenewDHCPLease").returnValue, wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(world.network() + "/CORPNET/ATLAS/node.ini"),
+              TempWorld::readFile(TempWorld::examples() + "/network/CORPNET/ATLAS/node.ini"));
 
     const wmi::Service callisto = wmi::Service::connect("CALLISTO");
     ASSERT_FALSE(callisto.ok());
