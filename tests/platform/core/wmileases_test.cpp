@@ -46,47 +46,30 @@ const QByteArray kAtlasIni =
     "IPAddress=10.0.2.7\r\n"
     "IPSubnet=255.255.255.0\r\n";
 
-// What a release of adapter 1 leaves.
-const QByteArray kAtlasReleased1 =
-    "[node]\r\n"
-    "address=127.0.0.2\r\n"
-    "\r\n"
-    "[Win32_NetworkAdapterConfiguration.1]\r\n"
-    "Index=1\r\n"
-    "Caption=[00000001] Intel(R) PRO/100 VE Network Connection\r\n"
-    "IPEnabled=True\r\n"
-    "DHCPEnabled=True\r\n"
-    "IPAddress=0.0.0.0\r\n"
-    "IPSubnet=0.0.0.0\r\n"
-    "DefaultIPGateway=(null)\r\n"
-    "DHCPServer=(null)\r\n"
-    "DHCPLeaseObtained=(null)\r\n"
-    "DHCPLeaseExpires=(null)\r\n"
-    "released.IPAddress=10.0.0.7;fe80::7\r\n"
-    "released.IPSubnet=255.255.255.0;64\r\n"
-    "released.DefaultIPGateway=10.0.0.1\r\n"
-    "released.DHCPServer=10.0.0.2\r\n"
-    "released.DHCPLeaseObtained=20040315081500.000000+060\r\n"
-    "released.DHCPLeaseExpires=20040323081500.000000+060\r\n"
-    "; the last key of the adapter\r\n"
-    "\r\n"
-    "[Win32_NetworkAdapterConfiguration.2]\r\n"
-    "Index=2\r\n"
-    "IPEnabled=True\r\n"
-    "DHCPEnabled=False\r\n"
-    "IPAddress=10.0.1.7\r\n"
-    "\r\n"
-    "[Win32_NetworkAdapterConfiguration.3]\r\n"
-    "Index=3\r\n"
-    "IPEnabled=False\r\n"
-    "DHCPEnabled=True\r\n"
-    "\r\n"
-    "[Win32_NetworkAdapterConfiguration.4]\r\n"
-    "Index=4\r\n"
-    "IPEnabled=true\r\n"
-    "DHCPEnabled=yes\r\n"
-    "IPAddress=10.0.2.7\r\n"
-    "IPSubnet=255.255.255.0\r\n";
+// What a release of adapter 1 leaves: its lease emptied, the values kept
+// after the adapter's last key, the rest of the file as it was.
+QByteArray atlasReleased1()
+{
+    return QByteArray(kAtlasIni)
+        .replace("IPAddress=10.0.0.7;fe80::7\r\n"
+                 "IPSubnet=255.255.255.0;64\r\n"
+                 "DefaultIPGateway=10.0.0.1\r\n"
+                 "DHCPServer=10.0.0.2\r\n"
+                 "DHCPLeaseObtained=20040315081500.000000+060\r\n"
+                 "DHCPLeaseExpires=20040323081500.000000+060\r\n",
+                 "IPAddress=0.0.0.0\r\n"
+                 "IPSubnet=0.0.0.0\r\n"
+                 "DefaultIPGateway=(null)\r\n"
+                 "DHCPServer=(null)\r\n"
+                 "DHCPLeaseObtained=(null)\r\n"
+                 "DHCPLeaseExpires=(null)\r\n"
+                 "released.IPAddress=10.0.0.7;fe80::7\r\n"
+                 "released.IPSubnet=255.255.255.0;64\r\n"
+                 "released.DefaultIPGateway=10.0.0.1\r\n"
+                 "released.DHCPServer=10.0.0.2\r\n"
+                 "released.DHCPLeaseObtained=20040315081500.000000+060\r\n"
+                 "released.DHCPLeaseExpires=20040323081500.000000+060\r\n");
+}
 
 class WmiLeaseTest : public ::testing::Test {
 protected:
@@ -126,7 +109,7 @@ TEST_F(WmiLeaseTest, ReleaseEmptiesTheLeaseAndRenewalRestoresIt)
     ASSERT_TRUE(atlas.ok());
 
     EXPECT_EQ(call(atlas, 1, "ReleaseDHCPLease"), wmi::methodresult::Success);
-    EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasReleased1);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), atlasReleased1());
     const wmi::Instance released = adapter(atlas, 1);
     EXPECT_EQ(released.property("IPAddress").elements(), QStringList({"0.0.0.0"}));
     EXPECT_EQ(released.property("IPSubnet").elements(), QStringList({"0.0.0.0"}));
@@ -139,7 +122,7 @@ TEST_F(WmiLeaseTest, ReleaseEmptiesTheLeaseAndRenewalRestoresIt)
 
     // A second release keeps what the first kept.
     EXPECT_EQ(call(atlas, 1, "ReleaseDHCPLease"), wmi::methodresult::Success);
-    EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasReleased1);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), atlasReleased1());
 
     EXPECT_EQ(call(atlas, 1, "renewdhcplease"), wmi::methodresult::Success);
     EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
