@@ -449,7 +449,16 @@ Service Service::connect(const QString& target, const Yield& yield)
 
     service.error_ = nodeFailure(*node, sections);
     service.nodeName_ = node->name;
+    service.nodeDomain_ = node->domain;
     return service;
+}
+
+std::optional<network::Node> Service::currentNode() const
+{
+    for (const network::Node& node : network::nodes(nodeDomain_))
+        if (node.name == nodeName_)
+            return node;
+    return std::nullopt;
 }
 
 QueryResult Service::instancesOf(const QString& className) const
@@ -466,7 +475,7 @@ QueryResult Service::instancesOf(const QString& className) const
     }
 
     // The node is read anew for every call: it may have gone offline since.
-    const std::optional<network::Node> node = network::findNode(nodeName_);
+    const std::optional<network::Node> node = currentNode();
     if (!node)
         return failure(Error::fromCode(hresult::RpcServerUnavailable));
     const QList<network::IniSection> sections = network::nodeSections(*node);
@@ -517,7 +526,7 @@ MethodResult Service::execMethod(const Instance& instance, const QString& method
         return result;
     }
 
-    const std::optional<network::Node> node = network::findNode(nodeName_);
+    const std::optional<network::Node> node = currentNode();
     if (!node) {
         result.error = Error::fromCode(hresult::RpcServerUnavailable);
         return result;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/core/network.h"
+
 // The WMI service of a node ("winmgmts:\\" + target + "\root\cimv2"), as the
 // scripting interface offers it: InstancesOf a class, ExecQuery of a simple
 // WQL query, property reads by name and the two DHCP lease methods of
@@ -257,9 +259,13 @@ public:
     MethodResult execMethod(const Instance& instance, const QString& method) const;
 
 private:
+    // The node's current data, read anew (it may have changed since connect).
+    std::optional<platform::network::Node> currentNode() const;
+
     std::optional<Error> error_;
     bool local_ = false;
-    QString nodeName_;  // the node's computer name (not local)
+    QString nodeName_;    // the node's computer name (not local)
+    QString nodeDomain_;  // and its domain
 };
 
 // A date and time as a WMI date-time text "yyyymmddHHMMSS.mmmmmm+UUU"

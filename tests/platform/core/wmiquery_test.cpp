@@ -451,3 +451,14 @@ TEST(WmiExamples, TheSampleNetworkAnswersWithFullAndPartialData)
     ASSERT_FALSE(callisto.ok());
     EXPECT_EQ(callisto.error()->description, "The RPC server is unavailable.");
 }
+
+TEST_F(WmiNodeTest, ANodeFoundByAddressKeepsAnsweringFromItsOwnFolder)
+{
+    // A second ATLAS in another domain, reached by its address.
+    world_.addNode("WORKGROUP", "ATLAS", "address=127.0.0.9\n[Win32_ComputerSystem]\nName=ATLAS\nDomain=WORKGROUP\n");
+    const wmi::Service second = wmi::Service::connect("127.0.0.9");
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(only(second.instancesOf("Win32_ComputerSystem")).property("Domain").text(), "WORKGROUP");
+    EXPECT_EQ(only(wmi::Service::connect("127.0.0.2").instancesOf("Win32_ComputerSystem")).property("Domain").text(),
+              "  CORPNET  ");
+}
