@@ -12,6 +12,7 @@
 #include "platform/ui/treeview.h"
 #include "quorvane/copyplan/core/findnode.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
@@ -130,8 +131,8 @@ void frmQuorvane::mnuFindNode_Click()
         } else {
             lstSelected->addItem(name);
             AddSelectedNode(name);
-            if (QTreeWidgetItem* item = tvwNodes->node(name); item && tvwNodes->image(item) == 4) {
-                tvwNodes->setImage(item, 5);
+            if (QTreeWidgetItem* item = tvwNodes->node(name); item && tvwNodes->image(item) == images::AvailableNode) {
+                tvwNodes->setImage(item, images::SelectedNode);
                 tvwNodes->scrollToItem(item);
             }
             UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());

@@ -356,6 +356,9 @@ private:
     int fileTypeImage(const QString& source);
     bool addSource(const QString& node, const QString& folder, const QString& source);
     void setNodeMenuShown(bool shown);
+    // ">>" and "<<": Abort shown, Start hidden, the trees busy; and back.
+    void beginNodeListWalk();
+    void endNodeListWalk();
     int selectedNodeRow(const QString& name) const;
     // The tooltip of lstSelected for its entries (none, or some).
     QString selectedNodesTooltip() const;
