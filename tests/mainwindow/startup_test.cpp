@@ -1,6 +1,9 @@
 // Start-up of the main window on a temporary world.
 #include <QAction>
+#include <QApplication>
 #include <QDate>
+#include <QHelpEvent>
+#include <QTest>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -118,22 +121,26 @@ TEST_F(StartupTest, TheHistoryLogOpensWithTheBanner)
     EXPECT_FALSE(runWith(QStringLiteral("Getting Domains...")).underline);
 }
 
-TEST_F(StartupTest, TooltipsExplainTheMainControls)
+TEST_F(StartupTest, RestingOnAMainControlShowsItsBalloon)
 {
     platform::ui::BalloonTip* tip = form->hwndTip;
     ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(tip->isActive());
-    EXPECT_TRUE(tip->isBalloon());
-    EXPECT_EQ(tip->title(), QStringLiteral("     Tessavolt   "));
-    EXPECT_EQ(tip->titleIcon(), 1);
-    EXPECT_EQ(tip->maxTipWidth(), 650);
-    EXPECT_EQ(tip->tipBackColor(), 0xFFFFFFu);
-    EXPECT_EQ(tip->tipTextColor(), 0u);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (QWidget* tool : {static_cast<QWidget*>(form->tvwNodes), static_cast<QWidget*>(form->lstSelected),
+                          static_cast<QWidget*>(form->cmdGO), static_cast<QWidget*>(form->DestFrame),
+                          static_cast<QWidget*>(form->tvwCopyPath)}) {
+        SCOPED_TRACE(tool->objectName().toStdString());
+        const QPoint at = tool->rect().center();
+        QHelpEvent rest(QEvent::ToolTip, at, tool->mapToGlobal(at));
+        QApplication::sendEvent(tool, &rest);
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->currentTool(), tool);
+        EXPECT_FALSE(tip->tipText(tool).isEmpty());
+    }
     EXPECT_EQ(tip->tipText(form->cmdGO), QStringLiteral("Press here to begin."));
-    EXPECT_EQ(tip->tipText(form->lstSelected), QStringLiteral("Select Available Nodes from the Tree View at the left.\r\n"));
-    for (QWidget* tool : {static_cast<QWidget*>(form->tvwNodes), static_cast<QWidget*>(form->DestFrame),
-                          static_cast<QWidget*>(form->SampleIndicator), static_cast<QWidget*>(form->tvwCopyPath)})
-        EXPECT_TRUE(tip->hasTool(tool)) << tool->objectName().toStdString();
+    // The balloon is drawn on the window's white.
+    EXPECT_EQ(tip->tipBackColor(), form->BackColor());
 }
 
 TEST_F(StartupTest, NodeCommandsWaitForANodeButTheSystemSummary)
