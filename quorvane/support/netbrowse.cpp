@@ -119,6 +119,18 @@ void GetNetDomains()
         reportBrowseFailure(QStringLiteral("Command timed out (NET VIEW /DOMAINS)."), FormCaption());
         return;
     }
+    // A listing that failed is no empty network: say so, as a failed listing
+    // of nodes does, and leave the tree as it was.
+    const QString output = job.text().left(job.text().indexOf(QLatin1String(ShellEndMarker)));
+    for (const QString& line : output.split(QStringLiteral("\r\n"))) {
+        if (netview::isBrowseFailure(line)) {
+            WriteHistory(QStringLiteral("Can't Browse Network"), true, ErrorColor);
+            WriteHistory(output, false, OutputColor);
+            form->setStatusText(QStringLiteral("Ready."));
+            setPointer(platform::ui::MousePointer::Default);
+            return;
+        }
+    }
 
     tree->clearNodes();
     QTreeWidgetItem* root =

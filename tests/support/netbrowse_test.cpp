@@ -163,6 +163,23 @@ TEST_F(BrowseTest, AFailingDomainReportsAndShowsTheDefaultListing)
     EXPECT_EQ(tree()->node(QStringLiteral("BROKEN"))->childCount(), 0);
 }
 
+TEST_F(BrowseTest, WithoutTheNetworkFolderBrowsingFailsVisibly)
+{
+    GetNetDomains();
+    qputenv("QUORVANE_NETWORK", QFile::encodeName(world.root() + QStringLiteral("/gone")));
+    GetNetDomains();
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't Browse Network\n")));
+    EXPECT_TRUE(history().contains(QStringLiteral("System Error 6118 has occurred.")));
+    EXPECT_FALSE(history().contains(QStringLiteral("Network shows 0")));
+    EXPECT_EQ(status(), QStringLiteral("Ready."));
+    EXPECT_NE(tree()->node(QStringLiteral("CORP")), nullptr) << "the tree is left as it was";
+
+    state().CurrentDomain = QStringLiteral("CORP");
+    GetNetNeighborhood();
+    EXPECT_EQ(history().count(QStringLiteral("Can't Browse Network")), 2);
+    EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 0);
+}
+
 TEST_F(BrowseTest, ARemarkSayingErrorIsJustARemark)
 {
     world.addNode(QStringLiteral("CORP"), QStringLiteral("COLLECTOR"), QStringLiteral("remark=Error log collector\n"));
