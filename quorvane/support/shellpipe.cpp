@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/core/filewait.h"
 #include "platform/core/paths.h"
@@ -127,12 +132,20 @@ bool ShellJob::start(const QString& commandLine, QString* error)
 
 ShellJob::Poll ShellJob::poll()
 {
-    QFile file(localPath(outputFile()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists()) {
+    // Whether the file is missing is told by the open itself: the command may
+    // create it at any moment, so a second look could see it exist.
+    const int fd = ::open(QFile::encodeName(localPath(outputFile())).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
             text_.clear();
             return last_ = Poll::Missing;
         }
+        failure_ = QString::fromLocal8Bit(std::strerror(errno));
+        return last_ = Poll::Failed;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         failure_ = file.errorString();
         return last_ = Poll::Failed;
     }

@@ -249,11 +249,14 @@ TEST_F(BrowseTest, AListingThatHangsTimesOutAndThePipeAnswersAtOnceAfterwards)
 
     // The hung listing was ended with its time-out: the next command does not
     // find the work files in use (no box).
+    state().Timings = WaitTimings{};
     EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
     EXPECT_EQ(dialogs.asked().size(), 1);
 
     // The domains time out the same way (an interpreter that never answers),
     // and the window is idle again too.
+    state().Timings.ShellPauses = 3;
+    state().Timings.ShellPauseMs = 100;
     platform::process::setInterceptor([](const platform::process::Request&) {
         return std::optional(platform::process::Started{true, 999999999, {}});
     });

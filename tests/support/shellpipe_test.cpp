@@ -17,7 +17,7 @@ namespace {
 const QString TimedOut = QStringLiteral("*** COMMAND TIMED OUT ***");
 
 // A world of one domain: ATLAS online, GHOST offline; SLOW answers its
-// listing only after half a minute. Commands time out after 3 x 100 ms.
+// listing only after half a minute. Waits take the window's events every 20 ms.
 class ShellPipeTest : public SupportTest {
 protected:
     void SetUp() override
@@ -26,9 +26,13 @@ protected:
         world.addNode(QStringLiteral("CORP"), QStringLiteral("ATLAS"), QStringLiteral("address=127.0.0.2\n"));
         world.addNode(QStringLiteral("CORP"), QStringLiteral("GHOST"), QStringLiteral("online=false\n"));
         world.addDomain(QStringLiteral("SLOW"), 0, 30000);
+        state().Timings.SliceMs = 20;
+    }
+    // Commands time out after 3 x 100 ms.
+    void shortenTimeOut()
+    {
         state().Timings.ShellPauses = 3;
         state().Timings.ShellPauseMs = 100;
-        state().Timings.SliceMs = 20;
     }
     QString share() const { return world.network() + QStringLiteral("/CORP/ATLAS/C$"); }
     QString batchLine() const
@@ -142,11 +146,13 @@ TEST_F(ShellPipeTest, OverlappingCallsAreServedInTurn)
 TEST_F(ShellPipeTest, ACommandThatTimesOutIsEndedAndTheNextOneRuns)
 {
     const QString command = QStringLiteral("net view /domain:SLOW");
+    shortenTimeOut();
     EXPECT_EQ(ShellOutput(command), QStringLiteral("\r\n") + command + QStringLiteral("\r\n") + TimedOut);
     const qint64 timedOut = state().ShellBatchPid;
     EXPECT_FALSE(platform::process::isRunning(timedOut));
 
     // The work files are free: the next command answers, without a box.
+    state().Timings = WaitTimings{};
     EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
     EXPECT_NE(state().ShellBatchPid, timedOut);
     EXPECT_TRUE(dialogs.asked().isEmpty());
@@ -171,8 +177,6 @@ TEST_F(ShellPipeTest, TheWindowTakesItsEventsWhileACommandRuns)
 {
     // The command answers after 600 ms; the pipe waits in slices of 20 ms.
     world.addDomain(QStringLiteral("LATE"), 0, 600);
-    state().Timings.ShellPauses = 32;
-    state().Timings.ShellPauseMs = 1000;
     const EventTurns turns;
     EXPECT_EQ(ShellPipe(QStringLiteral("net view /domain:LATE")), QStringLiteral("There are no entries in the list.\r\n\r\n"));
     EXPECT_GE(turns.count(), 10);
@@ -196,8 +200,6 @@ TEST_F(ShellPipeTest, ABatchFileThatCannotBeWrittenIsReportedAtOnce)
     TempWorld::writeFile(world.root() + QStringLiteral("/plain"), "x");
     const QString drive = world.root() + QStringLiteral("/plain/drive_c");
     qputenv("QUORVANE_DRIVE_C", QFile::encodeName(drive));
-    state().Timings.ShellPauses = 32;
-    state().Timings.ShellPauseMs = 1000;
     QElapsedTimer clock;
     clock.start();
     dialogs.message(QStringLiteral("Can't write C:\\ShellCommand.bat\r\n") + drive + QStringLiteral("/ShellCommand.bat: "),
