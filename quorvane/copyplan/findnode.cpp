@@ -4,7 +4,6 @@
 #include <QListWidget>
 #include <QLocale>
 
-#include "platform/core/wmi.h"
 #include "platform/core/wmiquery.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/dialogs.h"
@@ -107,7 +106,7 @@ void frmQuorvane::mnuFindNode_Click()
     if (!excerpt.isEmpty()) {
         setStatusText(QStringLiteral("Finding Domain ..."));
         header += crlf + excerpt + tab;
-        platform::wmi::requestPending().text = QStringLiteral("The WMI service on the remote node is not responding.");
+        s.RequestPending.text = QStringLiteral("The WMI service on the remote node is not responding.");
         QString error;
         if (!describeNode(found.target, &body, &error)) {
             setFormMousePointer(platform::ui::MousePointer::Default);
