@@ -1,0 +1,227 @@
+#include "quorvane/nodetools/core/reportfiles.h"
+
+#include <QFile>
+
+#include "platform/core/regional.h"
+
+namespace modQuorvane {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+constexpr int HostsField = 25;
+
+// The computer name of a selected entry: the text from its third character on.
+QString computerName(const QString& node)
+{
+    return node.mid(2);
+}
+
+QString title(NodeReportKind kind, const QString& domain)
+{
+    switch (kind) {
+    case NodeReportKind::Users:
+        return QStringLiteral("# Show Users on All Selected Nodes");
+    case NodeReportKind::Routes:
+        return QStringLiteral("# Trace route to all nodes in Domain ") + domain;
+    case NodeReportKind::IPConfigs:
+        return QStringLiteral("# IP Configurations for all nodes in Domain ") + domain;
+    case NodeReportKind::SystemSummary:
+        return QStringLiteral("# Operating System on all Selected Nodes");
+    case NodeReportKind::Adapters:
+        return QStringLiteral("# Adapter Configurations for all nodes in Domain ") + domain;
+    }
+    return {};
+}
+
+bool writeFile(const QString& localPath, QIODevice::OpenMode mode, const QStringList& lines, QString* error)
+{
+    QFile file(localPath);
+    if (!file.open(mode)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += (line + CrLf).toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString ReportFileName(NodeReportKind kind)
+{
+    switch (kind) {
+    case NodeReportKind::Users:
+        return QStringLiteral("Quorvane_USERS.log");
+    case NodeReportKind::Routes:
+        return QStringLiteral("Quorvane_ROUTES.log");
+    case NodeReportKind::IPConfigs:
+        return QStringLiteral("Quorvane_IP_CONFIGS.log");
+    case NodeReportKind::SystemSummary:
+        return QStringLiteral("Quorvane_SYSTEM_SUMMARY.log");
+    case NodeReportKind::Adapters:
+        return QStringLiteral("Quorvane_ADAPTERS.log");
+    }
+    return {};
+}
+
+QString ReportStartHeading(NodeReportKind kind)
+{
+    switch (kind) {
+    case NodeReportKind::Users:
+        return QStringLiteral("Show Users on All Selected Nodes:");
+    case NodeReportKind::Routes:
+        return QStringLiteral("Trace Route to All Selected Nodes:");
+    case NodeReportKind::IPConfigs:
+        return QStringLiteral("IP Configuration for all Selected Nodes:");
+    case NodeReportKind::SystemSummary:
+        return QStringLiteral("Operating System on all Selected Nodes:");
+    case NodeReportKind::Adapters:
+        return QStringLiteral("Adapter Configuration for all Selected Nodes:");
+    }
+    return {};
+}
+
+QString VersionLine(int major, int minor, int revision)
+{
+    return QStringLiteral("# Tessavolt Quorvane v%1.%2.%3").arg(major).arg(minor).arg(revision);
+}
+
+QString RuleLine()
+{
+    return QString(50, QLatin1Char('#'));
+}
+
+QString StartedLine(const QDateTime& started, const QString& localNode)
+{
+    return QStringLiteral("# Started ") + platform::regional::generalDate(started) + QStringLiteral(" on node: ") +
+           localNode;
+}
+
+QStringList ReportHeader(NodeReportKind kind, const ReportHeaderInfo& info)
+{
+    const QString r50 = RuleLine();
+    const QString v = info.versionLine;
+    const QString t = title(kind, info.currentDomain);
+    const QString s1 = StartedLine(info.started, info.localNode);
+    const QString s2 = QStringLiteral("#");
+    switch (kind) {
+    case NodeReportKind::Users:
+        return {r50, v, t, s1, s2};
+    case NodeReportKind::Routes:
+        return {r50, QString(), v, t, s1, s2, r50};
+    case NodeReportKind::IPConfigs:
+    case NodeReportKind::Adapters:
+        return {r50, v, t, s1, s2, r50};
+    case NodeReportKind::SystemSummary:
+        return {QString(), r50, v, t, s1, s2, r50};
+    }
+    return {};
+}
+
+QStringList ReportSection(NodeReportKind kind, const QString& node, const QString& report)
+{
+    const QString r50 = RuleLine();
+    switch (kind) {
+    case NodeReportKind::Users:
+        return {r50, QStringLiteral("Users on node ") + node + QLatin1Char(':'), report};
+    case NodeReportKind::Routes:
+        return {report, r50};
+    case NodeReportKind::IPConfigs:
+        return {QString(), QStringLiteral("IP Configuration for node ") + node + QLatin1Char(':'), QString(), report, r50};
+    case NodeReportKind::SystemSummary:
+        return {QString(), QStringLiteral("Operating System on node ") + computerName(node) + QLatin1Char(':'), report,
+                r50};
+    case NodeReportKind::Adapters:
+        return {QStringLiteral("Adapter Configuration for node ") + node + QLatin1Char(':'), QString(), report,
+                QString(), r50};
+    }
+    return {};
+}
+
+NodeStepTexts ReportStepTexts(NodeReportKind kind, const QString& node)
+{
+    const QString n = computerName(node);
+    switch (kind) {
+    case NodeReportKind::Users: {
+        const QString status = QStringLiteral("Show Users on node ") + node + QStringLiteral("...");
+        return {status, status, node};
+    }
+    case NodeReportKind::Routes:
+        return {QStringLiteral("Trace route to ") + n + QStringLiteral("..."), QString(), QString()};
+    case NodeReportKind::IPConfigs: {
+        const QString status = QStringLiteral("IP Configuration for ") + node;
+        return {status, status, node};
+    }
+    case NodeReportKind::SystemSummary: {
+        const QString status = QStringLiteral("Operating System on node ") + n;
+        return {status, status + QLatin1Char(':'), n};
+    }
+    case NodeReportKind::Adapters: {
+        const QString status = QStringLiteral("Adapter Configration for ") + node;
+        return {status, status, node};
+    }
+    }
+    return {};
+}
+
+QString ReportHistoryOutput(NodeReportKind kind, const QString& report)
+{
+    switch (kind) {
+    case NodeReportKind::Users:
+        return CrLf + report;
+    case NodeReportKind::Adapters:
+        return CrLf + report + CrLf;
+    case NodeReportKind::Routes:
+    case NodeReportKind::IPConfigs:
+    case NodeReportKind::SystemSummary:
+        return report;
+    }
+    return report;
+}
+
+QStringList PingHostsHeader(const QString& versionLine, const QString& filePath, const QDateTime& started,
+                            const QString& localNode)
+{
+    const QString r50 = RuleLine();
+    return {r50,
+            versionLine,
+            QStringLiteral("# ") + filePath,
+            StartedLine(started, localNode),
+            r50,
+            QStringLiteral("127.0.0.1").leftJustified(HostsField) + QStringLiteral("\t\t") +
+                QStringLiteral("localhost").leftJustified(HostsField)};
+}
+
+QString PingHostsLine(const std::optional<QString>& address, const QString& name)
+{
+    // A text longer than its field is kept whole: the line stays a valid
+    // hosts entry.
+    const QString where = address ? address->leftJustified(HostsField) : QStringLiteral("0.0.0.0");
+    return where + QStringLiteral("\t\t") + name.leftJustified(HostsField);
+}
+
+bool AppendLines(const QString& localPath, const QStringList& lines, QString* error)
+{
+    return writeFile(localPath, QIODevice::WriteOnly | QIODevice::Append, lines, error);
+}
+
+bool CreateEmptyFile(const QString& localPath, QString* error)
+{
+    return writeFile(localPath, QIODevice::WriteOnly | QIODevice::Truncate, {}, error);
+}
+
+}  // namespace modQuorvane
