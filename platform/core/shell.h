@@ -13,4 +13,9 @@ namespace platform::shell {
 // Windows paths are mapped through platform::paths first.
 int execute(const QString& operation, const QString& target);
 
+// Notepad on a file: the user's text editor (platform::settings::textEditor())
+// started on the file's local path, given as one argument, in a normal window;
+// not waited for. Returns as execute() does: above 32 when it started.
+int edit(const QString& file);
+
 }  // namespace platform::shell
