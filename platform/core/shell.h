@@ -10,12 +10,14 @@ namespace platform::shell {
 // process, not waited for. Returns what the Windows shell returns: above 32
 // on success; 2 (file not found) for a missing local file or folder; 3 for a
 // missing path; 31 (no association) when the opener cannot be started.
-// Windows paths are mapped through platform::paths first.
-int execute(const QString& operation, const QString& target);
+// Windows paths are mapped through platform::paths first. For a result of 32
+// or less, *reason (when given) says why, naming the target.
+int execute(const QString& operation, const QString& target, QString* reason = nullptr);
 
 // Notepad on a file: the user's text editor (platform::settings::textEditor())
 // started on the file's local path, given as one argument, in a normal window;
-// not waited for. Returns as execute() does: above 32 when it started.
-int edit(const QString& file);
+// not waited for. Returns as execute() does: above 32 when it started, else
+// the error code with *reason (when given) saying why.
+int edit(const QString& file, QString* reason = nullptr);
 
 }  // namespace platform::shell
