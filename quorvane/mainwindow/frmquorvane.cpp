@@ -388,6 +388,13 @@ void frmQuorvane::connectHandlers()
     on(mnuFind, &frmQuorvane::mnuFind_Click);
     on(mnuCopyText, &frmQuorvane::mnuCopyText_Click);
     on(mnuSelectAll, &frmQuorvane::mnuSelectAll_Click);
+    // The node menu's commands.
+    on(mnuPing, &frmQuorvane::mnuPing_Click);
+    on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
+    on(mnuSysSumm, &frmQuorvane::mnuSysSumm_Click);
+    on(mnuUsers, &frmQuorvane::mnuUsers_Click);
+    on(mnuIPStats, &frmQuorvane::mnuIPStats_Click);
+    on(mnuAdapterConfig, &frmQuorvane::mnuAdapterConfig_Click);
     connect(mnuMonitor, &QAction::triggered, this, [] { modQuorvane::mnuMonitor_Click(); });
     connect(StatusBar1, &platform::ui::StatusBar::panelClicked, this, &frmQuorvane::StatusBar1_PanelClick);
 }

@@ -15,6 +15,10 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+namespace modQuorvane {
+enum class NodeReportKind;
+}
+
 namespace platform::ui {
 class BalloonTip;
 class CommonDialog;
@@ -229,6 +233,23 @@ public:
     // ---- Copy plan ----------------------------------------------------------
     void tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
 
+    // ---- Node menu commands (the node tools): on CurrentNode, or on every
+    // selected node while bAllNodes is set --------------------------------------
+    void mnuPing_Click();
+    void mnuTraceRoute_Click();
+    void mnuSysSumm_Click();
+    void mnuIPStats_Click();
+    void mnuAdapterConfig_Click();
+    void mnuUsers_Click();
+
+    // ---- Runs over all selected nodes ------------------------------------------
+    void PingOnAllNodes();
+    void ShowUsersOnAllNodes();
+    void TraceRouteOnAllNodes();
+    void ShowIPConfigOnAllNodes();
+    void ShowSystemSummaryOnAllNodes();
+    void ShowAdapterConfigOnAllNodes();
+
     // ---- Commands of the copy plan, the copy engine, the node tools and the
     // monitors: present in the menus, without behaviour yet -----------------
     void mnuSaveConfig_Click();
@@ -266,6 +287,11 @@ private:
     void dockBars();
     void setTwipsSizeOuter();
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
+    // The node tools: a WMI report on CurrentNode, and the frame of the report
+    // runs over all selected nodes.
+    void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
+                           bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)());
+    void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
 
     std::uint32_t backColor_ = 0x80000005u;
 };

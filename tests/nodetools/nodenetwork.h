@@ -12,10 +12,12 @@
 //  REFUSING  refuses the connection (connect_error=5)
 //  NOWMI     can be reached, its WMI service fails (wmi_error)
 //  EMPTY     can be reached, its WMI service knows no instances
+//  NOADDRESS has no address (a ping cannot find it)
+//  SLOW      its WMI service answers only after 300 ms
 namespace nodenetwork {
 
 inline const char* const FullIni = R"([node]
-address=127.0.0.2
+address=127.0.0.12
 accounts=administrator
 
 [Win32_ComputerSystem]
@@ -139,7 +141,7 @@ PasswordExpires=20040410091500.000000+060
 )";
 
 inline const char* const PartialIni = R"([node]
-address=127.0.0.3
+address=127.0.0.13
 
 [Win32_ComputerSystem]
 Name=PARTIAL
@@ -180,10 +182,12 @@ inline void addNodes(const TempWorld& world)
     };
     add("FULL", FullIni);
     add("PARTIAL", PartialIni);
-    add("OFFLINE", "[node]\naddress=127.0.0.4\nonline=false\n[Win32_OperatingSystem]\nCaption=Windows NT\n");
-    add("REFUSING", "[node]\naddress=127.0.0.5\nconnect_error=5\n");
-    add("NOWMI", "[node]\naddress=127.0.0.6\nwmi_error=0x80041003\n");
-    add("EMPTY", "[node]\naddress=127.0.0.7\n");
+    add("OFFLINE", "[node]\naddress=127.0.0.14\nonline=false\n[Win32_OperatingSystem]\nCaption=Windows NT\n");
+    add("REFUSING", "[node]\naddress=127.0.0.15\nconnect_error=5\n");
+    add("NOWMI", "[node]\naddress=127.0.0.16\nwmi_error=0x80041003\n");
+    add("EMPTY", "[node]\naddress=127.0.0.17\n");
+    add("NOADDRESS", "[node]\n");
+    add("SLOW", "[node]\naddress=127.0.0.18\nwmi_delay_ms=300\n[Win32_OperatingSystem]\nPrimary=True\nCaption=Slow\n");
 }
 
 }  // namespace nodenetwork

@@ -1,6 +1,8 @@
 #include "quorvane/nodetools/core/reportfiles.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/core/regional.h"
 
@@ -212,6 +214,14 @@ QString PingHostsLine(const std::optional<QString>& address, const QString& name
     // hosts entry.
     const QString where = address ? address->leftJustified(HostsField) : QStringLiteral("0.0.0.0");
     return where + QStringLiteral("\t\t") + name.leftJustified(HostsField);
+}
+
+int PingProgressPercent(qint64 index, qint64 count)
+{
+    if (count <= 0)
+        return 0;
+    const double share = double(index == 0 ? 1 : index) / double(count) * 100.0;
+    return int(std::min(100.0, std::nearbyint(share)));
 }
 
 bool AppendLines(const QString& localPath, const QStringList& lines, QString* error)

@@ -57,6 +57,10 @@ QStringList PingHostsHeader(const QString& versionLine, const QString& filePath,
 // A node's line: its address in a field of 25 (or "0.0.0.0" alone when it
 // did not reply), two TABs and its name in a field of 25.
 QString PingHostsLine(const std::optional<QString>& address, const QString& name);
+// The percentage the Abort button shows while the node at index (from 0) of
+// count is pinged: the index counts as 1 when it is 0, halves are rounded to
+// the even neighbour, and it is never above 100.
+int PingProgressPercent(qint64 index, qint64 count);
 
 // ---- Writing ---------------------------------------------------------------------
 // Opens a file for appending, writes each line followed by CR LF and closes

@@ -436,6 +436,11 @@ QString DateValueText(const std::optional<QDateTime>& value)
     return value ? platform::regional::generalDate(*value) : QString();
 }
 
+QString WmiBusyText(const QString& node)
+{
+    return QStringLiteral("The WMI Service on node ") + node + QStringLiteral(" is not responding.");
+}
+
 QString GetSystemSummary(const QString& node, const WmiAccess& access)
 {
     const QString noItems = QStringLiteral("Can't get System Summary for node ") + node + CrLf + NoItemsLine + CrLf + CrLf;

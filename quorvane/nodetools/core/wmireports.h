@@ -35,6 +35,10 @@ std::optional<QDateTime> WMIDateToDate(const QString& value);
 // nothing for no value.
 QString DateValueText(const std::optional<QDateTime>& value);
 
+// The text the request-pending dialog shows while a command's WMI work on a
+// node runs: "The WMI Service on node " + node + " is not responding."
+QString WmiBusyText(const QString& node);
+
 // The reports. Each takes the node in UNC form ("\\NAME").
 // GetSystemSummary: the computer-system and operating-system blocks; its
 // no-items text when the connection check fails; the two block headings

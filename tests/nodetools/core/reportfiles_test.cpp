@@ -112,6 +112,25 @@ TEST(ReportFilesTest, ThePingHostsFileHasTheLayoutOfAHostsFile)
     }
 }
 
+TEST(ReportFilesTest, TheAbortButtonShowsTheShareOfNodesPinged)
+{
+    struct Case {
+        qint64 index, count;
+        int percent;
+    };
+    const Case cases[] = {
+        // The first node already shows one node's share.
+        {0, 4, 25}, {1, 4, 25}, {2, 4, 50}, {3, 4, 75}, {0, 1, 100},
+        // Halves go to the even neighbour.
+        {1, 8, 12}, {3, 8, 38}, {5, 8, 62},
+        {0, 3, 33}, {2, 3, 67},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 of %2").arg(c.index).arg(c.count).toStdString());
+        EXPECT_EQ(PingProgressPercent(c.index, c.count), c.percent);
+    }
+}
+
 TEST(ReportFilesTest, LinesAreAppendedWithCrLfAndAFileCanBeCreatedAnew)
 {
     TempWorld world;
