@@ -18,7 +18,9 @@ RequestPendingNotice::~RequestPendingNotice()
 
 void RequestPendingNotice::yield(qint64 elapsedMs)
 {
-    if (box_.isNull() && elapsedMs > timeoutMs_) {
+    // Shown once: a box the user has closed stays closed for this call.
+    if (!offered_ && elapsedMs > timeoutMs_) {
+        offered_ = true;
         auto* box = new QMessageBox(QMessageBox::Information, title_, text_, QMessageBox::NoButton, owner_);
         box->setObjectName(QStringLiteral("RequestPending"));
         box->setWindowModality(Qt::NonModal);

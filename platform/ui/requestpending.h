@@ -14,8 +14,9 @@ namespace platform::ui {
 // notice's yield to the call, which invokes it after each slice of its wait.
 // The yield processes the window's events (it repaints, Abort is seen) and,
 // once the call has taken longer than the time-out, shows the text under the
-// title in a box that has no modal loop of its own. The box goes when the
-// notice does, that is when the call has returned. It asks for no answer, so
+// title in a box that has no modal loop of its own (its OK closes it for the
+// rest of the call). The box goes when the notice does, that is when the call
+// has returned. It asks for no answer, so
 // it does not go through the dialog seam; its object name is
 // "RequestPending".
 class RequestPendingNotice {
@@ -27,7 +28,6 @@ public:
 
     // Called with the time the call has waited so far.
     void yield(qint64 elapsedMs);
-    bool shown() const { return !box_.isNull(); }
 
 private:
     QPointer<QWidget> owner_;
@@ -35,6 +35,7 @@ private:
     QString text_;
     int timeoutMs_ = 0;
     QPointer<QMessageBox> box_;
+    bool offered_ = false;
 };
 
 }  // namespace platform::ui
