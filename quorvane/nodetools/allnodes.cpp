@@ -32,24 +32,6 @@ QString versionLine()
     return VersionLine(appversion::Major, appversion::Minor, appversion::Revision);
 }
 
-// The procedure's name that its failures are reported with.
-QString runnerName(NodeReportKind kind)
-{
-    switch (kind) {
-    case NodeReportKind::Users:
-        return QStringLiteral("ShowUsersOnAllNodes");
-    case NodeReportKind::Routes:
-        return QStringLiteral("TraceRouteOnAllNodes");
-    case NodeReportKind::IPConfigs:
-        return QStringLiteral("ShowIPConfigOnAllNodes");
-    case NodeReportKind::SystemSummary:
-        return QStringLiteral("ShowSystemSummaryOnAllNodes");
-    case NodeReportKind::Adapters:
-        return QStringLiteral("ShowAdapterConfigOnAllNodes");
-    }
-    return {};
-}
-
 // The report step of one node.
 QString reportStep(NodeReportKind kind, const QString& node)
 {
@@ -122,7 +104,7 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
 
     // CreateLogPath reports a Logs folder it cannot make; the run then goes
     // on in the history log.
-    RunFile file(runnerName(kind), CreateLogPath(ReportFileName(kind)));
+    RunFile file(ReportRunnerName(kind), CreateLogPath(ReportFileName(kind)));
     s.AbortRequested = false;
     cmdAbort->show();
     cmdAbort->setEnabled(true);

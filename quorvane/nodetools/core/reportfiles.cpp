@@ -19,21 +19,41 @@ QString computerName(const QString& node)
     return node.mid(2);
 }
 
+// The fixed texts of each kind of report.
+struct KindTexts {
+    NodeReportKind kind;
+    const char* runner;        // the procedure's name its failures are reported with
+    const char* fileName;
+    const char* title;         // the header's title line
+    bool titleNamesDomain;     // followed by the domain last opened
+    const char* startHeading;  // the history heading at the start
+};
+
+constexpr KindTexts Kinds[] = {
+    {NodeReportKind::Users, "ShowUsersOnAllNodes", "Quorvane_USERS.log", "# Show Users on All Selected Nodes", false,
+     "Show Users on All Selected Nodes:"},
+    {NodeReportKind::Routes, "TraceRouteOnAllNodes", "Quorvane_ROUTES.log", "# Trace route to all nodes in Domain ",
+     true, "Trace Route to All Selected Nodes:"},
+    {NodeReportKind::IPConfigs, "ShowIPConfigOnAllNodes", "Quorvane_IP_CONFIGS.log",
+     "# IP Configurations for all nodes in Domain ", true, "IP Configuration for all Selected Nodes:"},
+    {NodeReportKind::SystemSummary, "ShowSystemSummaryOnAllNodes", "Quorvane_SYSTEM_SUMMARY.log",
+     "# Operating System on all Selected Nodes", false, "Operating System on all Selected Nodes:"},
+    {NodeReportKind::Adapters, "ShowAdapterConfigOnAllNodes", "Quorvane_ADAPTERS.log",
+     "# Adapter Configurations for all nodes in Domain ", true, "Adapter Configuration for all Selected Nodes:"},
+};
+
+const KindTexts& texts(NodeReportKind kind)
+{
+    for (const KindTexts& entry : Kinds)
+        if (entry.kind == kind)
+            return entry;
+    return Kinds[0];
+}
+
 QString title(NodeReportKind kind, const QString& domain)
 {
-    switch (kind) {
-    case NodeReportKind::Users:
-        return QStringLiteral("# Show Users on All Selected Nodes");
-    case NodeReportKind::Routes:
-        return QStringLiteral("# Trace route to all nodes in Domain ") + domain;
-    case NodeReportKind::IPConfigs:
-        return QStringLiteral("# IP Configurations for all nodes in Domain ") + domain;
-    case NodeReportKind::SystemSummary:
-        return QStringLiteral("# Operating System on all Selected Nodes");
-    case NodeReportKind::Adapters:
-        return QStringLiteral("# Adapter Configurations for all nodes in Domain ") + domain;
-    }
-    return {};
+    const KindTexts& entry = texts(kind);
+    return QString::fromLatin1(entry.title) + (entry.titleNamesDomain ? domain : QString());
 }
 
 bool writeFile(const QString& localPath, QIODevice::OpenMode mode, const QStringList& lines, QString* error)
@@ -65,36 +85,17 @@ bool writeFile(const QString& localPath, QIODevice::OpenMode mode, const QString
 
 QString ReportFileName(NodeReportKind kind)
 {
-    switch (kind) {
-    case NodeReportKind::Users:
-        return QStringLiteral("Quorvane_USERS.log");
-    case NodeReportKind::Routes:
-        return QStringLiteral("Quorvane_ROUTES.log");
-    case NodeReportKind::IPConfigs:
-        return QStringLiteral("Quorvane_IP_CONFIGS.log");
-    case NodeReportKind::SystemSummary:
-        return QStringLiteral("Quorvane_SYSTEM_SUMMARY.log");
-    case NodeReportKind::Adapters:
-        return QStringLiteral("Quorvane_ADAPTERS.log");
-    }
-    return {};
+    return QString::fromLatin1(texts(kind).fileName);
 }
 
 QString ReportStartHeading(NodeReportKind kind)
 {
-    switch (kind) {
-    case NodeReportKind::Users:
-        return QStringLiteral("Show Users on All Selected Nodes:");
-    case NodeReportKind::Routes:
-        return QStringLiteral("Trace Route to All Selected Nodes:");
-    case NodeReportKind::IPConfigs:
-        return QStringLiteral("IP Configuration for all Selected Nodes:");
-    case NodeReportKind::SystemSummary:
-        return QStringLiteral("Operating System on all Selected Nodes:");
-    case NodeReportKind::Adapters:
-        return QStringLiteral("Adapter Configuration for all Selected Nodes:");
-    }
-    return {};
+    return QString::fromLatin1(texts(kind).startHeading);
+}
+
+QString ReportRunnerName(NodeReportKind kind)
+{
+    return QString::fromLatin1(texts(kind).runner);
 }
 
 QString VersionLine(int major, int minor, int revision)

@@ -25,6 +25,8 @@ struct ReportHeaderInfo {
 QString ReportFileName(NodeReportKind kind);
 // The history heading at the start of a run ("Show Users on All Selected Nodes:", ...).
 QString ReportStartHeading(NodeReportKind kind);
+// The run's name, which its failures are reported with ("ShowUsersOnAllNodes", ...).
+QString ReportRunnerName(NodeReportKind kind);
 
 // "# Tessavolt Quorvane v" and the version's major, minor and revision numbers.
 QString VersionLine(int major, int minor, int revision);

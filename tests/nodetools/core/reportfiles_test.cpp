@@ -23,6 +23,7 @@ TEST(ReportFilesTest, EachReportHasItsFileHeaderAndSections)
     const QString v = "# Tessavolt Quorvane v7.2.2";
     struct Case {
         NodeReportKind kind;
+        const char* runner;
         const char* file;
         const char* startHeading;
         QStringList header;
@@ -31,27 +32,28 @@ TEST(ReportFilesTest, EachReportHasItsFileHeaderAndSections)
     const Case cases[] = {
         // The users report opens each section with the rule line, and has
         // none after its header.
-        {NodeReportKind::Users, "Quorvane_USERS.log", "Show Users on All Selected Nodes:",
+        {NodeReportKind::Users, "ShowUsersOnAllNodes", "Quorvane_USERS.log", "Show Users on All Selected Nodes:",
          {R50, v, "# Show Users on All Selected Nodes", started(), "#"},
          {R50, "Users on node \\\\ATLAS:", "R"}},
         // The others close each section with it; the trace route section has no heading.
-        {NodeReportKind::Routes, "Quorvane_ROUTES.log", "Trace Route to All Selected Nodes:",
+        {NodeReportKind::Routes, "TraceRouteOnAllNodes", "Quorvane_ROUTES.log", "Trace Route to All Selected Nodes:",
          {R50, "", v, "# Trace route to all nodes in Domain CORP", started(), "#", R50},
          {"R", R50}},
-        {NodeReportKind::IPConfigs, "Quorvane_IP_CONFIGS.log", "IP Configuration for all Selected Nodes:",
+        {NodeReportKind::IPConfigs, "ShowIPConfigOnAllNodes", "Quorvane_IP_CONFIGS.log", "IP Configuration for all Selected Nodes:",
          {R50, v, "# IP Configurations for all nodes in Domain CORP", started(), "#", R50},
          {"", "IP Configuration for node \\\\ATLAS:", "", "R", R50}},
         // The system summary begins with an empty line and names nodes without backslashes.
-        {NodeReportKind::SystemSummary, "Quorvane_SYSTEM_SUMMARY.log", "Operating System on all Selected Nodes:",
+        {NodeReportKind::SystemSummary, "ShowSystemSummaryOnAllNodes", "Quorvane_SYSTEM_SUMMARY.log", "Operating System on all Selected Nodes:",
          {"", R50, v, "# Operating System on all Selected Nodes", started(), "#", R50},
          {"", "Operating System on node ATLAS:", "R", R50}},
-        {NodeReportKind::Adapters, "Quorvane_ADAPTERS.log", "Adapter Configuration for all Selected Nodes:",
+        {NodeReportKind::Adapters, "ShowAdapterConfigOnAllNodes", "Quorvane_ADAPTERS.log", "Adapter Configuration for all Selected Nodes:",
          {R50, v, "# Adapter Configurations for all nodes in Domain CORP", started(), "#", R50},
          {"Adapter Configuration for node \\\\ATLAS:", "", "R", "", R50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ReportFileName(c.kind), c.file);
+        EXPECT_EQ(ReportRunnerName(c.kind), c.runner);
         EXPECT_EQ(ReportStartHeading(c.kind), c.startHeading);
         EXPECT_EQ(ReportHeader(c.kind, info), c.header);
         EXPECT_EQ(ReportSection(c.kind, "\\\\ATLAS", "R"), c.section);
