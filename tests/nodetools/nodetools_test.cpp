@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "appversion.h"
-#include "common/window/windowfixture.h"
+#include "copyplan/copyplanfixture.h"
 #include "nodetools/nodenetwork.h"
 #include "platform/core/net.h"
 #include "platform/ui/doevents.h"
@@ -30,38 +30,35 @@ modQuorvane::WmiAccess plainAccess()
             [](const QString& bare) { return platform::wmi::Service::connect(bare); }};
 }
 
-class NodeToolsTest : public WindowTest {
+class NodeToolsTest : public CopyPlanWindowTest {
 protected:
     NodeToolsTest() { nodenetwork::addNodes(world); }
 
     void SetUp() override
     {
-        WindowTest::SetUp();
-        state().CurrentDomain = "CORP";
+        CopyPlanWindowTest::SetUp();
+        openDomain();
     }
 
-    // A command of the node menu opened on a node of the network tree (the
-    // menu enables its commands when it opens).
+    // Chooses a command of the node menu opened on a node of the network tree.
     void onNode(const QString& node, QAction* command)
     {
-        state().CurrentNode = node;
-        command->setEnabled(true);
-        command->trigger();
+        popup([&] { click(nodeItem(node), Qt::RightButton); }, command);
     }
 
-    // A command of the node menu opened on the list of selected nodes: the
-    // list raises TreeBusy and bAllNodes while its menu is open.
+    // Makes the nodes the selected nodes (by clicks in the network tree) and
+    // chooses a command of the menu opened on the selected list.
     void onAllSelected(const QStringList& nodes, QAction* command)
     {
-        form->lstSelected->clear();
-        form->lstSelected->addItems(nodes);
-        state().TreeBusy = true;
-        form->bAllNodes = true;
-        command->setEnabled(true);
-        command->trigger();
-        EXPECT_FALSE(form->bAllNodes) << "the command clears bAllNodes";
-        state().TreeBusy = false;
-        form->bAllNodes = false;
+        if (selected() != nodes) {
+            QTest::mouseClick(form->RemoveAll, Qt::LeftButton);
+            for (const QString& node : nodes)
+                click(nodeItem(node));
+        }
+        ASSERT_EQ(selected(), nodes);
+        popup([&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton, {}, entryCentre(0)); }, command);
+        EXPECT_FALSE(form->bAllNodes);
+        EXPECT_FALSE(state().TreeBusy);
     }
 
     QString logFile(const QString& name) const { return world.appData() + "/Logs/" + name; }
@@ -318,13 +315,22 @@ TEST_F(NodeToolsTest, AnEmptySelectionTouchesNothing)
     state().MonitorRunning = true;
     const QString before = history();
     const QString statusBefore = status();
-    for (QAction* command : {form->mnuUsers, form->mnuIPStats, form->mnuPing})
-        onAllSelected({}, command);
+    // The list's menu does not open on an empty list; the runs themselves
+    // find nothing to do either.
+    EXPECT_EQ(popup([&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton); }),
+              QStringList{"(no popup)"});
+    for (void (frmQuorvane::*run)() :
+         {&frmQuorvane::ShowUsersOnAllNodes, &frmQuorvane::TraceRouteOnAllNodes, &frmQuorvane::ShowIPConfigOnAllNodes,
+          &frmQuorvane::ShowSystemSummaryOnAllNodes, &frmQuorvane::ShowAdapterConfigOnAllNodes,
+          &frmQuorvane::PingOnAllNodes}) {
+        state().MonitorRunning = true;
+        (form.get()->*run)();
+        EXPECT_FALSE(state().MonitorRunning);
+    }
     EXPECT_FALSE(QDir(world.appData() + "/Logs").exists());
     EXPECT_EQ(history(), before);
     EXPECT_EQ(status(), statusBefore);
     EXPECT_FALSE(form->cmdAbort->isVisible());
-    EXPECT_FALSE(state().MonitorRunning);
     EXPECT_TRUE(processes.requests(Kind::Program).isEmpty()) << "no Notepad";
 }
 
@@ -335,9 +341,8 @@ TEST_F(NodeToolsTest, AbortEndsTheRunAfterTheNodeInProgress)
     abort.setInterval(10);
     QObject::connect(&abort, &QTimer::timeout, [&] {
         if (form->lstSelected->currentRow() == 1 && form->cmdAbort->isVisible()) {
-            // What the Abort button does first.
-            state().AbortRequested = true;
             abort.stop();
+            QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
         }
     });
     abort.start();
@@ -389,19 +394,19 @@ TEST_F(NodeToolsTest, PingOnAllSelectedNodesWritesTheHostsFileAndOpensIt)
 {
     TempWorld::writeFile(logFile("Quorvane.hosts"), "an earlier run\r\n");
     QStringList captions;
+    bool treesFree = false;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (form->cmdAbort->isVisible() && (captions.isEmpty() || captions.last() != form->cmdAbort->text()))
+        if (!form->cmdAbort->isVisible())
+            return;
+        treesFree = treesFree || !state().TreeBusy;
+        if (captions.isEmpty() || captions.last() != form->cmdAbort->text())
             captions << form->cmdAbort->text();
     });
     watch.start();
     const QString before = history();
-    form->lstSelected->clear();
-    form->lstSelected->addItems({"\\\\ATLAS", "\\\\OFFLINE", "\\\\NOADDRESS", "\\\\FULL"});
-    form->bAllNodes = true;
-    form->mnuPing->setEnabled(true);
-    form->mnuPing->trigger();
+    onAllSelected({"\\\\ATLAS", "\\\\OFFLINE", "\\\\NOADDRESS", "\\\\FULL"}, form->mnuPing);
     watch.stop();
 
     const QString hostsPath = logFile("Quorvane.hosts");
@@ -424,12 +429,11 @@ TEST_F(NodeToolsTest, PingOnAllSelectedNodesWritesTheHostsFileAndOpensIt)
     EXPECT_TRUE(added.contains("No reply from NOADDRESS\n"));
     EXPECT_EQ(captions, (QStringList{"&Abort", "&Abort (25%)", "&Abort (50%)", "&Abort (75%)"}));
 
-    // The window is idle again, TreeBusy stays up for the list's menu to lower.
+    // The trees were busy throughout; the window is idle again.
+    EXPECT_FALSE(treesFree);
     EXPECT_EQ(status(), "Ready.");
     EXPECT_FALSE(form->ProgressBar1->isVisible());
     EXPECT_EQ(form->cmdAbort->text(), "&Abort");
-    EXPECT_TRUE(state().TreeBusy);
-    EXPECT_FALSE(form->bAllNodes);
     // Notepad: the text editor on the file, the path as one argument.
     const QList<platform::process::Request> editors = processes.requests(Kind::Program);
     ASSERT_EQ(editors.size(), 1);
@@ -441,9 +445,9 @@ TEST_F(NodeToolsTest, AbortDuringThePingStillWritesThatNodesLine)
     QTimer abort;
     abort.setInterval(5);
     QObject::connect(&abort, &QTimer::timeout, [&] {
-        if (status() == "Pinging OFFLINE...") {
-            state().AbortRequested = true;
+        if (status() == "Pinging OFFLINE..." && form->cmdAbort->isVisible()) {
             abort.stop();
+            QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
         }
     });
     abort.start();
