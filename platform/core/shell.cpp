@@ -1,5 +1,6 @@
 #include "platform/core/shell.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <variant>
 
@@ -87,6 +88,12 @@ int edit(const QString& file, QString* reason)
     if (const int* error = std::get_if<int>(&local))
         return *error;
     return startOn(process::Kind::Program, settings::textEditor(), std::get<QString>(local), file, reason);
+}
+
+int explorer(QString* reason)
+{
+    const QString home = QDir::homePath();
+    return startOn(process::Kind::Program, settings::opener(), home, home, reason);
 }
 
 }  // namespace platform::shell

@@ -20,4 +20,10 @@ int execute(const QString& operation, const QString& target, QString* reason = n
 // the error code with *reason (when given) saying why.
 int edit(const QString& file, QString* reason = nullptr);
 
+// The Windows Explorer with its folder tree ("explorer /e"): the desktop's
+// file manager, through the opener, on the user's home folder, as a program
+// in a normal window; not waited for. Returns as execute() does: above 32
+// when it started, else the error code with *reason (when given) saying why.
+int explorer(QString* reason = nullptr);
+
 }  // namespace platform::shell

@@ -3,7 +3,9 @@
 #include <QBrush>
 #include <QFont>
 #include <QIcon>
+#include <QLineEdit>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "platform/ui/imagelist.h"
@@ -38,6 +40,27 @@ void collect(QTreeWidgetItem* item, QSet<const QTreeWidgetItem*>& into)
 }
 
 }  // namespace
+
+// Hands the text of a finished label edit to the tree's `after` handler,
+// which decides whether the label takes it.
+class LabelDelegate : public QStyledItemDelegate {
+public:
+    explicit LabelDelegate(TreeView* tree) : QStyledItemDelegate(tree), tree_(tree) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        QTreeWidgetItem* item = tree_->itemFromIndex(index);
+        if (!line || !item)
+            return;
+        const QString text = line->text();
+        if (!tree_->afterLabelEdit_ || tree_->afterLabelEdit_(item, text))
+            model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    TreeView* tree_;
+};
 
 TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
 {
@@ -129,6 +152,8 @@ QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const QString& key, 
         container->addChild(item);
     }
 
+    if (beforeLabelEdit_ || afterLabelEdit_)
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     order_.append(item);
     sequence_.insert(item, nextSequence_++);
     if (!key.isEmpty())
@@ -162,6 +187,45 @@ void TreeView::removeNode(QTreeWidgetItem* item)
         return;
     forget(item);
     delete item;
+}
+
+void TreeView::removeNodes(const QList<QTreeWidgetItem*>& items)
+{
+    const QSet<QTreeWidgetItem*> listed(items.cbegin(), items.cend());
+    QList<QTreeWidgetItem*> topmost;
+    QSet<const QTreeWidgetItem*> gone;
+    for (QTreeWidgetItem* item : listed) {
+        if (!item || !sequence_.contains(item))
+            continue;
+        bool below = false;
+        for (const QTreeWidgetItem* parent = item->parent(); parent && !below; parent = parent->parent())
+            below = listed.contains(const_cast<QTreeWidgetItem*>(parent));
+        if (below)
+            continue;
+        topmost.append(item);
+        collect(item, gone);
+    }
+    for (const QTreeWidgetItem* each : std::as_const(gone)) {
+        sequence_.remove(each);
+        waiting_.remove(const_cast<QTreeWidgetItem*>(each));
+        const QString k = key(each);
+        if (!k.isEmpty() && keys_.value(k) == each)
+            keys_.remove(k);
+    }
+    order_.removeIf([&gone](const QTreeWidgetItem* each) { return gone.contains(each); });
+    for (QTreeWidgetItem* item : std::as_const(topmost))
+        delete item;
+}
+
+void TreeView::setExpandedFrom(int firstIndex, bool expanded)
+{
+    // With a layout pending, each expansion is noted, not laid out.
+    scheduleDelayedItemsLayout();
+    for (qsizetype i = std::max(firstIndex, 1) - 1; i < order_.size(); ++i) {
+        QTreeWidgetItem* item = order_.at(i);
+        if (item->childCount() > 0 && item->isExpanded() != expanded)
+            item->setExpanded(expanded);
+    }
 }
 
 void TreeView::clearNodes()
@@ -326,6 +390,31 @@ void TreeView::setTreeStyle(int style)
     style_ = style;
     setRootIsDecorated(style != 1);
     viewport()->update();
+}
+
+void TreeView::setLabelEdit(BeforeLabelEdit before, AfterLabelEdit after)
+{
+    beforeLabelEdit_ = std::move(before);
+    afterLabelEdit_ = std::move(after);
+    const bool editing = beforeLabelEdit_ || afterLabelEdit_;
+    setEditTriggers(editing ? SelectedClicked | EditKeyPressed : NoEditTriggers);
+    if (editing && !dynamic_cast<LabelDelegate*>(itemDelegate()))
+        setItemDelegate(new LabelDelegate(this));
+    for (QTreeWidgetItem* item : std::as_const(order_))
+        item->setFlags(editing ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+}
+
+bool TreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A slow second click only arms the view's timer, which then asks again
+    // with every trigger: the edit begins there, or on F2.
+    const bool begins = trigger == AllEditTriggers || (trigger == EditKeyPressed && (editTriggers() & EditKeyPressed));
+    if (begins && beforeLabelEdit_ && state() != EditingState) {
+        QTreeWidgetItem* item = itemFromIndex(index);
+        if (item && (item->flags() & Qt::ItemIsEditable) && !beforeLabelEdit_(item))
+            return false;
+    }
+    return QTreeWidget::edit(index, trigger, event);
 }
 
 void TreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const

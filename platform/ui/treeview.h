@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTreeWidget>
 #include <QVariant>
+#include <functional>
 
 namespace platform::ui {
 
@@ -40,8 +41,15 @@ public:
 
     // Removes an item and all below it.
     void removeNode(QTreeWidgetItem* item);
+    // Removes several items, each with all below it, at once: one pass over
+    // the index order however many go (an item below another one listed
+    // goes with that one).
+    void removeNodes(const QList<QTreeWidgetItem*>& items);
     // Removes every item.
     void clearNodes();
+    // Expands (or collapses) every item that has children from an index on,
+    // in index order, as one change of the view's layout.
+    void setExpandedFrom(int firstIndex, bool expanded);
 
     static QString key(const QTreeWidgetItem* item);
     int image(const QTreeWidgetItem* item) const;
@@ -72,10 +80,21 @@ public:
     void setTreeBackColor(const QColor& color);
     QColor treeBackColor() const;
 
+    // Editing of the items' labels in place, as the tree control does it: a
+    // second, slow click on the selected item (or F2) begins an edit, which
+    // `before` may refuse (false); when it ends, `after` is given the text
+    // typed (empty when it was erased) and says whether the label takes it.
+    // Escape ends an edit without calling `after`.
+    using BeforeLabelEdit = std::function<bool(QTreeWidgetItem* item)>;
+    using AfterLabelEdit = std::function<bool(QTreeWidgetItem* item, const QString& text)>;
+    void setLabelEdit(BeforeLabelEdit before, AfterLabelEdit after);
+
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
+    friend class LabelDelegate;
     void applyIcon(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void refreshIcons();
@@ -92,6 +111,8 @@ private:
     QSet<QTreeWidgetItem*> waiting_;
     bool topLevelSorted_ = false;
     int style_ = 7;
+    BeforeLabelEdit beforeLabelEdit_;
+    AfterLabelEdit afterLabelEdit_;
 };
 
 }  // namespace platform::ui

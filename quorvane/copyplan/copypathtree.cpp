@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
+#include <utility>
 
 #include "platform/core/paths.h"
 #include "platform/ui/doevents.h"
@@ -46,6 +47,25 @@ void frmQuorvane::connectCopyPlan()
         tvwCopyPath->removeNode(tvwCopyPath->node(name));
         RebuildDestNodeIndexes();
     });
+    connect(plan_, &CopyPlan::folderRemoved, this, [this, counted](const QString& key) {
+        counted();
+        removeCopyPathItem(key);
+    });
+    connect(plan_, &CopyPlan::sourceRemoved, this, [this, counted](const QString& key) {
+        counted();
+        removeCopyPathItem(key);
+    });
+    connect(plan_, &CopyPlan::folderRenamed, this, [this](const QString& key, const QString& text) {
+        QTreeWidgetItem* item = tvwCopyPath->node(key);
+        if (!item)
+            return;
+        item->setText(0, text);
+        tvwCopyPath->setChildrenSorted(item->parent(), true);
+    });
+    connect(plan_, &CopyPlan::sourcesCleared, this, [this, counted] {
+        counted();
+        CreateCopyPathRoot(RootStyle::ClearSources);
+    });
     connect(plan_, &CopyPlan::cleared, this, [this, counted] {
         counted();
         if (QTreeWidgetItem* root = tvwCopyPath->node(rootKey())) {
@@ -54,6 +74,67 @@ void frmQuorvane::connectCopyPlan()
         }
         RebuildDestNodeIndexes();
     });
+}
+
+void frmQuorvane::beginTreeRemovals()
+{
+    ++removalBatches_;
+}
+
+void frmQuorvane::endTreeRemovals()
+{
+    if (removalBatches_ == 0 || --removalBatches_ > 0)
+        return;
+    const QList<QTreeWidgetItem*> items = std::exchange(pendingRemovals_, {});
+    if (items.isEmpty())
+        return;
+    tvwCopyPath->removeNodes(items);
+    RebuildDestNodeIndexes();
+}
+
+void frmQuorvane::removeCopyPathItem(const QString& key)
+{
+    QTreeWidgetItem* item = tvwCopyPath->node(key);
+    if (!item)
+        return;
+    if (removalBatches_ > 0) {
+        // One pass over the tree for all of them, at the end.
+        pendingRemovals_.append(item);
+        return;
+    }
+    tvwCopyPath->removeNode(item);
+    RebuildDestNodeIndexes();
+}
+
+frmQuorvane::PlanItem frmQuorvane::planItem(const QTreeWidgetItem* item) const
+{
+    // An item's level says what it is, whatever image a copy run left on it.
+    PlanItem result;
+    int depth = 0;
+    for (const QTreeWidgetItem* up = item; up; up = up->parent())
+        ++depth;
+    if (depth == 0 || depth > 4)
+        return result;
+    if (depth == 1) {
+        if (TreeView::key(item) == rootKey())
+            result.level = PlanItem::Level::Root;
+        return result;
+    }
+    const QTreeWidgetItem* nodeItem = item;
+    for (int d = depth; d > 2; --d)
+        nodeItem = nodeItem->parent();
+    switch (depth) {
+    case 2: result.level = PlanItem::Level::Node; break;
+    case 3: result.level = PlanItem::Level::Folder; break;
+    default: result.level = PlanItem::Level::Source; break;
+    }
+    result.node = TreeView::key(nodeItem);
+    const QTreeWidgetItem* folderItem = depth == 4 ? item->parent() : depth == 3 ? item : nullptr;
+    if (folderItem)
+        result.folderKey = TreeView::key(folderItem).mid(result.node.size());
+    if (depth == 4)
+        result.source = item->text(0);
+    return result;
 }
 
 void frmQuorvane::showNodeItem(const QString& name)

@@ -1,10 +1,15 @@
-// The expansion of a local folder into sources of the copy plan: every file
-// of the folder and of its subfolders, with an outline of the folders in the
-// history log.
+// Files and folders dropped on the copy-paths tree from the file manager, and
+// the expansion of a local folder into sources of the copy plan: every
+// regular file of the folder and of its subfolders, with an outline of the
+// folders in the history log.
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLocale>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
 #include <limits>
 
 #include "platform/core/eventlog.h"
@@ -13,8 +18,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
+#include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
@@ -23,8 +30,9 @@ using namespace modQuorvane;
 
 namespace {
 
-constexpr QDir::Filters FileEntries = QDir::Files | QDir::Hidden | QDir::System;
-constexpr QDir::Filters FolderEntries = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+constexpr std::uint32_t OutlineColor = 0x800000;
+constexpr std::uint32_t SummaryColor = 0x400000;
+constexpr QDir::Filters Entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
 constexpr QDir::SortFlags ByName = QDir::Name | QDir::IgnoreCase;
 
 // The number of folder names of a Windows path after its drive or share.
@@ -35,7 +43,38 @@ int folderDepth(const QString& windowsPath)
     return qMax(0, static_cast<int>(names.size()) - root);
 }
 
+QString joined(const QString& windowsFolder, const QString& name)
+{
+    return windowsFolder.endsWith(QLatin1Char('\\')) ? windowsFolder + name
+                                                     : windowsFolder + QLatin1Char('\\') + name;
+}
+
 }  // namespace
+
+// What a folder holds, by name: its regular files, what is neither file
+// nor folder (a FIFO, a socket, a device), and its subfolders.
+struct frmQuorvane::FolderListing {
+    QStringList files;
+    QStringList others;
+    QStringList folders;
+    bool readable = false;
+
+    explicit FolderListing(const QString& localPath)
+    {
+        const QFileInfo folder(localPath);
+        readable = folder.isDir() && folder.isReadable() && folder.isExecutable();
+        if (!readable)
+            return;
+        for (const QFileInfo& entry : QDir(localPath).entryInfoList(Entries, ByName)) {
+            if (entry.isDir())
+                folders.append(entry.fileName());
+            else if (entry.isFile())
+                files.append(entry.fileName());
+            else
+                others.append(entry.fileName());
+        }
+    }
+};
 
 void frmQuorvane::RecurseFolders(const QString& strPath)
 {
@@ -49,40 +88,40 @@ void frmQuorvane::RecurseFolders(const QString& strPath)
         return;
     QStringList ancestors;
     platform::ui::SlicedYield yield;
-    expandFolder(local.path, strPath, ancestors, yield);
+    expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield);
 }
 
-bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsPath, QStringList& ancestors,
-                               platform::ui::SlicedYield& yield)
+bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
+                               QStringList& ancestors, platform::ui::SlicedYield& yield)
 {
     State& s = state();
     // The window closing ends the program at the next folder.
     if (s.ShuttingDown)
         platform::process::endProgram(0);
-    const QFileInfo folder(localPath);
-    const QDir dir(localPath);
-    if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable()) {
+    if (!listing.readable) {
         failExpansion(QStringLiteral("Can't read the folder ") + windowsPath);
         return false;
     }
-    ancestors.append(folder.canonicalFilePath());
+    ancestors.append(QFileInfo(localPath).canonicalFilePath());
 
-    const QFileInfoList files = dir.entryInfoList(FileEntries, ByName);
+    const QStringList files = std::exchange(listing.files, {});
     const qsizetype bar = qMax<qsizetype>(files.size(), 1) + 1;
     ProgressBar1->setRange(1, static_cast<int>(qMin<qsizetype>(bar, std::numeric_limits<int>::max())));
     ProgressBar1->setValue(1);
     const QLocale locale = QLocale::system();
     const QString folderText = (windowsPath + QStringLiteral("  ")).leftJustified(50);
-    for (const QFileInfo& file : files) {
+    for (const QString& other : std::as_const(listing.others)) {
         yield();
         if (s.AbortRequested)
             return false;
-        if (!file.isFile()) {
-            WriteHistory(QStringLiteral("Not added, not a regular file: ") + WindowsPath(file.absoluteFilePath()), true,
-                         ErrorColor);
-            continue;
-        }
-        const platform::paths::Mapped source = platform::paths::toWindows(file.absoluteFilePath());
+        WriteHistory(QStringLiteral("Not added, not a regular file: ") + joined(windowsPath, other), true, ErrorColor);
+    }
+    for (const QString& file : files) {
+        yield();
+        if (s.AbortRequested)
+            return false;
+        const QString localFile = localPath + QLatin1Char('/') + file;
+        const platform::paths::Mapped source = platform::paths::toWindows(localFile);
         if (!source.ok()) {
             WriteHistory(QStringLiteral("Not added: ") + source.error, true, ErrorColor);
             continue;
@@ -94,42 +133,65 @@ bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsP
         ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
     }
 
-    for (const QFileInfo& sub : dir.entryInfoList(FolderEntries, ByName)) {
-        // Special files are listed with the folders too; the files' loop named them.
-        if (!sub.isDir())
-            continue;
+    // Only the names of the subfolders wait while one of them is expanded.
+    const QStringList folders = std::exchange(listing.folders, {});
+    for (const QString& name : folders) {
         yield();
         if (s.AbortRequested)
             return false;
-        const QString subPath = windowsPath.endsWith(QLatin1Char('\\')) ? windowsPath + sub.fileName()
-                                                                          : windowsPath + QLatin1Char('\\') + sub.fileName();
+        const QString subLocal = localPath + QLatin1Char('/') + name;
+        const QString subPath = joined(windowsPath, name);
         // A link back to a folder being expanded would never end.
-        if (ancestors.contains(sub.canonicalFilePath())) {
+        if (ancestors.contains(QFileInfo(subLocal).canonicalFilePath())) {
             WriteHistory(QStringLiteral("Not expanded, a link to a folder above it: ") + subPath, true, ErrorColor);
             continue;
         }
-        txtLog->setSelStart(txtLog->textLength());
-        txtLog->setSelLength(0);
-        txtLog->setSelBold(false);
-        txtLog->setSelUnderline(false);
-        txtLog->setSelColor(platform::ui::fromWinColor(0x800000));
-        txtLog->setSelFontSize(8);
-        txtLog->setSelText(QStringLiteral("\r\n") + QString(qMax(0, folderDepth(subPath) - 2), QLatin1Char('\t')) +
-                           QLatin1Char('\\'));
-        txtLog->setSelUnderline(true);
-        txtLog->setSelText(sub.fileName());
-        txtLog->setSelBold(true);
-        txtLog->setSelColor(platform::ui::fromWinColor(HeadingColor));
-        txtLog->setSelText(QStringLiteral(" (") +
-                           QString::number(QDir(sub.absoluteFilePath()).entryList(FileEntries).size()) +
-                           QLatin1Char(')'));
-        txtLog->setSelBold(false);
-        txtLog->setSelUnderline(false);
-        if (!expandFolder(sub.absoluteFilePath(), subPath, ancestors, yield) || s.AbortRequested)
+        FolderListing sub(subLocal);
+        writeSubfolderLine(subPath, name, sub.files.size());
+        if (!expandFolder(subLocal, subPath, std::move(sub), ancestors, yield) || s.AbortRequested)
             return false;
     }
     ancestors.removeLast();
     return true;
+}
+
+void frmQuorvane::writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files)
+{
+    txtLog->setSelStart(txtLog->textLength());
+    txtLog->setSelLength(0);
+    txtLog->setSelBold(false);
+    txtLog->setSelUnderline(false);
+    txtLog->setSelColor(platform::ui::fromWinColor(OutlineColor));
+    txtLog->setSelFontSize(8);
+    // Indented by its depth below the drive or share, less two.
+    txtLog->setSelText(QStringLiteral("\r\n") + QString(qMax(0, folderDepth(windowsPath) - 2), QLatin1Char('\t')) +
+                       QLatin1Char('\\'));
+    txtLog->setSelUnderline(true);
+    txtLog->setSelText(name);
+    txtLog->setSelBold(true);
+    txtLog->setSelColor(platform::ui::fromWinColor(SummaryColor));
+    txtLog->setSelText(QStringLiteral(" (") + QString::number(files) + QLatin1Char(')'));
+    txtLog->setSelBold(false);
+    txtLog->setSelUnderline(false);
+}
+
+void frmQuorvane::writeDropHeading(const QString& windowsPath, qsizetype files)
+{
+    txtLog->setSelStart(txtLog->textLength());
+    txtLog->setSelLength(0);
+    txtLog->setSelBold(true);
+    txtLog->setSelUnderline(false);
+    txtLog->setSelColor(platform::ui::fromWinColor(OutlineColor));
+    txtLog->setSelFontSize(8);
+    txtLog->setSelText(QStringLiteral("\r\n\r\nExpanding Folder:\r\n"));
+    txtLog->setSelBold(false);
+    txtLog->setSelUnderline(true);
+    txtLog->setSelText(windowsPath.toUpper());
+    txtLog->setSelBold(true);
+    txtLog->setSelColor(platform::ui::fromWinColor(SummaryColor));
+    txtLog->setSelText(QStringLiteral(" (") + QString::number(files) + QLatin1Char(')'));
+    txtLog->setSelBold(false);
+    txtLog->setSelUnderline(false);
 }
 
 void frmQuorvane::failExpansion(const QString& description)
@@ -145,4 +207,111 @@ void frmQuorvane::failExpansion(const QString& description)
     platform::ui::msgBox(text, platform::ui::msg::Critical, formCaption(), this);
     ProgressBar1->hide();
     setFormMousePointer(platform::ui::MousePointer::Default);
+}
+
+bool frmQuorvane::tvwCopyPath_OLEDragOver(const QPoint& position)
+{
+    QTreeWidgetItem* item = tvwCopyPath->itemAt(position);
+    if (item)
+        tvwCopyPath->setCurrentItem(item);
+    bool copy = false;
+    if (lstSelected->count() == 0) {
+        setStatusText(QStringLiteral("Please Select some Available Nodes before adding Sources.."));
+    } else if (!item || tvwCopyPath->index(item) == 1) {
+        setStatusText(QStringLiteral("Copy to all the Selected Nodes."));
+        return true;
+    } else if (copypath::isNodeImage(tvwCopyPath->image(item))) {
+        setStatusText(QStringLiteral("Copy to ") + item->text(0));
+        copy = true;
+    } else {
+        setStatusText(QString());
+    }
+    platform::ui::DoEvents();
+    return copy;
+}
+
+void frmQuorvane::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoint& position)
+{
+    State& s = state();
+    if (lstSelected->count() == 0)
+        return;
+    s.AbortRequested = false;
+    cmdAbort->setVisible(true);
+    cmdAbort->setEnabled(true);
+    cmdGO->setVisible(false);
+    cmdGO->setEnabled(false);
+    DestFrame->setEnabled(false);
+    // The plan's items stay where they are while the drop adds to them.
+    const bool wasBusy = s.TreeBusy;
+    s.TreeBusy = true;
+    platform::ui::DoEvents();
+    const qint64 before = s.SourceCount;
+    setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
+
+    QTreeWidgetItem* target = tvwCopyPath->itemAt(position);
+    if (!target || tvwCopyPath->index(target) == 1)
+        s.MultiNodeDrop = true;
+    else
+        CurrentDestIndex = tvwCopyPath->index(target);
+
+    for (const QUrl& url : dropped) {
+        platform::ui::DoEvents();
+        if (s.AbortRequested)
+            break;
+        if (!url.isLocalFile()) {
+            WriteHistory(QStringLiteral("Not added, not a local file: ") + url.toString(), true, ErrorColor);
+            continue;
+        }
+        const QString local = QDir::cleanPath(url.toLocalFile());
+        const platform::paths::Mapped path = platform::paths::toWindows(local);
+        if (!path.ok()) {
+            WriteHistory(QStringLiteral("Not added: ") + path.error, true, ErrorColor);
+            continue;
+        }
+        addDroppedPath(path.path, local);
+    }
+
+    s.MultiNodeDrop = false;
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    ProgressBar1->hide();
+    WriteHistory(QStringLiteral("Added ") + QLocale::system().toString(s.SourceCount - before) +
+                     QStringLiteral(" Source Files."),
+                 true, SummaryColor);
+    tvwCopyPath_Click();
+    setStatusText(QStringLiteral("Double click the History Log to toggle Full View Mode"));
+    cmdAbort->setVisible(false);
+    cmdAbort->setEnabled(false);
+    cmdGO->setVisible(true);
+    cmdGO->setEnabled(s.SourceCount > 0);
+    DestFrame->setEnabled(true);
+    s.TreeBusy = wasBusy;
+}
+
+void frmQuorvane::addDroppedPath(const QString& windowsPath, const QString& localPath)
+{
+    State& s = state();
+    const QFileInfo info(localPath);
+    if (info.isDir()) {
+        ProgressBar1->show();
+        if (txtLog->isHidden())
+            StatusBar1_PanelClick(1);
+        FolderListing listing(localPath);
+        writeDropHeading(windowsPath, listing.files.size());
+        QStringList ancestors;
+        platform::ui::SlicedYield yield;
+        if (!s.AbortRequested)
+            expandFolder(localPath, windowsPath, std::move(listing), ancestors, yield);
+        ProgressBar1->hide();
+        setFormMousePointer(platform::ui::MousePointer::Default);
+        return;
+    }
+    if (s.AbortRequested)
+        return;
+    if (info.exists() && !info.isFile()) {
+        WriteHistory(QStringLiteral("Not added, not a regular file: ") + windowsPath, true, ErrorColor);
+        return;
+    }
+    s.DropSourcePath = windowsPath;
+    setStatusText(windowsPath.leftJustified(50));
+    AddSources();
 }

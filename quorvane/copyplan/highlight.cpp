@@ -1,20 +1,53 @@
 // The highlight of the trees' items: a multi-selection of their own beside
 // the tree's selected item; an item counts as highlighted when it is bold.
+// A Shift-click starts a range and a second one fills it, a Ctrl-click
+// toggles one item (a folder with everything below it), any other left click
+// clears every highlight of the tree.
 #include <QListWidget>
 
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
+#include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using platform::ui::TreeView;
 
+namespace {
+
+constexpr std::uint32_t HighlightBackColor = 0x404000;
+
+// The items the walks below look at: folders, sources and available nodes,
+// and selected nodes in the network tree (destination nodes of the copy plan
+// are never highlighted).
+bool walkEligible(int image, bool copyPathTree)
+{
+    return image == images::AvailableNode || copypath::isFolderImage(image) || copypath::isSourceImage(image) ||
+           (!copyPathTree && image == images::SelectedNode);
+}
+
+// Walks the items below `start` in display order, every branch open or not;
+// `examine` is given each eligible item and ends the walk of that level (its
+// items below and its later siblings) by returning false.
+void walkBelow(TreeView* tree, QTreeWidgetItem* start, bool copyPathTree,
+               const std::function<bool(QTreeWidgetItem*)>& examine)
+{
+    for (int i = 0; i < start->childCount(); ++i) {
+        QTreeWidgetItem* child = start->child(i);
+        if (walkEligible(tree->image(child), copyPathTree) && !examine(child))
+            return;
+        walkBelow(tree, child, copyPathTree, examine);
+    }
+}
+
+}  // namespace
+
 void frmQuorvane::setHighlight(TreeView* tree, QTreeWidgetItem* item, bool highlighted)
 {
     if (highlighted) {
-        TreeView::setBackColor(item, platform::ui::fromWinColor(0x404000));
+        TreeView::setBackColor(item, platform::ui::fromWinColor(HighlightBackColor));
         TreeView::setForeColor(item, Qt::white);
     } else {
         TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
@@ -24,14 +57,111 @@ void frmQuorvane::setHighlight(TreeView* tree, QTreeWidgetItem* item, bool highl
     TreeView::setBold(item, highlighted);
 }
 
-void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* /*nNode*/, TreeView* tvwTree)
+void frmQuorvane::HiLiteTVW(QTreeWidgetItem* nStart, TreeView* tvwTree)
+{
+    if (!nStart)
+        return;
+    walkBelow(tvwTree, nStart, tvwTree == tvwCopyPath, [this, tvwTree](QTreeWidgetItem* item) {
+        if (tvwTree->index(item) == CurrentDestIndex) {
+            CopyHighlight = false;
+            return false;
+        }
+        if (TreeView::bold(item))
+            CopyHighlight = true;
+        if (CopyHighlight)
+            setHighlight(tvwTree, item, true);
+        return true;
+    });
+}
+
+void frmQuorvane::LastHiLite(QTreeWidgetItem* nStart, TreeView* tvwTree)
+{
+    if (!nStart)
+        return;
+    walkBelow(tvwTree, nStart, tvwTree == tvwCopyPath, [this, tvwTree](QTreeWidgetItem* item) {
+        if (TreeView::bold(item))
+            CurrentDestIndex = tvwTree->index(item);
+        return true;
+    });
+}
+
+void frmQuorvane::CountFiles(QTreeWidgetItem* nStart, TreeView* tvwTree)
+{
+    if (!nStart || tvwTree != tvwCopyPath)
+        return;
+    walkBelow(tvwTree, nStart, true, [](QTreeWidgetItem* item) {
+        if (TreeView::bold(item))
+            ++modQuorvane::state().SelectedSourceCount;
+        return true;
+    });
+}
+
+void frmQuorvane::highlightByClick(TreeView* tree, QTreeWidgetItem* item)
+{
+    const int image = tree->image(item);
+    if (copypath::isFolderImage(image)) {
+        // The folder and everything below it: the fill runs to its last sibling.
+        setHighlight(tree, item, true);
+        const QTreeWidgetItem* parent = item->parent() ? item->parent() : tree->invisibleRootItem();
+        CurrentDestIndex = tree->index(parent->child(parent->childCount() - 1));
+        CopyHighlight = true;
+        HiLiteTVW(item, tree);
+        CopyHighlight = false;
+    } else if (image == images::AvailableNode || copypath::isSourceImage(image) ||
+               (image == images::SelectedNode && tree != tvwCopyPath)) {
+        setHighlight(tree, item, true);
+    }
+}
+
+void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTree)
 {
     modQuorvane::State& s = modQuorvane::state();
     // Destination nodes of the copy plan and domains of the network tree are never highlighted.
     const int excluded = tvwTree == tvwCopyPath ? images::SelectedNode : images::Domain;
     s.CopyPathDragging = false;
-    if (iShift == 1 || iShift == 2)
-        return;  // Shift ranges and Ctrl toggles are not handled yet.
+
+    if (iShift == 1) {
+        if (!nNode || tvwTree->image(nNode) == excluded)
+            return;
+        ++ShiftClickCount;
+        nNode->setSelected(false);
+        if (ShiftClickCount == 1) {
+            // A range starts: the old highlight goes.
+            for (QTreeWidgetItem* item : tvwTree->nodesInIndexOrder()) {
+                if (tvwTree->image(item) != excluded && TreeView::bold(item))
+                    setHighlight(tvwTree, item, false);
+            }
+            highlightByClick(tvwTree, nNode);
+            return;
+        }
+        // The range ends: everything between the topmost and the bottommost
+        // highlighted item is highlighted.
+        highlightByClick(tvwTree, nNode);
+        ShiftClickCount = 0;
+        setStatusText(QStringLiteral("Finding nodes..."));
+        setFormMousePointer(platform::ui::MousePointer::Hourglass);
+        CopyHighlight = false;
+        QTreeWidgetItem* root = tvwTree->nodeAt(1);
+        LastHiLite(root, tvwTree);
+        HiLiteTVW(root, tvwTree);
+        CountFiles(root, tvwTree);
+        CurrentDestIndex = 0;
+        CopyHighlight = false;
+        setStatusText(QStringLiteral("Ready."));
+        setFormMousePointer(platform::ui::MousePointer::Default);
+        return;
+    }
+
+    if (iShift == 2) {
+        if (!nNode || tvwTree->image(nNode) == excluded)
+            return;
+        nNode->setSelected(false);
+        if (TreeView::bold(nNode))
+            setHighlight(tvwTree, nNode, false);  // the items below a folder keep theirs
+        else
+            highlightByClick(tvwTree, nNode);
+        return;
+    }
 
     ShiftClickCount = 0;
     CurrentDestIndex = 0;
@@ -42,4 +172,18 @@ void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* /*nNode*/, TreeView* tv
             setHighlight(tvwTree, item, false);
     }
     platform::ui::DoEvents();
+}
+
+void frmQuorvane::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                      const QPoint& position)
+{
+    modQuorvane::State& s = modQuorvane::state();
+    if (s.TreeBusy)
+        return;
+    QTreeWidgetItem* under = tvwCopyPath->itemAt(position);
+    if (!under)
+        return;
+    if (!s.CopyPathDragging && button == Qt::LeftButton)
+        TreeRange(copypath::shiftState(modifiers), under, tvwCopyPath);
+    s.CopyPathDragging = false;
 }

@@ -9,22 +9,14 @@
 
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using platform::ui::TreeView;
 
-namespace {
-
-// The Shift argument of a mouse event: 1 Shift, 2 Ctrl, 4 Alt, added up.
-int shiftState(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) + (modifiers & Qt::ControlModifier ? 2 : 0) +
-           (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-}  // namespace
+using copypath::shiftState;
 
 void frmQuorvane::setNodeMenuShown(bool shown)
 {

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -200,6 +201,7 @@ void frmQuorvane::createControls()
     tvwCopyPath->setObjectName(QStringLiteral("tvwCopyPath"));
     tvwCopyPath->setImageList(ImageList1);
     tvwCopyPath->setFont(tahoma(8.25, false, false, true));
+    tvwCopyPath->setAcceptDrops(true);
 
     txtLog = new platform::ui::RichTextBox(client);
     txtLog->setObjectName(QStringLiteral("txtLog"));
@@ -237,7 +239,8 @@ void frmQuorvane::createControls()
     for (QObject* watched :
          {static_cast<QObject*>(client), static_cast<QObject*>(DestFrame), static_cast<QObject*>(txtLog),
           static_cast<QObject*>(txtLog->viewport()), static_cast<QObject*>(tvwNodes->viewport()),
-          static_cast<QObject*>(lstSelected->viewport()), static_cast<QObject*>(tvwCopyPath->viewport())})
+          static_cast<QObject*>(lstSelected->viewport()), static_cast<QObject*>(tvwCopyPath),
+          static_cast<QObject*>(tvwCopyPath->viewport())})
         watched->installEventFilter(this);
 }
 
@@ -434,7 +437,27 @@ void frmQuorvane::connectHandlers()
                        [this](QWidget* source, const QPoint&) { lstSelected_DragDrop(source); });
     drag_->setHandlers(tvwNodes, over(&frmQuorvane::tvwNodes_DragOver), {});
     drag_->setHandlers(DestFrame, over(&frmQuorvane::DestFrame_DragOver), {});
-    drag_->setHandlers(tvwCopyPath, {}, {});
+    drag_->setHandlers(
+        tvwCopyPath, [this](QWidget* source, const QPoint& position) { tvwCopyPath_DragOver(source, position); },
+        [this](QWidget* source, const QPoint& position) { tvwCopyPath_DragDrop(source, position); });
+
+    // The copy-paths tree's popup and its commands.
+    on(mnuAddSource, &frmQuorvane::mnuAddSource_Click);
+    on(mnuAddSource2, &frmQuorvane::mnuAddSource_Click);
+    on(mnuClearSrc, &frmQuorvane::mnuClearSrc_Click);
+    on(mnuChgDest, &frmQuorvane::mnuChgDest_click);
+    on(mnuDeleteSources, &frmQuorvane::mnuDeleteSources_click);
+    on(mnuOpenSource, &frmQuorvane::mnuOpenSource_Click);
+    on(mnuCopyNode, &frmQuorvane::mnuCopyNode_Click);
+    on(mnuPasteNode, &frmQuorvane::mnuPasteNode_Click);
+    on(mnuSelectAllFiles, &frmQuorvane::mnuSelectAllFiles_Click);
+    on(mnuFindSource, &frmQuorvane::mnuFindSource_Click);
+    on(mnuExpand, &frmQuorvane::mnuExpand_Click);
+    on(mnuCollaspe, &frmQuorvane::mnuCollaspe_Click);
+    tvwCopyPath->setLabelEdit([this](QTreeWidgetItem* item) { return tvwCopyPath_BeforeLabelEdit(item); },
+                              [this](QTreeWidgetItem* item, const QString& text) {
+                                  return tvwCopyPath_AfterLabelEdit(item, text);
+                              });
     drag_->setHandlers(this, over(&frmQuorvane::Form_DragOver), {});
 }
 
@@ -477,14 +500,12 @@ bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
         lstSelected_MouseUp(mouse->button(), mouse->position().toPoint());
         return mouse->button() == Qt::RightButton;
     }
-    if (watched == tvwCopyPath->viewport()) {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            tvwCopyPath_Click();
-        else if (event->type() == QEvent::MouseButtonDblClick)
-            tvwCopyPath_DblClick();
-        return false;
+    if (watched == tvwCopyPath && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        return tvwCopyPath_KeyDown(key->key(), key->modifiers());
     }
+    if (watched == tvwCopyPath->viewport())
+        return copyPathViewportEvent(event);
     if (watched == tvwNodes->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint position = mouse->position().toPoint();
@@ -504,6 +525,74 @@ bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmQuorvane::copyPathViewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint position = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton) {
+            copyPathPress_ = position;
+            copyPathPressed_ = true;
+            return false;
+        }
+        // The right button opens the popup; it does not select on its own.
+        tvwCopyPath_MouseDown(mouse->button(), mouse->modifiers(), position);
+        return mouse->button() == Qt::RightButton;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        tvwCopyPath_MouseMove(mouse->buttons(), mouse->modifiers(), mouse->position().toPoint());
+        // With the left button held the tree does not select as the pointer moves.
+        return mouse->buttons() & Qt::LeftButton;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint position = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton)
+            copyPathPressed_ = false;
+        // A click on an item's expand mark is the tree's own.
+        const QTreeWidgetItem* item = tvwCopyPath->itemAt(position);
+        if (!item || position.x() >= tvwCopyPath->visualItemRect(item).left())
+            tvwCopyPath_MouseUp(mouse->button(), mouse->modifiers(), position);
+        if (mouse->button() == Qt::LeftButton)
+            tvwCopyPath_Click();
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        tvwCopyPath_DblClick();
+        return false;
+    case QEvent::DragEnter:
+        // A move follows every enter: the move says where a drop is taken.
+        event->accept();
+        return true;
+    case QEvent::DragMove: {
+        // Files dragged from another program: the effect follows the item under the pointer.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (tvwCopyPath_OLEDragOver(drag->position().toPoint())) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->setDropAction(Qt::IgnoreAction);
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        // The drop runs once the dragging program has its answer.
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        const QPoint position = drop->position().toPoint();
+        QMetaObject::invokeMethod(
+            this, [this, urls, position] { tvwCopyPath_OLEDragDrop(urls, position); }, Qt::QueuedConnection);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 void frmQuorvane::dockBars()

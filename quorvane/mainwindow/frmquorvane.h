@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QTreeWidgetItem;
+class QUrl;
 
 namespace copyplan {
 class CopyPlan;
@@ -301,6 +302,42 @@ public:
     void TreeRange(int iShift, QTreeWidgetItem* nNode, platform::ui::TreeView* tvwTree);
     // Sets an item's highlight (bold, white on dark cyan) or takes it off.
     void setHighlight(platform::ui::TreeView* tree, QTreeWidgetItem* item, bool highlighted);
+    // Walks of the items below nStart: the fill of a range (highlights from
+    // the first highlighted item met up to the item at CurrentDestIndex),
+    // the last highlighted item (into CurrentDestIndex), and the count of
+    // highlighted items (added to SelectedSourceCount; copy-paths tree only).
+    void HiLiteTVW(QTreeWidgetItem* nStart, platform::ui::TreeView* tvwTree);
+    void LastHiLite(QTreeWidgetItem* nStart, platform::ui::TreeView* tvwTree);
+    void CountFiles(QTreeWidgetItem* nStart, platform::ui::TreeView* tvwTree);
+
+    // ---- Copy plan: the copy-paths tree's mouse, keys, popup and editing ----
+    void tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+    void tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+    void tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& position);
+    // The tree's shortcuts (Ctrl+A, Ctrl+F); true when the key is discarded.
+    bool tvwCopyPath_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void mnuExpand_Click();
+    void mnuCollaspe_Click();
+    void mnuAddSource_Click();
+    void mnuSelectAllFiles_Click();
+    void mnuFindSource_Click();
+    void mnuOpenSource_Click();
+    void mnuCopyNode_Click();
+    void mnuPasteNode_Click();
+    void mnuChgDest_click();
+    void mnuDeleteSources_click();
+    void mnuClearSrc_Click();
+    // The in-place rename of a destination folder: false refuses.
+    bool tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item);
+    bool tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, const QString& NewString);
+    // Moving highlighted sources by a drag inside the tree (positions in the
+    // tree's own coordinates, as the in-window drag gives them).
+    void tvwCopyPath_DragOver(QWidget* source, const QPoint& position);
+    void tvwCopyPath_DragDrop(QWidget* source, const QPoint& position);
+    // Files and folders dropped from the file manager (positions in the
+    // tree's viewport): the drop effect (true: copy), and the drop.
+    bool tvwCopyPath_OLEDragOver(const QPoint& position);
+    void tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoint& position);
     // The in-window drag of controls (nodes dragged onto the selected list).
     platform::ui::ControlDrag& controlDrag() { return *drag_; }
 
@@ -364,6 +401,8 @@ private:
     void dockBars();
     void setTwipsSizeOuter();
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
+    // The mouse, drag and drop events of the copy-paths tree's viewport; true when taken.
+    bool copyPathViewportEvent(QEvent* event);
     // The copy plan's part of the window.
     void connectCopyPlan();
     void showPlanItems();
@@ -380,9 +419,33 @@ private:
     // The tooltip of lstSelected for its entries (none, or some).
     QString selectedNodesTooltip() const;
     void expandConfigFolder(const QString& node, const QString& path);
-    bool expandFolder(const QString& localPath, const QString& windowsPath, QStringList& ancestors,
-                      platform::ui::SlicedYield& yield);
+    struct FolderListing;
+    bool expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
+                      QStringList& ancestors, platform::ui::SlicedYield& yield);
+    void writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files);
+    void writeDropHeading(const QString& windowsPath, qsizetype files);
+    void addDroppedPath(const QString& windowsPath, const QString& localPath);
     void failExpansion(const QString& description);
+    // The copy-paths tree: what an item stands for in the plan.
+    struct PlanItem {
+        enum class Level { None, Root, Node, Folder, Source } level = Level::None;
+        QString node;       // the node's name
+        QString folderKey;  // the folder's key in the plan (Folder::key)
+        QString source;     // the source's path
+    };
+    PlanItem planItem(const QTreeWidgetItem* item) const;
+    void highlightByClick(platform::ui::TreeView* tree, QTreeWidgetItem* item);
+    // Takes the highlight off every item of the copy-paths tree (but the
+    // destination nodes' when keepNodes).
+    void clearCopyPathHighlight(bool keepNodes);
+    // Removals of tree items wait between these two and go at once at the end.
+    void beginTreeRemovals();
+    void endTreeRemovals();
+    void removeCopyPathItem(const QString& key);
+    // True when the text may be a folder's; else the procedure reports why.
+    bool folderTextAccepted(const QString& text, const QString& procedure);
+    void moveSourcesTo(QTreeWidgetItem* target);
+    void scrollStep(bool up);
     void reportRefusedSource(const QString& text);
     // The node tools: a WMI report on CurrentNode, and the frame of the report
     // runs over all selected nodes.
@@ -395,4 +458,11 @@ private:
     platform::ui::ControlDrag* drag_ = nullptr;
     QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1
     QStringList commandLine_;
+    // Where the left button went down on the copy-paths tree: a drag starts
+    // once the pointer has moved the platform's drag distance from there.
+    QPoint copyPathPress_;
+    bool copyPathPressed_ = false;
+    bool scrolling_ = false;  // an auto-scroll step of a drag waits
+    int removalBatches_ = 0;
+    QList<QTreeWidgetItem*> pendingRemovals_;
 };

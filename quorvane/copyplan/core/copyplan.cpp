@@ -90,10 +90,49 @@ Added CopyPlan::addNode(const QString& name)
     return Added::Yes;
 }
 
+qsizetype CopyPlan::folderPosition(const Node& owner, const QString& folderKey) const
+{
+    // A folder that was never renamed shows its key: the sorted search finds it.
+    const qsizetype shown = findExact(owner.folders, folderKey, folderText);
+    if (shown >= 0 && owner.folders.at(shown).key == folderKey)
+        return shown;
+    for (qsizetype i = 0; i < owner.folders.size(); ++i) {
+        if (owner.folders.at(i).key == folderKey)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype CopyPlan::folderPositionFor(const Node& owner, const QString& text) const
+{
+    const qsizetype shown = findExact(owner.folders, text, folderText);
+    if (shown >= 0)
+        return shown;
+    const auto routes = routes_.constFind(owner.name);
+    if (routes == routes_.constEnd())
+        return -1;
+    const auto route = routes->constFind(text);
+    return route == routes->constEnd() ? -1 : folderPosition(owner, route.value());
+}
+
+const Folder* CopyPlan::folderByKey(const QString& nodeName, const QString& folderKey) const
+{
+    const Node* owner = node(nodeName);
+    const qsizetype at = owner ? folderPosition(*owner, folderKey) : -1;
+    return at < 0 ? nullptr : &owner->folders.at(at);
+}
+
+const Folder* CopyPlan::folderFor(const QString& nodeName, const QString& text) const
+{
+    const Node* owner = node(nodeName);
+    const qsizetype at = owner ? folderPositionFor(*owner, text) : -1;
+    return at < 0 ? nullptr : &owner->folders.at(at);
+}
+
 Folder* CopyPlan::addFolderTo(Node& owner, const QString& text, bool* created)
 {
     *created = false;
-    const qsizetype found = findExact(owner.folders, text, folderText);
+    const qsizetype found = folderPositionFor(owner, text);
     if (found >= 0)
         return &owner.folders[found];
     const qsizetype at = insertPosition(owner.folders, text, folderText);
@@ -116,6 +155,16 @@ Added CopyPlan::addFolder(const QString& nodeName, const QString& text)
     return created ? Added::Yes : Added::AlreadyThere;
 }
 
+Added CopyPlan::addSourceTo(Node& owner, Folder& folder, const QString& source)
+{
+    if (findExact(folder.sources, source, itself) >= 0)
+        return Added::AlreadyThere;
+    folder.sources.insert(insertPosition(folder.sources, source, itself), source);
+    ++sourceCount_;
+    emit sourceAdded(folderKey(owner, folder), sourceKey(owner, folder, source), source);
+    return Added::Yes;
+}
+
 Added CopyPlan::addSource(const QString& nodeName, const QString& folderName, const QString& source)
 {
     if (!folderTextError(folderName).isEmpty() || !sourcePathError(source).isEmpty())
@@ -125,12 +174,18 @@ Added CopyPlan::addSource(const QString& nodeName, const QString& folderName, co
         return Added::NoSuchNode;
     bool created = false;
     Folder* folder = addFolderTo(*owner, folderName, &created);
-    if (findExact(folder->sources, source, itself) >= 0)
-        return Added::AlreadyThere;
-    folder->sources.insert(insertPosition(folder->sources, source, itself), source);
-    ++sourceCount_;
-    emit sourceAdded(folderKey(*owner, *folder), sourceKey(*owner, *folder, source), source);
-    return Added::Yes;
+    return addSourceTo(*owner, *folder, source);
+}
+
+Added CopyPlan::addSourceToFolder(const QString& nodeName, const QString& key, const QString& source)
+{
+    if (!sourcePathError(source).isEmpty())
+        return Added::Refused;
+    Node* owner = findNode(nodeName);
+    const qsizetype at = owner ? folderPosition(*owner, key) : -1;
+    if (at < 0)
+        return Added::NoSuchNode;
+    return addSourceTo(*owner, owner->folders[at], source);
 }
 
 bool CopyPlan::removeNode(const QString& name)
@@ -141,6 +196,7 @@ bool CopyPlan::removeNode(const QString& name)
     const Node removed = nodes_.takeAt(at);
     for (const Folder& folder : removed.folders)
         sourceCount_ -= folder.sources.size();
+    routes_.remove(removed.name);
     nodeIndex_.clear();
     for (qsizetype i = 0; i < nodes_.size(); ++i)
         nodeIndex_.insert(nodes_.at(i).name, i);
@@ -148,10 +204,105 @@ bool CopyPlan::removeNode(const QString& name)
     return true;
 }
 
+void CopyPlan::forgetRoutesTo(const Node& owner, const QString& key)
+{
+    const auto routes = routes_.find(owner.name);
+    if (routes == routes_.end())
+        return;
+    routes->removeIf([&key](const QHash<QString, QString>::iterator& route) { return route.value() == key; });
+    if (routes->isEmpty())
+        routes_.erase(routes);
+}
+
+bool CopyPlan::removeFolder(const QString& nodeName, const QString& key)
+{
+    Node* owner = findNode(nodeName);
+    const qsizetype at = owner ? folderPosition(*owner, key) : -1;
+    if (at < 0)
+        return false;
+    const Folder removed = owner->folders.takeAt(at);
+    sourceCount_ -= removed.sources.size();
+    forgetRoutesTo(*owner, removed.key);
+    emit folderRemoved(folderKey(*owner, removed));
+    return true;
+}
+
+bool CopyPlan::removeSource(const QString& nodeName, const QString& key, const QString& source)
+{
+    Node* owner = findNode(nodeName);
+    const qsizetype at = owner ? folderPosition(*owner, key) : -1;
+    if (at < 0)
+        return false;
+    Folder& folder = owner->folders[at];
+    const qsizetype position = findExact(folder.sources, source, itself);
+    if (position < 0)
+        return false;
+    folder.sources.removeAt(position);
+    --sourceCount_;
+    emit sourceRemoved(sourceKey(*owner, folder, source));
+    return true;
+}
+
+CopyPlan::Renamed CopyPlan::renameFolder(const QString& nodeName, const QString& key, const QString& text)
+{
+    if (!folderTextError(text).isEmpty())
+        return Renamed::Refused;
+    Node* owner = findNode(nodeName);
+    const qsizetype at = owner ? folderPosition(*owner, key) : -1;
+    if (at < 0)
+        return Renamed::NoSuchFolder;
+    if (owner->folders.at(at).text == text)
+        return Renamed::Unchanged;
+    QHash<QString, QString>& routes = routes_[owner->name];
+
+    const qsizetype other = findExact(owner->folders, text, folderText);
+    if (other >= 0) {
+        // Into the folder that shows the text: its sources join it, and what
+        // led to the renamed folder leads there.
+        Folder& into = owner->folders[other];
+        const Folder& merged = owner->folders.at(at);
+        for (QString& target : routes) {
+            if (target == merged.key)
+                target = into.key;
+        }
+        routes.insert(merged.key, into.key);
+        for (const QString& source : merged.sources)
+            addSourceTo(*owner, into, source);
+        const Folder removed = owner->folders.takeAt(at);
+        sourceCount_ -= removed.sources.size();
+        emit folderRemoved(folderKey(*owner, removed));
+        return Renamed::Merged;
+    }
+
+    Folder renamed = owner->folders.takeAt(at);
+    renamed.text = text;
+    // Sources for the text it was created with still land in it.
+    if (renamed.key != text)
+        routes.insert(renamed.key, renamed.key);
+    else
+        routes.remove(renamed.key);
+    if (routes.isEmpty())
+        routes_.remove(owner->name);
+    const qsizetype to = insertPosition(owner->folders, text, folderText);
+    owner->folders.insert(to, renamed);
+    emit folderRenamed(folderKey(*owner, owner->folders.at(to)), text);
+    return Renamed::Yes;
+}
+
+void CopyPlan::clearSources()
+{
+    for (Node& owner : nodes_)
+        owner.folders.clear();
+    routes_.clear();
+    sourceCount_ = 0;
+    emit sourcesCleared();
+}
+
 void CopyPlan::clear()
 {
     nodes_.clear();
     nodeIndex_.clear();
+    routes_.clear();
     sourceCount_ = 0;
     emit cleared();
 }

@@ -35,6 +35,12 @@
 // followed by the source path. The copy-paths tree's items carry these keys,
 // so an item of the tree and an entry of the plan find each other by key.
 //
+// Renaming a folder changes its text, not its key. A source added later for
+// the text the folder was created with still lands in it, and one node never
+// shows two folders of the same text: a folder renamed to the text of
+// another folder of its node merges into that folder (its sources join it,
+// and sources added later for either text land there).
+//
 // The plan refuses what a configuration file could not carry back (see the
 // *Error functions below), so every plan that is saved loads back as it was.
 namespace copyplan {
@@ -80,10 +86,29 @@ public:
     // when the node has none; AlreadyThere when that folder holds the path.
     // The same path may sit in several folders and under several nodes.
     Added addSource(const QString& node, const QString& folder, const QString& source);
+    // Adds a source to the node's folder of that key (as Folder::key holds it).
+    Added addSourceToFolder(const QString& node, const QString& folderKey, const QString& source);
     // Removes a node with its folders and sources; false when it is not in the plan.
     bool removeNode(const QString& name);
+    // Removes a folder with its sources; false when the node has no folder of that key.
+    bool removeFolder(const QString& node, const QString& folderKey);
+    // Removes a source from a folder; false when the folder does not hold it.
+    bool removeSource(const QString& node, const QString& folderKey, const QString& source);
+    // Gives a folder a new text. Merged when another folder of the node shows
+    // that text: the folder's sources join that one and the folder goes.
+    enum class Renamed { Yes, Merged, Unchanged, NoSuchFolder, Refused };
+    Renamed renameFolder(const QString& node, const QString& folderKey, const QString& text);
+    // Removes every folder and source; the nodes stay.
+    void clearSources();
     // Removes every node.
     void clear();
+
+    // The node's folder of that key, or nullptr.
+    const Folder* folderByKey(const QString& node, const QString& folderKey) const;
+    // The folder a source added for that folder text lands in: the folder
+    // that shows the text, else the one renamed from it (or merged into,
+    // after a rename); nullptr when a new folder would be made.
+    const Folder* folderFor(const QString& node, const QString& text) const;
 
     static QString folderKey(const Node& node, const Folder& folder) { return node.name + folder.key; }
     static QString sourceKey(const Node& node, const Folder& folder, const QString& source)
@@ -98,14 +123,27 @@ signals:
     void folderAdded(const QString& nodeKey, const QString& folderKey, const QString& text);
     void sourceAdded(const QString& folderKey, const QString& sourceKey, const QString& source);
     void nodeRemoved(const QString& name);
+    void folderRemoved(const QString& folderKey);
+    void sourceRemoved(const QString& sourceKey);
+    // A folder shows a new text (its key stays).
+    void folderRenamed(const QString& folderKey, const QString& text);
+    // Every folder went; the nodes stay.
+    void sourcesCleared();
     void cleared();
 
 private:
     Node* findNode(const QString& name);
+    qsizetype folderPosition(const Node& node, const QString& folderKey) const;
+    qsizetype folderPositionFor(const Node& node, const QString& text) const;
     Folder* addFolderTo(Node& node, const QString& text, bool* created);
+    Added addSourceTo(Node& node, Folder& folder, const QString& source);
+    void forgetRoutesTo(const Node& node, const QString& folderKey);
 
     QList<Node> nodes_;
     QHash<QString, qsizetype> nodeIndex_;  // capitals -> position in nodes_
+    // Per node (capitals): a folder text that no folder shows any more -> the
+    // key of the folder whose sources it takes (after renames and merges).
+    QHash<QString, QHash<QString, QString>> routes_;
     qsizetype sourceCount_ = 0;
 };
 

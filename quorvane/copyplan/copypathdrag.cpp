@@ -1,0 +1,215 @@
+// Moving the highlighted sources by dragging them inside the copy-paths tree
+// onto a destination node or folder: the drag's start, its scrolling and
+// icon, and the drop, which asks and then moves them through the plan.
+#include <QApplication>
+#include <QLocale>
+
+#include "platform/ui/controldrag.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/twips.h"
+#include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/copyplan/shared.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/modquorvane.h"
+
+using platform::ui::TreeView;
+using namespace copypath;
+
+namespace {
+
+constexpr int DropAllowed = 21;
+constexpr int ScrollZoneTop = 120;     // twips below the tree's top edge
+constexpr int ScrollZoneBottom = 300;  // twips above its bottom edge
+constexpr int ScrollBurst = 20;
+constexpr int ScrollPauseMs = 50;
+
+}  // namespace
+
+void frmQuorvane::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                        const QPoint& position)
+{
+    modQuorvane::State& s = modQuorvane::state();
+    if (s.TreeBusy || shiftState(modifiers) != 0 || !tvwCopyPath->itemAt(position))
+        return;
+    const QTreeWidgetItem* root = tvwCopyPath->nodeAt(1);
+    if (!root || root->text(0) == QLatin1String("No Source Files"))
+        return;
+    if (buttons == Qt::LeftButton && !s.CopyPathDragging && copyPathPressed_) {
+        // The drag takes the item the button went down on, once the pointer
+        // has moved far enough for a drag rather than a click.
+        if ((position - copyPathPress_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        QTreeWidgetItem* start = tvwCopyPath->itemAt(copyPathPress_);
+        if (!start)
+            return;
+        if (isSourceImage(tvwCopyPath->image(start))) {
+            setHighlight(tvwCopyPath, start, true);
+            drag_->setDragIcon(tvwCopyPath, ImageList1->pixmap(DropAllowed));
+            if (s.SelectedSourceCount == 0)
+                s.SelectedSourceCount = 1;
+        }
+        s.DragStartNode = start;
+        drag_->begin(tvwCopyPath);
+        s.CopyPathDragging = true;
+    }
+    platform::ui::DoEvents();
+}
+
+void frmQuorvane::scrollStep(bool up)
+{
+    QTreeWidgetItem* current = tvwCopyPath->currentItem();
+    QTreeWidgetItem* next = current ? (up ? tvwCopyPath->itemAbove(current) : tvwCopyPath->itemBelow(current))
+                                    : tvwCopyPath->nodeAt(1);
+    if (next) {
+        tvwCopyPath->setCurrentItem(next);
+        tvwCopyPath->scrollToItem(next);
+    }
+    platform::ui::DoEvents();
+    scrolling_ = true;
+    platform::ui::WaitWithEvents(ScrollPauseMs, modQuorvane::state().Timings.SliceMs);
+    scrolling_ = false;
+}
+
+void frmQuorvane::tvwCopyPath_DragOver(QWidget* /*source*/, const QPoint& position)
+{
+    modQuorvane::State& s = modQuorvane::state();
+    if (!s.CopyPathDragging || scrolling_)
+        return;
+    const QPoint at = tvwCopyPath->viewport()->mapFrom(tvwCopyPath, position);
+    QTreeWidgetItem* item = tvwCopyPath->itemAt(at);
+    // Near the top or bottom edge the tree scrolls, in bursts; not over the root.
+    if (!item || tvwCopyPath->index(item) != 1) {
+        const bool nearTop = position.y() < platform::ui::toPixelsY(ScrollZoneTop);
+        const bool nearBottom = position.y() > tvwCopyPath->height() - platform::ui::toPixelsY(ScrollZoneBottom);
+        if ((nearTop || nearBottom) && ScrollSteps < ScrollBurst) {
+            ++ScrollSteps;
+            scrollStep(nearTop);
+            return;
+        }
+    }
+    ScrollSteps = 0;
+    if (item)
+        tvwCopyPath->setCurrentItem(item);
+    const int image = item ? tvwCopyPath->image(item) : 0;
+    const bool startedOnSource =
+        s.DragStartNode && tvwCopyPath->index(s.DragStartNode) > 0 && isSourceImage(tvwCopyPath->image(s.DragStartNode));
+    const bool takes = (isNodeImage(image) || isFolderImage(image)) && (s.SelectedSourceCount > 0 || startedOnSource);
+    drag_->setDragIcon(tvwCopyPath, ImageList1->pixmap(takes ? DropAllowed : images::DropRefused));
+    platform::ui::DoEvents();
+}
+
+void frmQuorvane::tvwCopyPath_DragDrop(QWidget* source, const QPoint& position)
+{
+    modQuorvane::State& s = modQuorvane::state();
+    s.CopyPathDragging = false;
+    platform::ui::DoEvents();
+    QTreeWidgetItem* target = tvwCopyPath->itemAt(tvwCopyPath->viewport()->mapFrom(tvwCopyPath, position));
+    if (target)
+        target->setSelected(false);
+    if (s.TreeBusy)
+        return;
+
+    // The start item is looked at only while it is still an item of the tree.
+    QTreeWidgetItem* start = s.DragStartNode && tvwCopyPath->index(s.DragStartNode) > 0 ? s.DragStartNode : nullptr;
+    bool refused = !target || !source || source->objectName() != QLatin1String("tvwCopyPath") || !start;
+    if (!refused) {
+        const int image = tvwCopyPath->image(target);
+        refused = s.SelectedSourceCount == 0 || TreeView::key(target) == TreeView::key(start) ||
+                  !(isNodeImage(image) || isFolderImage(image));
+        if (!refused)
+            setStatusText(QString());
+    }
+    const QString targetKey = TreeView::key(target);
+    if (!refused) {
+        qint64 count = 0;
+        for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
+            if (TreeView::bold(item) && isSourceImage(tvwCopyPath->image(item)))
+                ++count;
+        }
+        s.SelectedSourceCount = count;
+        const QTreeWidgetItem* parent = target->parent();
+        const QString where = (parent && tvwCopyPath->index(parent) != 1 ? parent->text(0) : QString()) +
+                              target->text(0);
+        const int answer = platform::ui::msgBox(QStringLiteral("Do you want to move ") +
+                                                    QLocale::system().toString(qMax<qint64>(count, 1)) +
+                                                    QStringLiteral(" Source Files to") + QStringLiteral("\r\n") + where,
+                                                platform::ui::msg::YesNo | platform::ui::msg::Question,
+                                                platform::ui::applicationTitle(), this);
+        // The box let the window's events run: the target is looked up again.
+        target = tvwCopyPath->node(targetKey);
+        refused = answer != platform::ui::msg::Yes || !target;
+    }
+    if (refused) {
+        ShiftClickCount = 0;
+        CurrentDestIndex = 0;
+        s.SelectedSourceCount = 0;
+        clearCopyPathHighlight(true);
+        setStatusText(QStringLiteral("Drop Source Files on Destination Nodes or Paths."));
+        return;
+    }
+    moveSourcesTo(target);
+}
+
+void frmQuorvane::moveSourcesTo(QTreeWidgetItem* target)
+{
+    modQuorvane::State& s = modQuorvane::state();
+    setStatusText(QStringLiteral("Moving ") + QLocale::system().toString(s.SelectedSourceCount) +
+                  QStringLiteral(" Sources to ") + (target->text(0) + QStringLiteral("..")).leftJustified(40));
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+
+    struct Moving {
+        PlanItem from;
+        int image;
+        QString folderText;
+    };
+    QList<Moving> moving;
+    for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
+        if (TreeView::bold(item) && isSourceImage(tvwCopyPath->image(item)))
+            moving.append({planItem(item), tvwCopyPath->image(item), item->parent()->text(0)});
+    }
+    const PlanItem into = planItem(target);
+    const QString targetKey = TreeView::key(target);
+    beginTreeRemovals();
+    for (const Moving& each : std::as_const(moving)) {
+        const PlanItem& from = each.from;
+        if (from.level != PlanItem::Level::Source)
+            continue;
+        copyplan::Added added = copyplan::Added::Refused;
+        if (into.level == PlanItem::Level::Folder) {
+            // Into the folder, keeping the image it shows.
+            if (into.node.compare(from.node, Qt::CaseInsensitive) == 0 && into.folderKey == from.folderKey)
+                continue;
+            added = plan_->addSourceToFolder(into.node, into.folderKey, from.source);
+            if (added == copyplan::Added::Yes)
+                tvwCopyPath->setImage(tvwCopyPath->node(targetKey + from.source), each.image);
+        } else if (into.level == PlanItem::Level::Node) {
+            // Into the folder of the same text on the node.
+            const copyplan::Folder* same = plan_->folderFor(into.node, each.folderText);
+            if (same && into.node.compare(from.node, Qt::CaseInsensitive) == 0 && same->key == from.folderKey)
+                continue;
+            added = plan_->addSource(into.node, each.folderText, from.source);
+        }
+        // A source the target holds already merges with it.
+        if (added == copyplan::Added::Yes || added == copyplan::Added::AlreadyThere)
+            plan_->removeSource(from.node, from.folderKey, from.source);
+    }
+    endTreeRemovals();
+
+    if (QTreeWidgetItem* shown = tvwCopyPath->node(targetKey)) {
+        shown->setExpanded(true);
+        tvwCopyPath->scrollToItem(shown);
+    }
+    tvwCopyPath->viewport()->update();
+    tvwCopyPath_Click();
+    setStatusText(QStringLiteral("Ready."));
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    ShiftClickCount = 0;
+    CurrentDestIndex = 0;
+    s.SelectedSourceCount = 0;
+    clearCopyPathHighlight(false);
+    RebuildDestNodeIndexes();
+    tvwCopyPath_Click();
+}

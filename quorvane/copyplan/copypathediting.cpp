@@ -1,0 +1,250 @@
+// The popup's commands that change the copy plan: Copy and Paste through the
+// plan's own clipboard, Edit Destination Folders at once, Delete Sources at
+// once, Clear Sources, and the in-place rename of a destination folder. They
+// act on what the popup left: the clicked item as the tree's selected item,
+// and the counts of highlighted sources and folders. Every change goes
+// through the plan, which the tree follows.
+#include <QAction>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/treeview.h"
+#include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/copyplan/shared.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/modquorvane.h"
+
+using platform::ui::TreeView;
+using namespace copypath;
+
+namespace {
+
+// An item's texts from the root down, joined by "|".
+QString fullPath(const QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (; item; item = item->parent())
+        texts.prepend(item->text(0));
+    return texts.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+void frmQuorvane::clearCopyPathHighlight(bool keepNodes)
+{
+    for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
+        if (TreeView::bold(item) && !(keepNodes && isNodeImage(tvwCopyPath->image(item))))
+            setHighlight(tvwCopyPath, item, false);
+    }
+}
+
+void frmQuorvane::mnuCopyNode_Click()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    setStatusText(QStringLiteral("Finding nodes.."));
+    platform::ui::DoEvents();
+    QTreeWidgetItem* selected = tvwCopyPath->currentItem();
+    if (selected && isFolderImage(tvwCopyPath->image(selected))) {
+        // Everything below the folder: the fill has no end item.
+        CurrentDestIndex = 0;
+        CopyHighlight = true;
+        HiLiteTVW(selected, tvwCopyPath);
+        CopyHighlight = false;
+    }
+    s.NodeClipboard.clear();
+    for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
+        const int image = tvwCopyPath->image(item);
+        if (TreeView::bold(item) && isSourceImage(image))
+            s.NodeClipboard.append(fullPath(item));
+        if (!isNodeImage(image))
+            setHighlight(tvwCopyPath, item, false);
+    }
+    if (s.NodeClipboard.isEmpty() && selected)
+        s.NodeClipboard.append(fullPath(selected));
+    s.SelectedSourceCount = 0;
+    s.ClipboardFull = true;
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    setStatusText(QStringLiteral("Copied ") + QLocale::system().toString(s.NodeClipboard.size()) +
+                  QStringLiteral(" Source Files."));
+}
+
+void frmQuorvane::mnuPasteNode_Click()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    setStatusText(QStringLiteral("Pasting nodes.."));
+    platform::ui::DoEvents();
+    QTreeWidgetItem* target = tvwCopyPath->currentItem();
+    qsizetype added = 0;
+    if (target) {
+        target->setExpanded(true);
+        const int image = tvwCopyPath->image(target);
+        const PlanItem into = planItem(target);
+        for (const QString& entry : std::as_const(s.NodeClipboard)) {
+            if (entry.isEmpty())
+                continue;
+            const copyplan::CopyPathParts parts = copyplan::parseFullPath(entry);
+            copyplan::Added result = copyplan::Added::Refused;
+            if (isFolderImage(image) && into.level == PlanItem::Level::Folder)
+                result = plan_->addSourceToFolder(into.node, into.folderKey, parts.Source);  // all into this folder
+            else if (isNodeImage(image) && into.level == PlanItem::Level::Node)
+                result = plan_->addSource(into.node, parts.Destination, parts.Source);  // each into its own folder
+            if (result == copyplan::Added::Yes)
+                ++added;
+        }
+    }
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    setStatusText(QStringLiteral("Pasted ") + QLocale::system().toString(added) + QStringLiteral(" Source Files."));
+    tvwCopyPath_Click();
+}
+
+void frmQuorvane::mnuChgDest_click()
+{
+    const QTreeWidgetItem* selected = tvwCopyPath->currentItem();
+    const std::optional<QString> answer =
+        platform::ui::inputBox(QStringLiteral("Enter a New Destination Folder:"), formCaption(),
+                               selected ? selected->text(0) : QString(), this);
+    if (!answer || answer->isEmpty())
+        return;
+    setStatusText(QStringLiteral("Updating Nodes.."));
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    platform::ui::DoEvents();
+    if (folderTextAccepted(*answer, QStringLiteral("mnuChgDest_click"))) {
+        // Gathered first: a folder renamed to the text of another one of its
+        // node merges into it, and its item goes.
+        QList<PlanItem> folders;
+        for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
+            if (TreeView::bold(item) && isFolderImage(tvwCopyPath->image(item)))
+                folders.append(planItem(item));
+        }
+        beginTreeRemovals();
+        for (const PlanItem& folder : std::as_const(folders))
+            plan_->renameFolder(folder.node, folder.folderKey, *answer);
+        endTreeRemovals();
+    }
+    setStatusText(QStringLiteral("Ready."));
+    setFormMousePointer(platform::ui::MousePointer::Default);
+}
+
+bool frmQuorvane::folderTextAccepted(const QString& text, const QString& procedure)
+{
+    // A folder text must stay on the node's share: anything else is refused
+    // with its reason, and the folders keep their texts.
+    const QString refused = copyplan::folderTextError(text);
+    if (refused.isEmpty())
+        return true;
+    const QString message = procedure + QStringLiteral(": ") + refused;
+    modQuorvane::WriteHistory(message, true, modQuorvane::ErrorColor);
+    platform::ui::msgBox(message, platform::ui::msg::Critical, formCaption(), this);
+    return false;
+}
+
+void frmQuorvane::mnuDeleteSources_click()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    setStatusText(QStringLiteral("Removing nodes..."));
+    // What goes is what the popup's caption named: the highlighted sources
+    // and folders, else the clicked item. Gathered before anything goes.
+    const auto highlighted = [this](bool (*kind)(int)) {
+        QList<PlanItem> items;
+        for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
+            if (TreeView::bold(item) && kind(tvwCopyPath->image(item)))
+                items.append(planItem(item));
+        }
+        return items;
+    };
+    const QList<PlanItem> sources = s.SelectedSourceCount > 0 ? highlighted(isSourceImage) : QList<PlanItem>();
+    const QList<PlanItem> folders = s.SelectedFolderCount > 0 ? highlighted(isFolderImage) : QList<PlanItem>();
+    const QTreeWidgetItem* selected = tvwCopyPath->currentItem();
+    const PlanItem clicked = planItem(selected);
+
+    beginTreeRemovals();
+    for (const PlanItem& source : sources) {
+        if (source.level == PlanItem::Level::Source)
+            plan_->removeSource(source.node, source.folderKey, source.source);
+    }
+    for (const PlanItem& folder : folders) {
+        if (folder.level == PlanItem::Level::Folder)
+            plan_->removeFolder(folder.node, folder.folderKey);  // an item gone with its node is skipped
+    }
+    if (sources.isEmpty() && folders.isEmpty()) {
+        switch (clicked.level) {
+        case PlanItem::Level::Node: break;  // below, with the selected list
+        case PlanItem::Level::Folder: plan_->removeFolder(clicked.node, clicked.folderKey); break;
+        case PlanItem::Level::Source: plan_->removeSource(clicked.node, clicked.folderKey, clicked.source); break;
+        case PlanItem::Level::Root:
+        case PlanItem::Level::None: break;
+        }
+    }
+    endTreeRemovals();
+    if (sources.isEmpty() && folders.isEmpty() && clicked.level == PlanItem::Level::Node)
+        RemoveDestNode(clicked.node);
+    s.SelectedSourceCount = 0;
+    s.SelectedFolderCount = 0;
+    // Nothing highlighted is left behind but destination nodes.
+    clearCopyPathHighlight(true);
+    RebuildDestNodeIndexes();
+    tvwCopyPath_Click();
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    setStatusText(QStringLiteral("Ready."));
+}
+
+void frmQuorvane::mnuClearSrc_Click()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    const int answer =
+        platform::ui::msgBox(QStringLiteral("Do you want to remove ALL the Sources from ALL the Selected Nodes?"),
+                             platform::ui::msg::YesNo | platform::ui::msg::Question, formCaption(), this);
+    if (answer != platform::ui::msg::Yes)
+        return;
+    setStatusText(QStringLiteral("Clearing Copy Paths..."));
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    s.SelectedSourceCount = 0;
+    s.TreeBusy = true;
+    // The tree follows: a new root with the destination nodes in their order.
+    plan_->clearSources();
+    s.TreeBusy = false;
+    cmdGO->setEnabled(false);
+    for (QAction* item : {mnuOpenSource, mnuClearSrc, mnuFindSource, mnuChgDest, mnuDeleteSources, mnuSelectAllFiles})
+        item->setVisible(false);
+    setStatusText(QStringLiteral("Ready."));
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    platform::ui::DoEvents();
+}
+
+bool frmQuorvane::tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item)
+{
+    if (modQuorvane::state().CopyPathDragging || !item || !isFolderImage(tvwCopyPath->image(item)))
+        return false;
+    LabelBeforeEdit = item->text(0);
+    return true;
+}
+
+bool frmQuorvane::tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, const QString& NewString)
+{
+    if (!item || !isFolderImage(tvwCopyPath->image(item)))
+        return false;
+    if (NewString.isEmpty()) {
+        item->setText(0, LabelBeforeEdit);
+        return false;
+    }
+    // The plan takes the new text (and the item shows it) once the edit has
+    // closed: a merge takes the item away.
+    const PlanItem folder = planItem(item);
+    QMetaObject::invokeMethod(
+        this,
+        [this, folder, NewString] {
+            if (!folderTextAccepted(NewString, QStringLiteral("tvwCopyPath_AfterLabelEdit")))
+                return;
+            beginTreeRemovals();
+            plan_->renameFolder(folder.node, folder.folderKey, NewString);
+            endTreeRemovals();
+        },
+        Qt::QueuedConnection);
+    return false;
+}

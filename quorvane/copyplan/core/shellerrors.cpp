@@ -1,0 +1,30 @@
+#include "quorvane/copyplan/core/shellerrors.h"
+
+namespace copyplan {
+
+QString shellErrorText(int code)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    switch (code) {
+    case 0: return QStringLiteral("The operating system is out of memory or resources.");
+    case 2: return QStringLiteral("The specified file was not found.");
+    case 3: return QStringLiteral("The specified path was not found.");
+    case 5: return QStringLiteral("The operating system denied access to the specified file.");
+    case 8: return QStringLiteral("There was not enough memory to complete the operation.");
+    case 11: return QStringLiteral("The .exe file is invalid (non-Microsoft Win32\u00AE .exe or error in .exe image).");
+    case 26: return QStringLiteral("A sharing violation occurred.");
+    case 27: return QStringLiteral("The file name association is incomplete or invalid.");
+    case 28: return QStringLiteral("The DDE transaction could not be completed because the request timed out.");
+    case 29: return QStringLiteral("The DDE transaction failed.");
+    case 30:
+        return QStringLiteral("The Dynamic Data Exchange (DDE) transaction could not be completed because") + crlf +
+               QStringLiteral("other DDE transactions were being processed.");
+    case 31:
+        return QStringLiteral("There is no application associated with the given file name extension.") + crlf +
+               QStringLiteral("This error will also be returned if you attempt to print a file that is not printable.");
+    case 32: return QStringLiteral("The specified dynamic-link library (DLL) was not found.");
+    default: return QStringLiteral("shell32.ShellExecuteA() returns: ") + QString::number(code);
+    }
+}
+
+}  // namespace copyplan
