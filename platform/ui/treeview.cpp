@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -407,7 +408,11 @@ void TreeView::setLabelEdit(BeforeLabelEdit before, AfterLabelEdit after)
 bool TreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     // A slow second click only arms the view's timer, which then asks again
-    // with every trigger: the edit begins there, or on F2.
+    // with every trigger: the edit begins there, or on F2. A click with
+    // Shift, Ctrl or Alt held is no second click.
+    if (trigger == SelectedClicked && event && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->modifiers() != Qt::NoModifier)
+        return false;
     const bool begins = trigger == AllEditTriggers || (trigger == EditKeyPressed && (editTriggers() & EditKeyPressed));
     if (begins && beforeLabelEdit_ && state() != EditingState) {
         QTreeWidgetItem* item = itemFromIndex(index);
