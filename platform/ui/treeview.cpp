@@ -413,7 +413,9 @@ bool TreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     if (trigger == SelectedClicked && event && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->modifiers() != Qt::NoModifier)
         return false;
-    const bool begins = trigger == AllEditTriggers || (trigger == EditKeyPressed && (editTriggers() & EditKeyPressed));
+    // An edit that `before` refuses is not even armed.
+    const bool begins = trigger == AllEditTriggers || (trigger == EditKeyPressed && (editTriggers() & EditKeyPressed)) ||
+                        (trigger == SelectedClicked && (editTriggers() & SelectedClicked));
     if (begins && beforeLabelEdit_ && state() != EditingState) {
         QTreeWidgetItem* item = itemFromIndex(index);
         if (item && (item->flags() & Qt::ItemIsEditable) && !beforeLabelEdit_(item))

@@ -114,6 +114,11 @@ frmQuorvane::~frmQuorvane()
 {
     if (modQuorvane::mainForm() == this)
         modQuorvane::setMainForm(nullptr);
+    // The controls outlive this part of the window: their events (an open
+    // label edit that ends) must not reach its handlers any more.
+    tvwCopyPath->setLabelEdit({}, {});
+    tvwCopyPath->removeEventFilter(this);
+    tvwCopyPath->viewport()->removeEventFilter(this);
 }
 
 void frmQuorvane::createControls()
