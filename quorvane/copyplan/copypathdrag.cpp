@@ -116,25 +116,27 @@ void frmQuorvane::tvwCopyPath_DragDrop(QWidget* source, const QPoint& position)
     QTreeWidgetItem* start = s.DragStartNode && tvwCopyPath->index(s.DragStartNode) > 0 ? s.DragStartNode : nullptr;
     bool refused = !target || !source || source->objectName() != QLatin1String("tvwCopyPath") || !start;
     if (!refused) {
-        const int image = tvwCopyPath->image(target);
-        refused = s.SelectedSourceCount == 0 || TreeView::key(target) == TreeView::key(start) ||
-                  !(isNodeImage(image) || isFolderImage(image));
-        if (!refused)
-            setStatusText(QString());
-    }
-    const QString targetKey = TreeView::key(target);
-    if (!refused) {
+        // What moves is what is highlighted now, however it was highlighted.
         qint64 count = 0;
         for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
             if (TreeView::bold(item) && isSourceImage(tvwCopyPath->image(item)))
                 ++count;
         }
         s.SelectedSourceCount = count;
+        const int image = tvwCopyPath->image(target);
+        refused = count == 0 || TreeView::key(target) == TreeView::key(start) ||
+                  !(isNodeImage(image) || isFolderImage(image));
+        if (!refused)
+            setStatusText(QString());
+    }
+    const QString targetKey = TreeView::key(target);
+    if (!refused) {
+        const qint64 count = s.SelectedSourceCount;
         const QTreeWidgetItem* parent = target->parent();
         const QString where = (parent && tvwCopyPath->index(parent) != 1 ? parent->text(0) : QString()) +
                               target->text(0);
         const int answer = platform::ui::msgBox(QStringLiteral("Do you want to move ") +
-                                                    QLocale::system().toString(qMax<qint64>(count, 1)) +
+                                                    QLocale::system().toString(count) +
                                                     QStringLiteral(" Source Files to") + QStringLiteral("\r\n") + where,
                                                 platform::ui::msg::YesNo | platform::ui::msg::Question,
                                                 platform::ui::applicationTitle(), this);

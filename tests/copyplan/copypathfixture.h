@@ -111,7 +111,9 @@ protected:
     {
         const QString file = world.root() + "/saved.xml";
         state().ConfigPath = platform::paths::toWindows(file).path;
+        const QString shown = status();  // saving says so there
         form->SaveConfiguration();
+        form->setStatusText(shown);
         QStringList lines;
         for (const QByteArray& line : TempWorld::readFile(file).split('\n')) {
             const QString text = QString::fromUtf8(line).trimmed();
