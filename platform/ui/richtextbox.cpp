@@ -1,6 +1,7 @@
 #include "platform/ui/richtextbox.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +28,13 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 {
     setUndoRedoEnabled(false);
     setAcceptRichText(true);
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
 }
 
 QString RichTextBox::text() const { return toPlainText(); }

@@ -65,6 +65,14 @@ public:
     void setBackColor(const QColor& color);
     QColor backColor() const;
 
+signals:
+    // A left-button click ended on the box, after the box placed its caret
+    // (or the selection the press started).
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     // The format of the character at a position (a paragraph end included).
     QTextCharFormat formatOfChar(int position) const;

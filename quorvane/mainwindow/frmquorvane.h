@@ -14,6 +14,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QTreeWidgetItem;
 
 namespace platform::ui {
 class BalloonTip;
@@ -223,6 +224,34 @@ public:
 
     // ---- Copy plan ----------------------------------------------------------
     void tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+
+    // ---- Local network monitors (quorvane/monitors) --------------------------
+    // One sample of the port monitor: the tick of IPMonitor, also called for a
+    // sample at once. A sample asked for while one is being taken follows it.
+    void IPMonitor_Timer();
+    // The stop a sample performs when it finds the monitor switched off.
+    void StopPortMonitor();
+    void UpdatePortTree();
+    void ShowPortReport();
+    void ToggleMonitorTreeView();
+    void mnuNetStatA_Click();
+    void mnuNetstatB_Click();
+    void SampleIndicator_MouseDown(Qt::MouseButton button);
+    void NetView_NodeClick(QTreeWidgetItem* node);
+    void txtLog_Click();
+    void mnuIPTrace_Click();
+    void mnuWhois_Click();
+    void mnuNSLookup_Click();
+    void mnuSince_Click();
+    void mnuHelper_Click();
+    void mnuPerfmon_Click();
+    void mnuNETStats_Click();
+    void mnuWorkStats_Click();
+    void mnuRouting_Click();
+    void mnuRegisterDNS_Click();
+    void mnuDNServer_Click();
+    void mnuDNSCache_Click();
+    void mnuPurgeDNS_Click();
 
     // ---- Commands of the copy plan, the copy engine, the node tools and the
     // monitors: present in the menus, without behaviour yet -----------------
