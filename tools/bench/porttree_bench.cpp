@@ -1,0 +1,134 @@
+// The port monitor with 5,000 open sockets on this machine (made by a helper
+// process on loopback): netstat's output through the shell pipe, and the
+// monitor tree brought up to date with a first sample, the same sample again
+// and a sample in which a tenth of the rows changed. Target: each under 200 ms.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "platform/ui/treeview.h"
+#include "quorvane/monitors/netstat/porttable.h"
+#include "quorvane/monitors/porttree.h"
+#include "quorvane/support/modquorvane.h"
+
+using namespace portmonitor;
+
+namespace {
+
+constexpr int Sockets = 5000;
+
+struct BenchWorld {
+    BenchWorld()
+    {
+        QDir().mkpath(dir.path() + QStringLiteral("/drive_c"));
+        QDir().mkpath(dir.path() + QStringLiteral("/network"));
+        qputenv("QUORVANE_DRIVE_C", QFile::encodeName(dir.path() + QStringLiteral("/drive_c")));
+        qputenv("QUORVANE_NETWORK", QFile::encodeName(dir.path() + QStringLiteral("/network")));
+        qputenv("QUORVANE_APPDATA", QFile::encodeName(dir.path()));
+    }
+    QTemporaryDir dir;
+};
+
+// The helper that holds the sockets open while the benchmarks run.
+class SocketHelper {
+public:
+    bool open(int count)
+    {
+        process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/loopback_sockets"), {});
+        if (!process_.waitForStarted())
+            return false;
+        process_.write(QByteArray("bulk ") + QByteArray::number(count) + '\n');
+        return process_.waitForReadyRead(30000) && process_.readLine().startsWith("ok");
+    }
+    ~SocketHelper()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
+
+PortTable sample(Mode mode)
+{
+    return ParsePortTable(modQuorvane::ShellPipe(CommandOf(mode)), mode);
+}
+
+void BM_NetstatOutput(benchmark::State& state)
+{
+    modQuorvane::StateScope scope;
+    qsizetype rows = 0;
+    for (auto _ : state)
+        rows = UsedRows(sample(Mode::BoundPorts));
+    state.counters["rows"] = double(rows);
+    if (rows < Sockets)
+        state.SkipWithError("netstat listed fewer rows than the helper's sockets");
+}
+
+// The tree for a table: a first sample into an empty tree, the same sample
+// again, or alternating with a sample in which a tenth of the rows changed.
+enum class Pass { First, Same, Changed };
+
+void treeUpdate(benchmark::State& state, Mode mode, Pass pass)
+{
+    modQuorvane::StateScope scope;
+    const PortTable table = sample(mode);
+    PortTable changed = table;
+    for (qsizetype n = 0; n < UsedRows(changed); n += 10)
+        changed[n][LocalAddress] += QStringLiteral("0");
+    auto tree = std::make_unique<platform::ui::TreeView>();
+    if (pass != Pass::First) {
+        PortTable copy = table;
+        UpdateTree(*tree, copy, mode, Qt::white, QStringLiteral("now"));
+    }
+    bool flip = false;
+    for (auto _ : state) {
+        if (pass == Pass::First) {
+            state.PauseTiming();
+            tree = std::make_unique<platform::ui::TreeView>();
+            state.ResumeTiming();
+        }
+        PortTable rows = pass == Pass::Changed && (flip = !flip) ? changed : table;
+        UpdateTree(*tree, rows, mode, Qt::white, QStringLiteral("now"));
+    }
+    state.counters["rows"] = double(UsedRows(table));
+    state.counters["items"] = tree->nodeCount();
+}
+
+void BM_PortTreeFirstSample(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::First); }
+void BM_PortTreeSameSample(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::Same); }
+void BM_PortTreeChangedSample(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::Changed); }
+void BM_PortTreeExecutablesFirst(benchmark::State& state) { treeUpdate(state, Mode::Executables, Pass::First); }
+void BM_PortTreeExecutablesSame(benchmark::State& state) { treeUpdate(state, Mode::Executables, Pass::Same); }
+
+#define PORT_BENCHMARK(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)
+PORT_BENCHMARK(BM_NetstatOutput);
+PORT_BENCHMARK(BM_PortTreeFirstSample);
+PORT_BENCHMARK(BM_PortTreeSameSample);
+PORT_BENCHMARK(BM_PortTreeChangedSample);
+PORT_BENCHMARK(BM_PortTreeExecutablesFirst);
+PORT_BENCHMARK(BM_PortTreeExecutablesSame);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchWorld world;
+    SocketHelper helper;
+    if (!helper.open(Sockets)) {
+        fprintf(stderr, "the socket helper did not open its sockets\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
