@@ -4,7 +4,7 @@
 
 #include "appversion.h"
 #include "platform/core/datetext.h"
-#include "platform/core/process.h"
+#include "platform/core/commandline.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
@@ -122,13 +122,8 @@ void frmQuorvane::mnuPerfmon_Click()
     setStatusText(starting);
     platform::ui::DoEvents();
 
-    const QStringList commandLine = platform::process::splitCommandLine(
+    const platform::process::Started started = platform::process::startCommandLine(
         QStringLiteral("mmc ") + qEnvironmentVariable("windir") + QStringLiteral("\\system32\\perfmon.msc"));
-    platform::process::Request request;
-    request.kind = platform::process::Kind::Program;
-    request.program = commandLine.value(0);
-    request.arguments = commandLine.mid(1);
-    const platform::process::Started started = platform::process::start(request);
     if (!started.ok) {
         const QString text = QStringLiteral("mnuPerfmon_Click(): ") + started.error;
         Box(text, platform::ui::msg::Critical, formCaption());

@@ -8,8 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "platform/core/process.h"
-#include "platform/core/settings.h"
+#include "platform/core/commandline.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
@@ -168,20 +167,17 @@ LinkEnd executableClick(frmQuorvane& form, const QString& text, const Span& link
     return failure->isEmpty() ? LinkEnd::Shown : LinkEnd::Failed;
 }
 
-// Starts a console window running a tool on the selected host. The host goes
-// in as one argument, and only when it is a plain host name or address.
-void hostConsole(const QString& handler, const QStringList& tool)
+// Starts a console window running a tool on the selected host: the command
+// line the tool's item names, followed by the host, and only when the host is
+// a plain host name or address (so that it stays one argument).
+void hostConsole(const QString& handler, const QString& commandLine)
 {
     const QString host = state().SelectedIPAddress;
     if (!IsSafeHost(host)) {
         WriteHistory(handler + QStringLiteral(": Not a host name or address: ") + host, true, ErrorColor);
         return;
     }
-    platform::process::Request request;
-    request.kind = platform::process::Kind::Console;
-    request.program = platform::settings::wincmdPath();
-    request.arguments = QStringList{QStringLiteral("/T:71"), QStringLiteral("/K")} + tool + QStringList{host};
-    const platform::process::Started started = platform::process::start(request);
+    const platform::process::Started started = platform::process::startCommandLine(commandLine + host);
     if (!started.ok)
         WriteHistory(handler + QStringLiteral(": ") + started.error, true, ErrorColor);
 }
@@ -262,17 +258,17 @@ void frmQuorvane::ToggleMonitorTreeView()
 
 void frmQuorvane::mnuIPTrace_Click()
 {
-    hostConsole(QStringLiteral("mnuIPTrace_Click"), {QStringLiteral("tracert")});
+    hostConsole(QStringLiteral("mnuIPTrace_Click"), QStringLiteral("cmd /T:71 /K tracert "));
 }
 
 void frmQuorvane::mnuWhois_Click()
 {
-    hostConsole(QStringLiteral("mnuWhois_Click"), {QStringLiteral("whois.exe")});
+    hostConsole(QStringLiteral("mnuWhois_Click"), QStringLiteral("cmd /T:71 /K whois.exe "));
 }
 
 void frmQuorvane::mnuNSLookup_Click()
 {
-    hostConsole(QStringLiteral("mnuNSLookup_Click"), {QStringLiteral("nslookup"), QStringLiteral("-debug")});
+    hostConsole(QStringLiteral("mnuNSLookup_Click"), QStringLiteral("cmd /T:71 /K nslookup -debug "));
 }
 
 void frmQuorvane::mnuSince_Click()

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 
 #include "common/tempworld.h"
+#include "platform/core/settings.h"
 #include "monitorfixture.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/monitors/netstat/porttable.h"
@@ -138,9 +139,10 @@ TEST_F(PortReportTest, AnAddressLinkOffersTheIpPopupForItsHost)
         EXPECT_EQ(state().SelectedIPAddress, QStringLiteral("::1"));
         const QList<platform::process::Request> consoles = processes.requests(platform::process::Kind::Console);
         ASSERT_EQ(consoles.size(), before + 1);
+        // A terminal running wincmd on the console's command line.
         EXPECT_EQ(consoles.last().arguments,
-                  (QStringList{QStringLiteral("/T:71"), QStringLiteral("/K"), QStringLiteral("tracert"),
-                               QStringLiteral("::1")}));
+                  (QStringList{QStringLiteral("-e"), platform::settings::wincmdPath(), QStringLiteral("/T:71"),
+                               QStringLiteral("/K"), QStringLiteral("tracert"), QStringLiteral("::1")}));
     }
 }
 
@@ -257,16 +259,16 @@ TEST_F(PortReportTest, ThePopupStartsNothingForAHostThatIsNotPlain)
     form->mnuNSLookup->trigger();
     const QList<platform::process::Request> consoles = processes.requests(platform::process::Kind::Console);
     ASSERT_EQ(consoles.size(), 2);
-    EXPECT_EQ(consoles[0].arguments.mid(2), (QStringList{QStringLiteral("whois.exe"), QStringLiteral("10.0.0.5")}));
-    EXPECT_EQ(consoles[1].arguments.mid(2),
+    EXPECT_EQ(consoles[0].arguments.mid(4), (QStringList{QStringLiteral("whois.exe"), QStringLiteral("10.0.0.5")}));
+    EXPECT_EQ(consoles[1].arguments.mid(4),
               (QStringList{QStringLiteral("nslookup"), QStringLiteral("-debug"), QStringLiteral("10.0.0.5")}));
 
     // A console that cannot be started is reported.
     processes.answerWith([](const platform::process::Request&) {
-        return platform::process::Started{false, -1, QStringLiteral("no terminal")};
+        return platform::process::Started{false, -1, QStringLiteral("no terminal.")};
     });
     form->mnuIPTrace->trigger();
-    EXPECT_TRUE(history().contains(QStringLiteral("mnuIPTrace_Click: no terminal")));
+    EXPECT_TRUE(history().contains(QStringLiteral("mnuIPTrace_Click: The console window cannot be opened: no terminal.")));
 }
 
 }  // namespace

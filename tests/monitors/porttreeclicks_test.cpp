@@ -74,7 +74,7 @@ TEST_F(PortTreeClickTest, ARemoteEndpointOffersThePopupForItsAddress)
                                          QStringLiteral("Lookup ") + c.host}));
         EXPECT_EQ(state().SelectedIPAddress, c.host);
         EXPECT_FALSE(node(c.key)->isSelected());
-        EXPECT_EQ(processes.requests(platform::process::Kind::Console).last().arguments.mid(2),
+        EXPECT_EQ(processes.requests(platform::process::Kind::Console).last().arguments.mid(4),
                   (QStringList{QStringLiteral("nslookup"), QStringLiteral("-debug"), c.host}));
     }
 

@@ -1,7 +1,8 @@
-// The port monitor with 5,000 open sockets on this machine (made by a helper
-// process on loopback): netstat's output through the shell pipe, and the
-// monitor tree brought up to date with a first sample, the same sample again
-// and a sample in which a tenth of the rows changed. Target: each under 200 ms.
+// The port monitor with 5,000 open sockets on this machine (held by a helper
+// process on loopback): a sample's netstat output through the shell pipe,
+// and the monitor tree brought up to date with a first sample, the same
+// sample again and a sample in which a tenth of the rows changed, in both
+// modes. Target: each under 200 ms.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,21 +34,28 @@ struct BenchWorld {
     QTemporaryDir dir;
 };
 
-// The helper that holds the sockets open while the benchmarks run.
+// The tests' socket helper holding a listener and 2,500 connections to it
+// (5,001 sockets) while the benchmarks run.
 class SocketHelper {
 public:
-    bool open(int count)
+    bool open()
     {
-        process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/loopback_sockets"), {});
-        if (!process_.waitForStarted())
-            return false;
-        process_.write(QByteArray("bulk ") + QByteArray::number(count) + '\n');
-        return process_.waitForReadyRead(30000) && process_.readLine().startsWith("ok");
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sockethelper"),
+                       {QStringLiteral("tcp4-pairs:%1").arg(Sockets / 2)});
+        QByteArray said;
+        while (process_.waitForReadyRead(30000)) {
+            said += process_.readAll();
+            if (said.contains("\nready\n"))
+                return true;
+        }
+        return false;
     }
     ~SocketHelper()
     {
         process_.closeWriteChannel();
-        process_.waitForFinished();
+        if (!process_.waitForFinished(30000))
+            process_.kill();
     }
 
 private:
@@ -59,7 +67,7 @@ PortTable sample(Mode mode)
     return ParsePortTable(modQuorvane::ShellPipe(CommandOf(mode)), mode);
 }
 
-void BM_NetstatOutput(benchmark::State& state)
+void BM_PortMonitorSample(benchmark::State& state)
 {
     modQuorvane::StateScope scope;
     qsizetype rows = 0;
@@ -100,20 +108,20 @@ void treeUpdate(benchmark::State& state, Mode mode, Pass pass)
     state.counters["items"] = tree->nodeCount();
 }
 
-void BM_PortTreeFirstSample(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::First); }
-void BM_PortTreeSameSample(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::Same); }
-void BM_PortTreeChangedSample(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::Changed); }
-void BM_PortTreeExecutablesFirst(benchmark::State& state) { treeUpdate(state, Mode::Executables, Pass::First); }
-void BM_PortTreeExecutablesSame(benchmark::State& state) { treeUpdate(state, Mode::Executables, Pass::Same); }
+void BM_PortMonitorTreeFirst(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::First); }
+void BM_PortMonitorTreeSame(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::Same); }
+void BM_PortMonitorTreeChanged(benchmark::State& state) { treeUpdate(state, Mode::BoundPorts, Pass::Changed); }
+void BM_PortMonitorTreeExecutablesFirst(benchmark::State& state) { treeUpdate(state, Mode::Executables, Pass::First); }
+void BM_PortMonitorTreeExecutablesSame(benchmark::State& state) { treeUpdate(state, Mode::Executables, Pass::Same); }
 
 #define PORT_BENCHMARK(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)->ReportAggregatesOnly(true)
-PORT_BENCHMARK(BM_NetstatOutput);
-PORT_BENCHMARK(BM_PortTreeFirstSample);
-PORT_BENCHMARK(BM_PortTreeSameSample);
-PORT_BENCHMARK(BM_PortTreeChangedSample);
-PORT_BENCHMARK(BM_PortTreeExecutablesFirst);
-PORT_BENCHMARK(BM_PortTreeExecutablesSame);
+PORT_BENCHMARK(BM_PortMonitorSample);
+PORT_BENCHMARK(BM_PortMonitorTreeFirst);
+PORT_BENCHMARK(BM_PortMonitorTreeSame);
+PORT_BENCHMARK(BM_PortMonitorTreeChanged);
+PORT_BENCHMARK(BM_PortMonitorTreeExecutablesFirst);
+PORT_BENCHMARK(BM_PortMonitorTreeExecutablesSame);
 
 }  // namespace
 
@@ -123,7 +131,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     BenchWorld world;
     SocketHelper helper;
-    if (!helper.open(Sockets)) {
+    if (!helper.open()) {
         fprintf(stderr, "the socket helper did not open its sockets\n");
         return 1;
     }
