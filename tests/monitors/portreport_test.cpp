@@ -202,6 +202,26 @@ TEST_F(PortReportTest, AnExecutableLinkShowsItsProcessFile)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
+TEST_F(PortReportTest, TheSystemLinkShowsTheLocalComputer)
+{
+    showReport(fixtureTable("netstat-b.txt", Mode::Executables), true);
+    form->setStatusText(QStringLiteral("as it was"));
+    dialogs.message(QStringLiteral("Local SYSTEM Process:\r\n") + QString(60, QLatin1Char('_')) +
+                        QStringLiteral("\r\nDOMAIN:\r\n\t"),
+                    platform::ui::msg::OK, QStringLiteral("System properties"), platform::ui::msg::Question);
+    clickLog(QStringLiteral("[System]"), 3);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    const QString box = dialogs.asked().last().text;
+    // Seven values of the computer system, four of the operating system.
+    for (const char* heading : {"NODE NAME:\t\r\n\t", "PRIMARY OWNER:\t\r\n\t", "MANUFACTURER:\t\r\n\t",
+                                "MODEL:\t\r\n\t", "DESCRIPTION:\t\r\n\t", "SYSTEM TYPE:\t\r\n\t",
+                                "OPERATING SYSTEM:\t\r\n\t", "\tVersion ", "\tService Pack "})
+        EXPECT_TRUE(box.contains(QLatin1String(heading))) << heading;
+    EXPECT_TRUE(box.contains(QStringLiteral("NODE NAME:\t\r\n\t") + state().LocalNodeName + QStringLiteral("\t\r\n")))
+        << box.toStdString();
+    EXPECT_EQ(status(), QStringLiteral("as it was"));  // the click ends with the box
+}
+
 TEST_F(PortReportTest, AnExecutableLinkWithoutAProcessIdentifierDoesNothing)
 {
     PortTable table = {PortRow{QStringLiteral("TCP"), QStringLiteral("1.1.1.1:1"), QStringLiteral("2.2.2.2:2"),

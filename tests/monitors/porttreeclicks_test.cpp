@@ -137,6 +137,16 @@ TEST_F(PortTreeClickTest, AProcessShowsItsExecutableAndAModuleItsFile)
     EXPECT_NE(modules->isExpanded(), open);
 }
 
+TEST_F(PortTreeClickTest, AProcessOfTheSystemShowsTheLocalComputer)
+{
+    showTree({row("TCP", "127.0.0.1:1025", "127.0.0.1:0", "TIME_WAIT", QStringLiteral("0"), "[System]")},
+             Mode::Executables);
+    dialogs.message(QStringLiteral("Local SYSTEM Process:"), platform::ui::msg::OK, QStringLiteral("System properties"),
+                    platform::ui::msg::Question);
+    clickItem(node(QStringLiteral("TCPTIME_WAIT127.0.0.1:0[System]0")));
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("OPERATING SYSTEM:")));
+}
+
 TEST_F(PortTreeClickTest, AProcessThatHasGoneOrIsNoNumber)
 {
     showTree({row("TCP", "127.0.0.1:1", "127.0.0.1:80", "ESTABLISHED", QStringLiteral("999999999"), "[curl]"),

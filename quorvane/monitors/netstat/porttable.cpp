@@ -72,8 +72,9 @@ PortTable parseBoundPorts(const QString& output)
             continue;
         if (column == State && IsKnownProtocol(table[row][State])) {
             // The line had no state: the token is the next line's protocol.
-            cell(row + 1, Protocol) = table[row][State];
+            const QString protocol = table[row][State];
             table[row][State] = QStringLiteral("BOUND");
+            cell(row + 1, Protocol) = protocol;
             column = 0;
             ++row;
         }

@@ -70,6 +70,16 @@ TEST(PortTableTest, BoundPortsEdges)
         SCOPED_TRACE(c.why);
         expectRows(ParsePortTable(c.output, Mode::BoundPorts), c.rows);
     }
+
+    // Many lines without a state in a row, as a machine's UDP sockets are:
+    // each passes its successor's protocol on.
+    QString udp = QStringLiteral("State\r\n");
+    std::vector<PortRow> rows;
+    for (int n = 0; n < 300; ++n) {
+        udp += QStringLiteral("  UDP    [::1]:%1    *:*    \r\n").arg(n);
+        rows.push_back(row("UDP", qPrintable(QStringLiteral("[::1]:%1").arg(n)), "*:*", n < 299 ? "BOUND" : ""));
+    }
+    expectRows(ParsePortTable(udp, Mode::BoundPorts), rows);
 }
 
 TEST(PortTableTest, ExecutablesRecordByRecord)
