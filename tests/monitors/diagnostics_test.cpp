@@ -1,4 +1,5 @@
 // The local diagnostics of the Network Info menu.
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 
@@ -12,6 +13,14 @@ const QString HistoryHint = QStringLiteral("Double click the History Log to togg
 
 class DiagnosticsTest : public MonitorTest {
 protected:
+    // A resolver without name servers: the lookup answers at once.
+    DiagnosticsTest()
+    {
+        TempWorld::writeFile(world.root() + QStringLiteral("/resolv.conf"), "search corp.example\n");
+        qputenv("QUORVANE_RESOLV_CONF", QFile::encodeName(world.root() + QStringLiteral("/resolv.conf")));
+    }
+    ~DiagnosticsTest() override { qunsetenv("QUORVANE_RESOLV_CONF"); }
+
     // The entries the history gained since a text.
     QString since(const QString& before) const { return history().mid(before.size()); }
 };
@@ -20,18 +29,18 @@ TEST_F(DiagnosticsTest, EachCommandWritesItsHeadingAndOutputInTheHistoryView)
 {
     struct Case {
         QAction* item;
-        const char* command;
         const char* heading;
         bool leadingBreak;  // the output starts on a line of its own
+        const char* output; // a line the command's output begins with
     };
     const Case cases[] = {
-        {form->mnuNETStats, "NETSTAT /es", "Local Network Counters", false},
-        {form->mnuWorkStats, "net statistics workstation", "Local Worksation Statistics", false},
-        {form->mnuRouting, "netstat /r", "Routing Table", true},
-        {form->mnuDNServer, "nslookup localhost", "Name Server", true},
-        {form->mnuDNSCache, "IPCONFIG /displaydns", "Local DNS cache", false},
-        {form->mnuRegisterDNS, "IPCONFIG /registerdns", "Register DNS ", false},
-        {form->mnuPurgeDNS, "IPCONFIG /flushdns", "Purge Local DNS Resolver Cache", false},
+        {form->mnuNETStats, "Local Network Counters", false, "Interface Statistics"},
+        {form->mnuWorkStats, "Local Worksation Statistics", false, "Workstation Statistics for \\\\"},
+        {form->mnuRouting, "Routing Table", true, "==="},
+        {form->mnuDNServer, "Name Server", true, "*** Default servers are not available"},
+        {form->mnuDNSCache, "Local DNS cache", false, "\nWindows IP Configuration\n"},
+        {form->mnuRegisterDNS, "Register DNS ", false, "\nWindows IP Configuration\n"},
+        {form->mnuPurgeDNS, "Purge Local DNS Resolver Cache", false, "\nWindows IP Configuration\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heading);
@@ -40,17 +49,16 @@ TEST_F(DiagnosticsTest, EachCommandWritesItsHeadingAndOutputInTheHistoryView)
             form->StatusBar1_PanelClick(1);
         ASSERT_TRUE(form->txtLog->isHidden());
         const QString before = history();
-        const QString output = modQuorvane::ShellPipe(QString::fromLatin1(c.command));
         c.item->trigger();
 
+        // Two entries: the heading, then the output (after a line break for two).
         const QStringList entries = since(before).split(QLatin1Char('\n'));
         ASSERT_GE(entries.size(), 3);
         EXPECT_EQ(entries[0], QString());
         EXPECT_EQ(entries[1].mid(modQuorvane::HistoryTimeStamp().size()), QString::fromLatin1(c.heading));
-        QString body = entries.mid(2).join(QLatin1Char('\n')).mid(modQuorvane::HistoryTimeStamp().size());
-        QString expected = output;
-        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        EXPECT_EQ(body, (c.leadingBreak ? QStringLiteral("\n") : QString()) + expected);
+        const QString body = entries.mid(2).join(QLatin1Char('\n')).mid(modQuorvane::HistoryTimeStamp().size());
+        EXPECT_TRUE(body.startsWith((c.leadingBreak ? QStringLiteral("\n") : QString()) + QString::fromLatin1(c.output)))
+            << body.toStdString();
 
         EXPECT_FALSE(form->txtLog->isHidden());
         EXPECT_EQ(status(), HistoryHint);

@@ -72,9 +72,10 @@ TEST_F(ProcessTest, TheProjectsExecutablesCarryTheirVersion)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
-TEST_F(ProcessTest, AFileWithoutAVersionWarnsWithItsPathInSmallLetters)
+TEST_F(ProcessTest, AFileWithoutAVersionWarnsWithItsPathAsItIs)
 {
-    dialogs.message(QStringLiteral("Can't get Executable Type for:\r\n\r\nz:\\bin\\sh\r\n\r\n"), platform::ui::msg::OK,
+    // Letter case matters in this system's paths: the path keeps its case.
+    dialogs.message(QStringLiteral("Can't get Executable Type for:\r\n\r\nZ:\\BIN\\SH\r\n\r\n"), platform::ui::msg::OK,
                     QStringLiteral("Quorvane"), platform::ui::msg::Exclamation);
     const VersionInfo::ExecutableInfo info = VersionInfo::GetExecutableInfo(QStringLiteral("Z:\\BIN\\SH"));
     EXPECT_TRUE(info.FileVersion.isEmpty());
