@@ -50,25 +50,42 @@ TEST(PortTableTest, BoundPortsFromAWindowsListing)
     });
 }
 
-TEST(PortTableTest, BoundPortsEdges)
+TEST(PortTableTest, EdgesOfBothModes)
 {
     struct Case {
         const char* why;
+        Mode mode;
         QString output;
         std::vector<PortRow> rows;
     };
     const Case cases[] = {
-        {"nothing printed", QString(), {}},
-        {"a header and no ports", QStringLiteral("\r\nActive Connections\r\n\r\n  Proto  Local Address  Foreign Address  State\r\n"),
-         {}},
-        {"no header word: reading starts at its fifth character", QStringLiteral("abc TCP 1.2.3.4:5 *:* LISTENING"),
-         {row("TCP", "1.2.3.4:5", "*:*", "LISTENING")}},
-        {"tabs and other separators split tokens too",
+        // Bound ports.
+        {"nothing printed", Mode::BoundPorts, QString(), {}},
+        {"a header and no ports", Mode::BoundPorts,
+         QStringLiteral("\r\nActive Connections\r\n\r\n  Proto  Local Address  Foreign Address  State\r\n"), {}},
+        {"no header word: reading starts at its fifth character", Mode::BoundPorts,
+         QStringLiteral("abc TCP 1.2.3.4:5 *:* LISTENING"), {row("TCP", "1.2.3.4:5", "*:*", "LISTENING")}},
+        {"tabs and other separators split tokens too", Mode::BoundPorts,
          QStringLiteral("State\tTCP\t1.2.3.4:5\x0b*:*\x0cLISTENING\r\n"), {row("TCP", "1.2.3.4:5", "*:*", "LISTENING")}},
+        // Executables.
+        {"an error text instead of a listing", Mode::Executables,
+         QStringLiteral("The requested operation requires elevation.\r\n"), {}},
+        {"rows follow the header line only", Mode::Executables,
+         QStringLiteral("TCP 9.9.9.9:1 9.9.9.9:2 LISTENING 5\r\n  Proto  Local  Foreign  State  PID\r\n"
+                        "  TCP  1.1.1.1:1  2.2.2.2:2  ESTABLISHED  7\r\n  [a.exe]\r\n"),
+         {row("TCP", "1.1.1.1:1", "2.2.2.2:2", "ESTABLISHED", "7", "[a.exe]")}},
+        {"an executable line belongs to the row before it only", Mode::Executables,
+         QStringLiteral("PID\r\nTCP 1.1.1.1:1 2.2.2.2:2 ESTABLISHED 7\r\n[a.exe]\r\n[b.exe]\r\n"
+                        "TCP 1.1.1.1:3 2.2.2.2:4 ESTABLISHED 8\r\n"),
+         {row("TCP", "1.1.1.1:1", "2.2.2.2:2", "ESTABLISHED", "7", "[a.exe]"),
+          row("TCP", "1.1.1.1:3", "2.2.2.2:4", "ESTABLISHED", "8", "")}},
+        {"a process 0 keeps [System] whatever follows", Mode::Executables,
+         QStringLiteral("PID\nTCP 1.1.1.1:1 2.2.2.2:2 TIME_WAIT 0\n[Idle]\n"),
+         {row("TCP", "1.1.1.1:1", "2.2.2.2:2", "TIME_WAIT", "0", "[System]")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        expectRows(ParsePortTable(c.output, Mode::BoundPorts), c.rows);
+        expectRows(ParsePortTable(c.output, c.mode), c.rows);
     }
 
     // Many lines without a state in a row, as a machine's UDP sockets are:
@@ -98,34 +115,6 @@ TEST(PortTableTest, ExecutablesRecordByRecord)
         row("TCP", "127.0.0.1:8080", "127.0.0.1:51000", "CLOSE_WAIT", "3300", "[java.exe]"),
         row("TCP", "127.0.0.1:51000", "127.0.0.1:8080", "ESTABLISHED", "unknown", "[unknown]"),
     });
-}
-
-TEST(PortTableTest, ExecutablesEdges)
-{
-    struct Case {
-        const char* why;
-        QString output;
-        std::vector<PortRow> rows;
-    };
-    const Case cases[] = {
-        {"an error text instead of a listing", QStringLiteral("The requested operation requires elevation.\r\n"), {}},
-        {"rows follow the header line only",
-         QStringLiteral("TCP 9.9.9.9:1 9.9.9.9:2 LISTENING 5\r\n  Proto  Local  Foreign  State  PID\r\n"
-                        "  TCP  1.1.1.1:1  2.2.2.2:2  ESTABLISHED  7\r\n  [a.exe]\r\n"),
-         {row("TCP", "1.1.1.1:1", "2.2.2.2:2", "ESTABLISHED", "7", "[a.exe]")}},
-        {"an executable line belongs to the row before it only",
-         QStringLiteral("PID\r\nTCP 1.1.1.1:1 2.2.2.2:2 ESTABLISHED 7\r\n[a.exe]\r\n[b.exe]\r\n"
-                        "TCP 1.1.1.1:3 2.2.2.2:4 ESTABLISHED 8\r\n"),
-         {row("TCP", "1.1.1.1:1", "2.2.2.2:2", "ESTABLISHED", "7", "[a.exe]"),
-          row("TCP", "1.1.1.1:3", "2.2.2.2:4", "ESTABLISHED", "8", "")}},
-        {"a process 0 keeps [System] whatever follows",
-         QStringLiteral("PID\nTCP 1.1.1.1:1 2.2.2.2:2 TIME_WAIT 0\n[Idle]\n"),
-         {row("TCP", "1.1.1.1:1", "2.2.2.2:2", "TIME_WAIT", "0", "[System]")}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        expectRows(ParsePortTable(c.output, Mode::Executables), c.rows);
-    }
 }
 
 TEST(PortTableTest, EveryRowIsKeptHoweverManyThereAre)
