@@ -124,8 +124,11 @@ bool ShellJob::start(const QString& commandLine, QString* error)
 ShellJob::Poll ShellJob::poll()
 {
     QFile file(localPath(outputFile()));
+    // The batch may create the file between a failed open and a look at it:
+    // only a file that was there before the open has failed to open.
+    const bool existed = file.exists();
     if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists()) {
+        if (!existed) {
             text_.clear();
             return last_ = Poll::Missing;
         }

@@ -151,7 +151,7 @@ TEST_F(MonitorSocketsTest, TheReportViewListsTheSocketsWithLinks)
     const QString line = v6(pair[1]).leftJustified(20) + QStringLiteral("\t") + v6(pair[0]) + QStringLiteral(" ");
     EXPECT_TRUE(history().contains(line)) << history().toStdString();
     EXPECT_TRUE(history().contains(QStringLiteral("\t") + QString::number(helper.pid()).leftJustified(5) +
-                                   QStringLiteral("\t[sockethelper]   ")));
+                                   QStringLiteral("\t[sockethelper]   \n") + line));
 
     QStringList captions;
     answerPopup(&captions, form->mnuIPTrace);
@@ -161,10 +161,12 @@ TEST_F(MonitorSocketsTest, TheReportViewListsTheSocketsWithLinks)
     ASSERT_EQ(consoles.size(), 1);
     EXPECT_EQ(consoles[0].arguments.mid(4), (QStringList{QStringLiteral("tracert"), QStringLiteral("::1")}));
 
+    // The link on this helper's row (other tests may run helpers of their own).
     dialogs.message(QStringLiteral("Can't get Executable Type for:"), platform::ui::msg::OK);
     dialogs.message(QStringLiteral("Process ID:        \t\t") + QString::number(helper.pid()), platform::ui::msg::OK,
                     QStringLiteral("sockethelper properties"));
-    clickLog(QStringLiteral("[sockethelper]"), 3);
+    const QString field = QString::number(helper.pid()).leftJustified(5) + QStringLiteral("\t");
+    clickLog(field + QStringLiteral("[sockethelper]"), int(field.size()) + 3);
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
