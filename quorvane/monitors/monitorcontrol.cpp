@@ -54,6 +54,8 @@ void monitorItem(frmQuorvane& form, Mode mode)
     form.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
     own->setChecked(true);
     other->setChecked(false);
+    // The bulb stands over the top right corner of the history log.
+    form.SampleIndicator->raise();
     form.SampleIndicator->show();
     form.txtLog->setText(QString());
     ResetSample(form);

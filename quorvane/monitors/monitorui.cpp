@@ -84,6 +84,8 @@ Insertion::Insertion(QTextDocument* document) : cursor_(document)
 Insertion& Insertion::font(const QString& family)
 {
     format_.setFontFamilies({family});
+    // Where the font is missing, one of its kind stands in.
+    format_.setFontStyleHint(family == QLatin1String("Courier New") ? QFont::Monospace : QFont::SansSerif);
     return *this;
 }
 

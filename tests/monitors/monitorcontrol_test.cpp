@@ -54,6 +54,24 @@ TEST_F(MonitorControlTest, ChoosingBoundPortsStartsTheMonitorWithASampleAtOnce)
     EXPECT_EQ(form->IPMonitor->interval(), 4000);
     EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::ArrowHourglass);
 
+    // The bulb stands over the log's top right corner, where it can be clicked.
+    EXPECT_EQ(form->client->childAt(form->SampleIndicator->geometry().center()), form->SampleIndicator);
+
+    // The header's view link: blue, bold, italic and underlined with its
+    // blank, then one plain blue blank.
+    const int link = int(history().indexOf(QStringLiteral("Show_Report_View ")));
+    ASSERT_GE(link, 0);
+    QTextCursor cursor(form->txtLog->document());
+    for (int at = link + 1; at <= link + 17; ++at) {
+        cursor.setPosition(at);
+        const QTextCharFormat format = cursor.charFormat();
+        EXPECT_EQ(format.foreground().color(), QColor(0, 0, 0xFF)) << at;
+        EXPECT_TRUE(format.fontUnderline() && format.fontItalic() && format.fontWeight() == QFont::Bold) << at;
+    }
+    cursor.setPosition(link + 18);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0, 0, 0xFF));
+    EXPECT_FALSE(cursor.charFormat().fontUnderline() || cursor.charFormat().fontItalic());
+
     // The log holds the sample's header only: the banner was cleared.
     const QString log = history();
     EXPECT_FALSE(log.contains(QStringLiteral("Tessavolt Quorvane")));
