@@ -3,6 +3,7 @@
 #include "quorvane/monitors/porttree.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
@@ -71,24 +72,19 @@ public:
 
         // Protocol and state.
         QTreeWidgetItem* protocol = find(p, [&](QTreeWidgetItem* item) { return item->text(0) == p; });
-        if (!protocol) {
-            protocol = add(nullptr, p, p, ProtocolImage);
-            openBold(protocol);
-        }
+        if (!protocol)
+            open(add(nullptr, p, p, ProtocolImage, false, true));
         const QString stateKey = p + s;
         if (!find(stateKey, [&](QTreeWidgetItem* item) { return item->text(0) == s; }) && !s.isEmpty())
-            openBold(add(tree_.node(p), stateKey, s, StateImage));
+            open(add(tree_.node(p), stateKey, s, StateImage, false, true));
 
         // Remote endpoint.
         const QString remoteKey = stateKey + f;
         if (!f.isEmpty()) {
             if (!find(remoteKey, [&](QTreeWidgetItem* item) { return beforeBlank(item->text(0)) == f; })) {
-                QTreeWidgetItem* remote = add(tree_.node(stateKey), remoteKey, f, RemoteEndpointImage);
-                if (remote) {
-                    TreeView::setForeColor(remote, Blue);
-                    if (executables_)
-                        remote->setExpanded(true);
-                }
+                QTreeWidgetItem* remote = add(tree_.node(stateKey), remoteKey, f, RemoteEndpointImage, true);
+                if (executables_)
+                    open(remote);
             }
             if (!executables_)
                 ++entries_;
@@ -105,13 +101,12 @@ public:
             // connections in two states or protocols has an item in each.
             const QString processKey = executableKey + i;
             if (!find(processKey, [&](QTreeWidgetItem* item) { return item->text(0) == i; })) {
-                QTreeWidgetItem* process = add(tree_.node(executableKey), processKey, i, ProcessImage);
+                QTreeWidgetItem* process = add(tree_.node(executableKey), processKey, i, ProcessImage, true);
                 if (process) {
-                    TreeView::setForeColor(process, Blue);
                     bool numeric = false;
                     const qint64 pid = i.toLongLong(&numeric);
                     if (numeric)
-                        mPSAPI::AddPIDChildren(pid, process);
+                        addModules(pid, process);
                 }
             }
             ++entries_;
@@ -125,11 +120,9 @@ public:
             confirm(local);
         } else if (!l.isEmpty()) {
             local = add(tree_.node(parentKey), prefix + QStringLiteral("|") + s + QStringLiteral(" since: ") + firstSeen_,
-                        l, LocalEndpointImage);
-            if (local) {
-                TreeView::setForeColor(local, Blue);
+                        l, LocalEndpointImage, true);
+            if (local)
                 endpoints_.insert(prefix, local);
-            }
         }
         return true;
     }
@@ -198,6 +191,17 @@ public:
         }
     }
 
+    // Opens the items added open. The view keeps a record of every open item
+    // that each insertion into the tree goes through: they open once the
+    // sample's items are in.
+    void expandAdded()
+    {
+        for (QTreeWidgetItem* item : std::as_const(expand_))
+            if (tree_.index(item) > 0)  // not removed as empty
+                item->setExpanded(true);
+        expand_.clear();
+    }
+
     qint64 entries() const { return entries_; }
 
 private:
@@ -230,36 +234,54 @@ private:
             TreeView::setTag(item, NewTag);
     }
 
-    // Adds an item under a parent (nullptr: at the top level, for a protocol);
-    // nullptr when its key is taken or its parent is missing.
-    QTreeWidgetItem* add(QTreeWidgetItem* parent, const QString& key, const QString& text, int image)
+    // Adds an item under a parent (nullptr: at the top level, for a protocol),
+    // blue or bold as given; nullptr when its key is taken or its parent is missing.
+    QTreeWidgetItem* add(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
+                         bool blue = false, bool bold = false)
     {
         if (!parent && image != ProtocolImage)
             return nullptr;
-        QTreeWidgetItem* item = tree_.addNode(parent, key, text, image);
-        if (!item)
-            return nullptr;
-        TreeView::setTag(item, NewTag);
-        tree_.setChildrenSorted(item, true);
-        TreeView::setBackColor(item, back_);
-        confirmed_.insert(item);
+        QTreeWidgetItem* item = tree_.addNode(parent, key, text, image, 0, [&](QTreeWidgetItem* added) {
+            TreeView::setTag(added, NewTag);
+            tree_.setChildrenSorted(added, true);
+            // One brush each for all items: the items share it.
+            added->setBackground(0, back_);
+            if (blue)
+                added->setForeground(0, blue_);
+            if (bold)
+                TreeView::setBold(added, true);
+        });
+        if (item)
+            confirmed_.insert(item);
         return item;
     }
 
-    static void openBold(QTreeWidgetItem* item)
+    // The modules of a process under its new item; a process is read once an update.
+    void addModules(qint64 pid, QTreeWidgetItem* process)
     {
-        if (!item)
-            return;
-        item->setExpanded(true);
-        TreeView::setBold(item, true);
+        auto found = modules_.find(pid);
+        if (found == modules_.end())
+            found = modules_.insert(pid, mPSAPI::ReadModules(pid));
+        if (found.value())
+            mPSAPI::AddPIDChildren(*found.value(), process);
+    }
+
+    // An added item to open once the sample's items are in.
+    void open(QTreeWidgetItem* item)
+    {
+        if (item)
+            expand_.append(item);
     }
 
     TreeView& tree_;
     const bool executables_;
-    const QColor back_;
+    const QBrush back_;
+    const QBrush blue_{Blue};
     const QString firstSeen_;
     QSet<QTreeWidgetItem*> confirmed_;
     QHash<QString, QTreeWidgetItem*> endpoints_;
+    QHash<qint64, std::optional<mPSAPI::ModuleList>> modules_;
+    QList<QTreeWidgetItem*> expand_;
     qint64 entries_ = 0;
 };
 
@@ -277,6 +299,7 @@ TreeUpdate UpdateTree(TreeView& tree, PortTable& table, Mode mode, const QColor&
         if (row[Protocol].isEmpty())
             break;
         if (!updater.row(row)) {
+            updater.expandAdded();
             updater.markUnconfirmed();
             result.entries = updater.entries();
             return result;
@@ -284,6 +307,7 @@ TreeUpdate UpdateTree(TreeView& tree, PortTable& table, Mode mode, const QColor&
     }
     updater.pruneUnconfirmed();
     updater.pruneEmpty();
+    updater.expandAdded();
     updater.updateCounts();
     result.completed = true;
     result.entries = updater.entries();

@@ -1,10 +1,12 @@
 // The incremental monitor tree: samples brought into the tree one after the
 // other, on a tree of its own.
 #include <QCoreApplication>
+#include <QLocale>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "common/qtprint.h"
+#include "platform/core/process.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/monitors/porttree.h"
 
@@ -269,9 +271,19 @@ TEST_F(PortTreeTest, ExecutablesHangTheirProcessesAndModules)
         if (tree.image(process->child(i)) == ModulesImage)
             modules = process->child(i);
     ASSERT_NE(modules, nullptr);
-    EXPECT_TRUE(modules->text(0).endsWith(QStringLiteral(" Modules")));
-    EXPECT_GT(modules->childCount(), 0);
+    const qsizetype loaded = platform::process::modules(QCoreApplication::applicationPid())->size();
+    EXPECT_EQ(modules->text(0), QLocale::system().toString(loaded) + QStringLiteral(" Modules"));
+    EXPECT_EQ(TreeView::tag(modules).toString(), QStringLiteral("NEW"));
+    // Its module items come when it is first opened: every module but the executable.
+    EXPECT_EQ(modules->childCount(), 0);
+    EXPECT_EQ(modules->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    modules->setExpanded(true);
+    ASSERT_EQ(modules->childCount(), loaded - 1);
     EXPECT_TRUE(TreeView::key(modules->child(0)).startsWith(QString::number(tree.index(modules)) + QLatin1Char('|')));
+    EXPECT_EQ(TreeView::foreColor(modules->child(0)), QColor(0, 0, 0xFF));
+    modules->setExpanded(false);
+    modules->setExpanded(true);
+    EXPECT_EQ(modules->childCount(), loaded - 1);  // once only
 
     // A later sample leaves the modules alone; they go with their process.
     const int moduleCount = modules->childCount();

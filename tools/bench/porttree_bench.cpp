@@ -11,7 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/monitors/porttree.h"
 #include "quorvane/support/modquorvane.h"
@@ -89,7 +91,16 @@ void treeUpdate(benchmark::State& state, Mode mode, Pass pass)
     PortTable changed = table;
     for (qsizetype n = 0; n < UsedRows(changed); n += 10)
         changed[n][LocalAddress] += QStringLiteral("0");
-    auto tree = std::make_unique<platform::ui::TreeView>();
+    // The tree with the window's images, as the window's monitor tree has them.
+    platform::ui::ImageList images;
+    for (const QPixmap& picture : images::imageList1(16))
+        images.add(picture);
+    auto makeTree = [&images] {
+        auto tree = std::make_unique<platform::ui::TreeView>();
+        tree->setImageList(&images);
+        return tree;
+    };
+    auto tree = makeTree();
     if (pass != Pass::First) {
         PortTable copy = table;
         UpdateTree(*tree, copy, mode, Qt::white, QStringLiteral("now"));
@@ -98,7 +109,7 @@ void treeUpdate(benchmark::State& state, Mode mode, Pass pass)
     for (auto _ : state) {
         if (pass == Pass::First) {
             state.PauseTiming();
-            tree = std::make_unique<platform::ui::TreeView>();
+            tree = makeTree();
             state.ResumeTiming();
         }
         PortTable rows = pass == Pass::Changed && (flip = !flip) ? changed : table;
