@@ -58,6 +58,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
         order_.clear();
         sequence_.clear();
         keys_.clear();
+        waiting_.clear();
     });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (expandedImage(item) > 0)
@@ -78,11 +79,16 @@ TreeView::~TreeView()
 
 void TreeView::setImageList(const ImageList* images)
 {
-    disconnect(imagesChanged_);
+    disconnect(imagesAdded_);
     disconnect(imagesDestroyed_);
     images_ = images;
     if (images_) {
-        imagesChanged_ = connect(images_, &ImageList::changed, this, &TreeView::refreshIcons);
+        imagesAdded_ = connect(images_, &ImageList::added, this, [this] {
+            icons_.clear();  // an icon made before may lack the picture added
+            const QSet<QTreeWidgetItem*> waiting = waiting_;
+            for (QTreeWidgetItem* item : waiting)
+                applyIcon(item);
+        });
         imagesDestroyed_ = connect(images_, &QObject::destroyed, this, [this] {
             images_ = nullptr;
             refreshIcons();
@@ -167,6 +173,7 @@ void TreeView::clearNodes()
     order_.clear();
     sequence_.clear();
     keys_.clear();
+    waiting_.clear();
 }
 
 void TreeView::forget(QTreeWidgetItem* item)
@@ -178,6 +185,7 @@ void TreeView::forget(QTreeWidgetItem* item)
         if (!sequence_.remove(each))
             continue;
         tracked = true;
+        waiting_.remove(const_cast<QTreeWidgetItem*>(each));
         const QString k = key(each);
         if (!k.isEmpty() && keys_.value(k) == each)
             keys_.remove(k);
@@ -235,6 +243,11 @@ void TreeView::applyIcon(QTreeWidgetItem* item)
     if (expanded > 0 && item->treeWidget() == this && item->isExpanded())
         shown = expanded;
     const int selectedShown = selectedImage(item);
+    const int count = images_->count();
+    if (image(item) > count || selectedShown > count || expanded > count)
+        waiting_.insert(item);
+    else
+        waiting_.remove(item);
     const quint64 pair = (quint64(quint32(shown)) << 32) | quint32(selectedShown);
     auto icon = icons_.constFind(pair);
     if (icon == icons_.constEnd()) {
@@ -310,8 +323,9 @@ void TreeView::setChildrenSorted(QTreeWidgetItem* item, bool sorted)
         item->setData(0, SortedRole, sorted);
     else
         topLevelSorted_ = sorted;
-    if (sorted)
-        (item ? item : invisibleRootItem())->sortChildren(0, Qt::AscendingOrder);
+    QTreeWidgetItem* container = item ? item : invisibleRootItem();
+    if (sorted && container->childCount() > 1)
+        container->sortChildren(0, Qt::AscendingOrder);
 }
 
 bool TreeView::childrenSorted(const QTreeWidgetItem* item) const

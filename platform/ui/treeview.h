@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTreeWidget>
 #include <QVariant>
@@ -85,7 +86,7 @@ private:
     void refreshIcons();
 
     const ImageList* images_ = nullptr;
-    QMetaObject::Connection imagesChanged_;
+    QMetaObject::Connection imagesAdded_;
     QMetaObject::Connection imagesDestroyed_;
     QList<QTreeWidgetItem*> order_;  // by addition, so by sequence number
     QHash<const QTreeWidgetItem*, qint64> sequence_;
@@ -93,6 +94,9 @@ private:
     QHash<QString, QTreeWidgetItem*> keys_;
     // The icon of each pair of images (normal, selected), made once.
     QHash<quint64, QIcon> icons_;
+    // Items that show an image number the list does not hold yet: they take
+    // their picture when it is added.
+    QSet<QTreeWidgetItem*> waiting_;
     bool topLevelSorted_ = false;
     int style_ = 7;
 };

@@ -261,9 +261,10 @@ TEST_F(MonitorControlTest, TheRightButtonSetsTheIntervalWithinItsBounds)
 TEST_F(MonitorControlTest, AfterAbortTheBulbLeadsToTheLoggedStop)
 {
     form->mnuNetStatA->trigger();
-    // As the Abort button leaves it: stalled.
-    state().MonitorRunning = false;
-    form->IPMonitor->stop();
+    // The Abort button leaves it stalled.
+    form->cmdAbort_Click();
+    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->IPMonitor->isActive());
     EXPECT_EQ(Bulb(*form), BulbIdle);
     EXPECT_TRUE(form->mnuNetStatA->isChecked());
     dialogs.message(QStringLiteral("PAUSE or STOP"), platform::ui::msg::Cancel);
