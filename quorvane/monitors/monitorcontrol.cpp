@@ -9,6 +9,7 @@
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/porttree.h"
 #include "quorvane/support/modquorvane.h"
@@ -136,12 +137,12 @@ void frmQuorvane::SampleIndicator_MouseDown(Qt::MouseButton button)
     IPMonitor->stop();
     if (button == Qt::LeftButton) {
         // A sample is waiting for its command: it switches the timer on itself.
-        if (Bulb(*this) == BulbSampling)
+        if (Bulb(*this) == images::BulbSampling)
             return;
-        if (Bulb(*this) != BulbPaused) {
+        if (Bulb(*this) != images::BulbPaused) {
             switch (askBulb(*this, QStringLiteral("PAUSE"))) {
             case platform::ui::msg::Yes:
-                SetBulb(*this, BulbPaused);
+                SetBulb(*this, images::BulbPaused);
                 return;
             case platform::ui::msg::No:
                 bulbStop(*this);
@@ -153,7 +154,7 @@ void frmQuorvane::SampleIndicator_MouseDown(Qt::MouseButton button)
         }
         switch (askBulb(*this, QStringLiteral("START"))) {
         case platform::ui::msg::Yes:
-            SetBulb(*this, BulbSampling);
+            SetBulb(*this, images::BulbSampling);
             IPMonitor->start();
             IPMonitor_Timer();
             return;

@@ -24,7 +24,7 @@ Mode CurrentMode(const frmQuorvane& form);
 // True while one of the two monitor items is checked.
 bool MonitorChecked(const frmQuorvane& form);
 
-// The image the light bulb shows (BulbIdle, BulbSampling, BulbPaused).
+// The image the light bulb shows (images::BulbIdle, images::BulbSampling, images::BulbPaused).
 void SetBulb(frmQuorvane& form, int image);
 int Bulb(const frmQuorvane& form);
 

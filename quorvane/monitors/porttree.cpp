@@ -14,6 +14,7 @@
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
@@ -54,7 +55,7 @@ public:
         : tree_(tree), executables_(mode == Mode::Executables), back_(back), firstSeen_(firstSeen)
     {
         for (QTreeWidgetItem* item : tree_.nodesInIndexOrder())
-            if (tree_.image(item) == LocalEndpointImage)
+            if (tree_.image(item) == images::LocalEndpoint)
                 endpoints_.insert(endpointPrefix(TreeView::key(item)), item);  // the first one stays
     }
 
@@ -73,16 +74,16 @@ public:
         // Protocol and state.
         QTreeWidgetItem* protocol = find(p, [&](QTreeWidgetItem* item) { return item->text(0) == p; });
         if (!protocol)
-            open(add(nullptr, p, p, ProtocolImage, false, true));
+            open(add(nullptr, p, p, images::PortProtocol, false, true));
         const QString stateKey = p + s;
         if (!find(stateKey, [&](QTreeWidgetItem* item) { return item->text(0) == s; }) && !s.isEmpty())
-            open(add(tree_.node(p), stateKey, s, StateImage, false, true));
+            open(add(tree_.node(p), stateKey, s, images::PortState, false, true));
 
         // Remote endpoint.
         const QString remoteKey = stateKey + f;
         if (!f.isEmpty()) {
             if (!find(remoteKey, [&](QTreeWidgetItem* item) { return beforeBlank(item->text(0)) == f; })) {
-                QTreeWidgetItem* remote = add(tree_.node(stateKey), remoteKey, f, RemoteEndpointImage, true);
+                QTreeWidgetItem* remote = add(tree_.node(stateKey), remoteKey, f, images::RemoteEndpoint, true);
                 if (executables_)
                     open(remote);
             }
@@ -96,12 +97,12 @@ public:
             const QString executableKey = remoteKey + e;
             if (!find(executableKey, [&](QTreeWidgetItem* item) { return throughBracket(item->text(0)) == e; }) &&
                 !f.isEmpty())
-                add(tree_.node(remoteKey), executableKey, e, ExecutableImage);
+                add(tree_.node(remoteKey), executableKey, e, images::Executable);
             // The process is found under its own executable: a process with
             // connections in two states or protocols has an item in each.
             const QString processKey = executableKey + i;
             if (!find(processKey, [&](QTreeWidgetItem* item) { return item->text(0) == i; })) {
-                QTreeWidgetItem* process = add(tree_.node(executableKey), processKey, i, ProcessImage, true);
+                QTreeWidgetItem* process = add(tree_.node(executableKey), processKey, i, images::ProcessOrModule, true);
                 if (process) {
                     bool numeric = false;
                     const qint64 pid = i.toLongLong(&numeric);
@@ -116,11 +117,11 @@ public:
         // Local endpoint: found by its key before the "|", whatever its time.
         const QString prefix = remoteKey + l;
         QTreeWidgetItem* local = endpoints_.value(prefix);
-        if (local && tree_.image(local) == LocalEndpointImage && local->text(0) == l) {
+        if (local && tree_.image(local) == images::LocalEndpoint && local->text(0) == l) {
             confirm(local);
         } else if (!l.isEmpty()) {
             local = add(tree_.node(parentKey), prefix + QStringLiteral("|") + s + QStringLiteral(" since: ") + firstSeen_,
-                        l, LocalEndpointImage, true);
+                        l, images::LocalEndpoint, true);
             if (local)
                 endpoints_.insert(prefix, local);
         }
@@ -164,7 +165,7 @@ public:
         for (qsizetype n = items.size() - 1; n >= 0; --n) {
             QTreeWidgetItem* item = items.at(n);
             const int image = tree_.image(item);
-            if (item->childCount() > 0 || image == LocalEndpointImage || image == ModulesImage || underModules(item))
+            if (item->childCount() > 0 || image == images::LocalEndpoint || image == images::Modules || underModules(item))
                 continue;
             tree_.removeNode(item);
         }
@@ -177,9 +178,9 @@ public:
         for (QTreeWidgetItem* item : tree_.nodesInIndexOrder()) {
             const int image = tree_.image(item);
             QString base;
-            if (image == ExecutableImage)
+            if (image == images::Executable)
                 base = throughBracket(item->text(0));
-            else if (image == RemoteEndpointImage && !executables_)
+            else if (image == images::RemoteEndpoint && !executables_)
                 base = beforeBlank(item->text(0));
             else
                 continue;
@@ -208,12 +209,12 @@ private:
     // Items that a sample confirms or removes: all but modules items and modules.
     bool marked(QTreeWidgetItem* item) const
     {
-        return tree_.image(item) != ModulesImage && !underModules(item);
+        return tree_.image(item) != images::Modules && !underModules(item);
     }
 
     bool underModules(QTreeWidgetItem* item) const
     {
-        return item->parent() && tree_.image(item->parent()) == ModulesImage;
+        return item->parent() && tree_.image(item->parent()) == images::Modules;
     }
 
     // The item with a key when it also passes the level's test; it is confirmed.
@@ -239,7 +240,7 @@ private:
     QTreeWidgetItem* add(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
                          bool blue = false, bool bold = false)
     {
-        if (!parent && image != ProtocolImage)
+        if (!parent && image != images::PortProtocol)
             return nullptr;
         QTreeWidgetItem* item = tree_.addNode(parent, key, text, image, 0, [&](QTreeWidgetItem* added) {
             TreeView::setTag(added, NewTag);

@@ -11,21 +11,6 @@ class TreeView;
 
 namespace portmonitor {
 
-// The numbers of the images of the monitor tree and of the light bulb in the
-// main window's image list.
-enum Image : int {
-    BulbIdle = 6,
-    BulbSampling = 7,
-    BulbPaused = 8,
-    ProtocolImage = 12,
-    StateImage = 13,
-    RemoteEndpointImage = 14,
-    ExecutableImage = 15,
-    ProcessImage = 16,  // also a module, under a modules item
-    LocalEndpointImage = 17,
-    ModulesImage = 18,
-};
-
 struct TreeUpdate {
     bool completed = false;  // false: a row with a protocol outside the eight ended the update
     qint64 entries = 0;      // rows with a foreign address (bound ports), every row (executables)

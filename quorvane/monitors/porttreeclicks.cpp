@@ -7,6 +7,7 @@
 
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/netstat/endpoint.h"
 #include "quorvane/monitors/porttree.h"
 #include "quorvane/monitors/properties.h"
@@ -43,7 +44,7 @@ QString processClick(frmQuorvane& form, QTreeWidgetItem* node)
     QString pidText;
     QString path;
     QString name;
-    if (form.NetView->image(parent) == ModulesImage) {
+    if (form.NetView->image(parent) == images::Modules) {
         // A module: the process is two levels up, the path in the key after the first "|".
         QTreeWidgetItem* process = parent->parent();
         if (!process)
@@ -79,12 +80,12 @@ void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node)
     modQuorvane::State& s = state();
     QString failure;
     switch (NetView->image(node)) {
-    case ProtocolImage:
-    case StateImage:
-    case ExecutableImage:
+    case images::PortProtocol:
+    case images::PortState:
+    case images::Executable:
         toggle(node);
         return;
-    case RemoteEndpointImage: {
+    case images::RemoteEndpoint: {
         // The address before the port; a count after the endpoint does not count.
         const QString endpoint = node->text(0).section(QLatin1Char(' '), 0, 0);
         if (!endpoint.contains(QLatin1Char(':'))) {
@@ -105,12 +106,12 @@ void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node)
         node->setSelected(false);
         return;
     }
-    case ProcessImage:
+    case images::ProcessOrModule:
         failure = processClick(*this, node);
         if (failure.isEmpty())
             node->setSelected(false);
         break;
-    case LocalEndpointImage: {
+    case images::LocalEndpoint: {
         node->setSelected(false);
         const QString key = TreeView::key(node);
         mnuSince->setText(node->text(0) + QStringLiteral("  ") + key.mid(key.lastIndexOf(QLatin1Char('|')) + 1));

@@ -11,6 +11,7 @@
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/porttree.h"
 #include "quorvane/support/modquorvane.h"
@@ -76,7 +77,7 @@ void takeSample(frmQuorvane& form, modQuorvane::State& s)
     }
     const SampleScope busy(s);
     const bool executables = form.mnuNetstatB->isChecked();
-    SetBulb(form, BulbSampling);
+    SetBulb(form, images::BulbSampling);
     form.setStatusText(QStringLiteral("Getting ") + (executables ? QStringLiteral("Active IP Executables...")
                                                                  : QStringLiteral("Bound IP Ports...")));
     platform::ui::DoEvents();
@@ -84,7 +85,7 @@ void takeSample(frmQuorvane& form, modQuorvane::State& s)
     const QString command = s.PortMonitorCommand;
     s.PortMonitorOutput = ShellPipe(command);
 
-    SetBulb(form, BulbIdle);
+    SetBulb(form, images::BulbIdle);
     platform::ui::DoEvents();
     if (!s.MonitorRunning) {
         form.StopPortMonitor();

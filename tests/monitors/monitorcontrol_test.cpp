@@ -5,6 +5,7 @@
 
 #include "monitorfixture.h"
 #include "platform/ui/doevents.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace portmonitor;
@@ -49,7 +50,7 @@ TEST_F(MonitorControlTest, ChoosingBoundPortsStartsTheMonitorWithASampleAtOnce)
     EXPECT_FALSE(form->NetView->isHidden());
     EXPECT_FALSE(form->SampleIndicator->isHidden());
     EXPECT_TRUE(form->tvwCopyPath->isHidden());
-    EXPECT_EQ(Bulb(*form), BulbIdle);
+    EXPECT_EQ(Bulb(*form), images::BulbIdle);
     EXPECT_TRUE(form->IPMonitor->isActive());
     EXPECT_EQ(form->IPMonitor->interval(), 4000);
     EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::ArrowHourglass);
@@ -181,28 +182,28 @@ TEST_F(MonitorControlTest, PausingAndResumingFromTheLightBulb)
     dialogs.message(QStringLiteral("Do you want to PAUSE or STOP the IP Port Monitor?"), platform::ui::msg::Yes,
                     form->windowTitle(), platform::ui::msg::YesNoCancel | platform::ui::msg::Question);
     clickBulb(Qt::LeftButton);
-    EXPECT_EQ(Bulb(*form), BulbPaused);
+    EXPECT_EQ(Bulb(*form), images::BulbPaused);
     EXPECT_FALSE(form->IPMonitor->isActive());
     EXPECT_TRUE(state().MonitorRunning);
 
     // Cancel in the START question: still paused.
     dialogs.message(QStringLiteral("Press Yes to START the IP Port Monitor."), platform::ui::msg::Cancel);
     clickBulb(Qt::LeftButton);
-    EXPECT_EQ(Bulb(*form), BulbPaused);
+    EXPECT_EQ(Bulb(*form), images::BulbPaused);
     EXPECT_FALSE(form->IPMonitor->isActive());
 
     const int runs = batchRuns();
     dialogs.message(QStringLiteral("Do you want to START or STOP the IP Port Monitor?"), platform::ui::msg::Yes);
     clickBulb(Qt::LeftButton);
     EXPECT_EQ(batchRuns(), runs + 1);
-    EXPECT_EQ(Bulb(*form), BulbIdle);
+    EXPECT_EQ(Bulb(*form), images::BulbIdle);
     EXPECT_TRUE(form->IPMonitor->isActive());
 
     // Cancel in the PAUSE question: sampling goes on.
     dialogs.message(QStringLiteral("Press No  to STOP  the IP Port Monitor."), platform::ui::msg::Cancel);
     clickBulb(Qt::LeftButton);
     EXPECT_TRUE(form->IPMonitor->isActive());
-    EXPECT_EQ(Bulb(*form), BulbIdle);
+    EXPECT_EQ(Bulb(*form), images::BulbIdle);
 }
 
 TEST_F(MonitorControlTest, ALeftClickWhileASampleWaitsDoesNothing)
@@ -214,7 +215,7 @@ TEST_F(MonitorControlTest, ALeftClickWhileASampleWaitsDoesNothing)
         clickBulb(Qt::LeftButton);  // no question is asked
     });
     form->IPMonitor_Timer();
-    EXPECT_EQ(shown, BulbSampling);
+    EXPECT_EQ(shown, images::BulbSampling);
     EXPECT_TRUE(form->IPMonitor->isActive());
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
@@ -265,7 +266,7 @@ TEST_F(MonitorControlTest, AfterAbortTheBulbLeadsToTheLoggedStop)
     form->cmdAbort_Click();
     EXPECT_FALSE(state().MonitorRunning);
     EXPECT_FALSE(form->IPMonitor->isActive());
-    EXPECT_EQ(Bulb(*form), BulbIdle);
+    EXPECT_EQ(Bulb(*form), images::BulbIdle);
     EXPECT_TRUE(form->mnuNetStatA->isChecked());
     dialogs.message(QStringLiteral("PAUSE or STOP"), platform::ui::msg::Cancel);
     clickBulb(Qt::LeftButton);

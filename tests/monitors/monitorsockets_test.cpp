@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "monitorfixture.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 #include "sockethelperprocess.h"
 
@@ -29,7 +30,7 @@ protected:
     {
         QTreeWidgetItem* parent = form->NetView->node(parentKey);
         for (int i = 0; parent && i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == local && form->NetView->image(parent->child(i)) == LocalEndpointImage)
+            if (parent->child(i)->text(0) == local && form->NetView->image(parent->child(i)) == images::LocalEndpoint)
                 return parent->child(i);
         return nullptr;
     }
@@ -122,7 +123,7 @@ TEST_F(MonitorSocketsTest, ExecutablesShowTheHelperWithItsProcess)
     EXPECT_NE(endpoint(executable + pid, v4(pair4[1])), nullptr);
     bool modules = false;
     for (int i = 0; i < process->childCount(); ++i)
-        modules |= form->NetView->image(process->child(i)) == ModulesImage;
+        modules |= form->NetView->image(process->child(i)) == images::Modules;
     EXPECT_TRUE(modules);
 
     // A click on the process: its file has no version record.

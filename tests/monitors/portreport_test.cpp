@@ -5,8 +5,8 @@
 #include <QTextBlock>
 
 #include "common/tempworld.h"
-#include "platform/core/settings.h"
 #include "monitorfixture.h"
+#include "platform/core/settings.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/support/modquorvane.h"

@@ -8,6 +8,7 @@
 #include "common/qtprint.h"
 #include "platform/core/process.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/porttree.h"
 
 using namespace portmonitor;
@@ -43,7 +44,7 @@ protected:
     {
         QString out;
         std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-            if (!modules && tree.image(item) == ModulesImage)
+            if (!modules && tree.image(item) == images::Modules)
                 return;
             out += QString(depth * 2, QLatin1Char(' ')) + item->text(0) +
                    QStringLiteral(" (%1)\n").arg(tree.image(item));
@@ -268,7 +269,7 @@ TEST_F(PortTreeTest, ExecutablesHangTheirProcessesAndModules)
     // This process's modules hang under it; process 0 has none to read.
     QTreeWidgetItem* modules = nullptr;
     for (int i = 0; i < process->childCount(); ++i)
-        if (tree.image(process->child(i)) == ModulesImage)
+        if (tree.image(process->child(i)) == images::Modules)
             modules = process->child(i);
     ASSERT_NE(modules, nullptr);
     const qsizetype loaded = platform::process::modules(QCoreApplication::applicationPid())->size();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "monitorfixture.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace portmonitor;
@@ -113,7 +114,7 @@ TEST_F(PortTreeClickTest, AProcessShowsItsExecutableAndAModuleItsFile)
     // version record warns first and shows empty version fields.
     QTreeWidgetItem* modules = nullptr;
     for (int i = 0; i < process->childCount(); ++i)
-        if (form->NetView->image(process->child(i)) == ModulesImage)
+        if (form->NetView->image(process->child(i)) == images::Modules)
             modules = process->child(i);
     ASSERT_NE(modules, nullptr);
     QTreeWidgetItem* module = nullptr;
