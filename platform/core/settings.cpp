@@ -95,6 +95,12 @@ QString dataFolder()
     return configured.isEmpty() ? programFolder() : configured;
 }
 
+QString markerFolder()
+{
+    const QString configured = variable("QUORVANE_APPDATA");
+    return configured.isEmpty() ? userDataFolder() : configured;
+}
+
 QString wincmdPath()
 {
     return programFolder() + QStringLiteral("/wincmd");

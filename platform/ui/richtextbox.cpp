@@ -200,6 +200,15 @@ void RichTextBox::setSelUnderline(bool on)
     applyFormat(change);
 }
 
+bool RichTextBox::selStrikeThru() const { return effectiveFont(reportedFormat()).strikeOut(); }
+
+void RichTextBox::setSelStrikeThru(bool on)
+{
+    QTextCharFormat change;
+    change.setFontStrikeOut(on);
+    applyFormat(change);
+}
+
 int RichTextBox::find(const QString& what, int start, int end, bool matchCase)
 {
     const int length = textLength();

@@ -42,6 +42,8 @@ public:
     void setSelItalic(bool on);
     bool selUnderline() const;
     void setSelUnderline(bool on);
+    bool selStrikeThru() const;
+    void setSelStrikeThru(bool on);
 
     // The format that applies to the next insertion (or of the selection's start).
     QTextCharFormat insertionFormat() const { return insertFormat_; }
