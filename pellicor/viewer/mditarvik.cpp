@@ -83,6 +83,8 @@ MDITarvik::~MDITarvik()
 {
     if (!closing_)
         closeRegisteredWindows();
+    if (channel_)
+        channel_->shutdown();
 }
 
 void MDITarvik::buildMenus()

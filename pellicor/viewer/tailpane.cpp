@@ -123,6 +123,10 @@ void TailPane::Main(bool bSkip)
     platform::ui::DoEvents();
     if (!self)
         return;
+    if (bUnloading) {
+        platform::ui::setMousePointer(captionWindow_, platform::ui::MousePointer::Default);
+        return;
+    }
 
     FileError error;
     if (file_.local.isEmpty())
@@ -178,7 +182,7 @@ void TailPane::Main(bool bSkip)
     lstLog->setToolTip(QStringLiteral("Monitor Started On: ") + strStartTime);
     if (!disabled_)  // a disabled window keeps saying why it stopped
         StatusBar1->setPanelText(2, QStringLiteral("Monitor Started On: ") + strStartTime);
-    StatusBar1->setPanelText(1, follower_.name() + QStringLiteral(" is") + modTarvik::sizeText(lngCurrentSize) +
+    StatusBar1->setPanelText(1, follower_.name() + QStringLiteral(" is ") + modTarvik::sizeText(lngCurrentSize) +
                                     QStringLiteral(" bytes."));
     if (!ownInterval_)
         interval_ = modTarvik::state().PollInterval;
@@ -297,7 +301,7 @@ void TailPane::Poller_Timer()
         ticked_ = true;
         catchingUp_ = !follower_.atEnd();
         lngCurrentSize = follower_.size();
-        QString sizes = follower_.name() + QStringLiteral(" is") + modTarvik::sizeText(lngCurrentSize) +
+        QString sizes = follower_.name() + QStringLiteral(" is ") + modTarvik::sizeText(lngCurrentSize) +
                         QStringLiteral(" bytes.") + Blanks;
         if (filterRowCount() > 0)
             sizes += QStringLiteral("Filters Vectored: ") + QString::number(intFiltersVectored) + Blanks;
