@@ -20,7 +20,7 @@
 #include "pellicor/viewer/state.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
-#include "platform/ui/richtextbox.h"
+#include "platform/ui/logtextbox.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
@@ -58,7 +58,7 @@ QPixmap activityPicture()
 TailPane::TailPane(Host host, QWidget* captionWindow, QWidget* parent)
     : QWidget(parent), host_(host), captionWindow_(captionWindow)
 {
-    lstLog = new platform::ui::RichTextBox(this);
+    lstLog = new platform::ui::LogTextBox(this);
     lstLog->setReadOnly(true);
     lstLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lstLog->setBackColor(platform::ui::fromWinColor(host == Host::Child ? ChildViewColor
@@ -66,7 +66,7 @@ TailPane::TailPane(Host host, QWidget* captionWindow, QWidget* parent)
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(9.75);
-    lstLog->document()->setDefaultFont(font);
+    lstLog->setFont(font);
     lstLog->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstLog, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (RightClick)
@@ -283,6 +283,8 @@ void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)
 void TailPane::Poller_Timer()
 {
     Poller->stop();
+    if (!catchingUp_)
+        roundStart_.start();
     FileError error;
     const TailFollower::Change change = follower_.check(&error);
     if (error.failed()) {
@@ -320,10 +322,14 @@ void TailPane::restartPoller()
 {
     if (disabled_ || bUnloading)
         return;
-    if (catchingUp_)
+    if (catchingUp_) {
         Poller->start(0);  // the rest of a large addition follows at once, after other events
-    else if (interval_ > 0)
-        Poller->start(interval_);
+    } else if (interval_ > 0) {
+        // The next tick an interval after this one began, so that what is
+        // written waits at most one interval to be read.
+        const qint64 spent = roundStart_.isValid() ? roundStart_.elapsed() : 0;
+        Poller->start(int(std::clamp<qint64>(interval_ - spent, 0, interval_)));
+    }
 }
 
 void TailPane::failure(const QString& text, bool disableView, const FileError& error)
@@ -339,7 +345,7 @@ void TailPane::enterDisabled(bool disableView, const QString& reason)
     disabled_ = true;
     Poller->stop();
     lstLog->setBackColor(platform::ui::fromWinColor(DisabledViewColor));
-    lstLog->document()->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lstLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     if (!captionWindow_->windowTitle().endsWith(DisabledMark))
         captionWindow_->setWindowTitle(captionWindow_->windowTitle() + DisabledMark);
     if (disableView)

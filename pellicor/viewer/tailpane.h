@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -11,7 +12,7 @@ class QMenu;
 class QTimer;
 
 namespace platform::ui {
-class RichTextBox;
+class LogTextBox;
 class StatusBar;
 }  // namespace platform::ui
 
@@ -46,7 +47,7 @@ public:
     bool mSelUnderline = false;
 
     // ---- Controls -----------------------------------------------------------
-    platform::ui::RichTextBox* lstLog = nullptr;
+    platform::ui::LogTextBox* lstLog = nullptr;
     QTimer* Poller = nullptr;
     platform::ui::StatusBar* StatusBar1 = nullptr;
     // The popup menu of the view (owned by the host).
@@ -83,8 +84,9 @@ public:
     const FileName& file() const { return file_; }
     QString statusText(int panel) const;
 
-    // The largest amount of text one tick takes in before the next slice.
-    static constexpr qint64 TickSlice = 8 << 20;
+    // The most text one tick takes in: more follows in further slices, with
+    // the window's other events between them, so that it stays responsive.
+    static constexpr qint64 TickSlice = 128 << 10;
     // The amount the first load reads between two progress displays.
     static constexpr qint64 LoadSlice = 1 << 20;
 
@@ -116,5 +118,5 @@ private:
     bool disabled_ = false;
     bool ticked_ = false;      // the first tick after the first load has run
     bool catchingUp_ = false;  // the last tick left text to read
-    bool wasMissing_ = false;
+    QElapsedTimer roundStart_;  // when the tick that began the current read began
 };

@@ -18,7 +18,7 @@
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/paths.h"
-#include "platform/ui/richtextbox.h"
+#include "platform/ui/logtextbox.h"
 #include "platform/ui/statusbar.h"
 
 // Pellicor's frame on a temporary world (its data folder holds the control
