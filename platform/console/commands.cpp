@@ -7,10 +7,15 @@ namespace {
 constexpr Command kCommands[] = {
     {"ECHO", echoCommand},
     {"EXIT", exitCommand},
+    {"IPCONFIG", ipconfigCommand},
     {"MD", mkdirCommand},
     {"MKDIR", mkdirCommand},
     {"NET", netCommand},
+    {"NETSH", netshCommand},
+    {"NETSTAT", netstatCommand},
+    {"NSLOOKUP", nslookupCommand},
     {"PING", pingCommand},
+    {"TRACERT", tracertCommand},
     {"VER", verCommand},
 };
 

@@ -44,7 +44,12 @@ int exitCommand(Context& context);
 int verCommand(Context& context);
 int mkdirCommand(Context& context);
 int netCommand(Context& context);
+int netstatCommand(Context& context);
+int netshCommand(Context& context);
+int nslookupCommand(Context& context);
+int ipconfigCommand(Context& context);
 int pingCommand(Context& context);
+int tracertCommand(Context& context);
 
 // The text VER prints: an empty line, then "<system name> [Version <kernel release>]".
 QString versionText();

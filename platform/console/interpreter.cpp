@@ -1,5 +1,6 @@
 #include "platform/console/interpreter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -141,6 +142,25 @@ int Interpreter::runBatch(const QByteArray& content)
             break;
     }
     return state_.exitCode;
+}
+
+QString prompt()
+{
+    const paths::Mapped current = paths::toWindows(QDir::currentPath());
+    return (current.ok() ? current.path : QStringLiteral("C:\\")) + u'>';
+}
+
+QByteArray consoleColours(const QString& attribute)
+{
+    // Windows colour numbers 0 to F as the terminal's colour codes.
+    static constexpr int kAnsi[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+    bool okBackground = false;
+    bool okForeground = false;
+    const int background = attribute.left(1).toInt(&okBackground, 16);
+    const int foreground = attribute.mid(1).toInt(&okForeground, 16);
+    if (attribute.size() != 2 || !okBackground || !okForeground || background == foreground)
+        return {};
+    return QStringLiteral("\x1b[%1;%2m\x1b[2J\x1b[H").arg(kAnsi[foreground]).arg(kAnsi[background] + 10).toLatin1();
 }
 
 int Interpreter::runBatchFile(const QString& path)

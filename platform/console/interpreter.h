@@ -40,4 +40,13 @@ private:
     State state_;
 };
 
+// The prompt of an interactive console: the current folder in its Windows
+// form, then ">".
+QString prompt();
+
+// The terminal's escape sequence for the colours of CMD /T:bf (two hex
+// digits, background then foreground, as Windows numbers its 16 colours);
+// empty for a value that is not two such digits, or two equal ones.
+QByteArray consoleColours(const QString& attribute);
+
 }  // namespace platform::console

@@ -2,6 +2,9 @@
 //
 //   wincmd FILE.bat       runs a batch file (a Windows path or a local absolute path)
 //   wincmd /C command...  runs one command line (the arguments joined by blanks)
+//   wincmd /K command...  runs it, then reads commands from standard input
+//                         with a prompt, as the console window of cmd /K does
+//   /T:bf before /C or /K sets the console's colours (background, foreground)
 //   wincmd command...     the same, for a command that is not a batch file
 //   wincmd                runs the lines of standard input
 //
@@ -11,6 +14,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 #include "platform/console/interpreter.h"
 #include "platform/core/settings.h"
@@ -25,7 +30,12 @@ int main(int argc, char** argv)
     err.open(stderr, QIODevice::WriteOnly);
     platform::console::Interpreter interpreter(out, err);
 
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("/T:"), Qt::CaseInsensitive)) {
+        if (::isatty(STDOUT_FILENO))
+            std::fputs(platform::console::consoleColours(arguments.front().mid(3)).constData(), stdout);
+        arguments.removeFirst();
+    }
     if (arguments.isEmpty()) {
         QTextStream input(stdin);
         QString line;
@@ -35,6 +45,20 @@ int main(int argc, char** argv)
     }
     if (arguments.front().compare(QLatin1String("/C"), Qt::CaseInsensitive) == 0) {
         interpreter.runLine(arguments.mid(1).join(u' '));
+        return interpreter.exitCode();
+    }
+    if (arguments.front().compare(QLatin1String("/K"), Qt::CaseInsensitive) == 0) {
+        // The console stays open: its command first, then what the user types.
+        bool going = interpreter.runLine(arguments.mid(1).join(u' '));
+        QTextStream input(stdin);
+        QString line;
+        while (going) {
+            out.write(platform::console::prompt().toUtf8());
+            out.flush();
+            if (!input.readLineInto(&line))
+                break;
+            going = interpreter.runLine(line);
+        }
         return interpreter.exitCode();
     }
     const QString& first = arguments.front();

@@ -3,6 +3,7 @@
 
 #include "platform/console/batchline.h"
 #include "platform/console/commands.h"
+#include "platform/console/netsubcommands.h"
 #include "platform/core/network.h"
 #include "platform/core/winerror.h"
 
@@ -122,6 +123,10 @@ int netCommand(Context& context)
     const QStringList arguments = splitArguments(context.args);
     if (!arguments.isEmpty() && arguments.front().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0)
         return view(context, arguments.mid(1));
+    if (!arguments.isEmpty() && arguments.front().compare(QLatin1String("SEND"), Qt::CaseInsensitive) == 0)
+        return netSend(context, splitCommandName(context.args).rest);
+    if (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("STAT"), Qt::CaseInsensitive))
+        return netStatistics(context, arguments.mid(1));
     return syntax(context);
 }
 

@@ -1,10 +1,12 @@
 #include "platform/core/capabilities.h"
 
+#include "platform/core/sockets.h"
+
 namespace platform::capabilities {
 
 bool netstatNamesExecutables()
 {
-    return true;
+    return sockets::ownersVisible();
 }
 
 }  // namespace platform::capabilities

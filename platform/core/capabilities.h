@@ -3,8 +3,9 @@
 // What this system's console commands can do that not every Windows can.
 namespace platform::capabilities {
 
-// The netstat of this system names the executable of each connection
-// (its "netstat -b" reads it from /proc).
+// True when this system's "netstat -b" can name the executable of each
+// connection: the owner of a socket of this process is looked up the way
+// netstat -b looks owners up (through /proc) and leads back to this process.
 bool netstatNamesExecutables();
 
 }  // namespace platform::capabilities

@@ -50,7 +50,7 @@ void ensurePrivateFolder(const QString& folder)
 void makePathsAbsolute()
 {
     for (const char* name : {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_EVENTLOG", "QUORVANE_APPDATA",
-                             "QUORVANE_HELPFILE"}) {
+                             "QUORVANE_HELPFILE", "QUORVANE_RESOLV_CONF"}) {
         const QString value = variable(name);
         if (!value.isEmpty() && QFileInfo(value).isRelative())
             qputenv(name, QFile::encodeName(QFileInfo(value).absoluteFilePath()));
@@ -132,6 +132,25 @@ QString opener()
 {
     const QString configured = variable("QUORVANE_OPENER");
     return configured.isEmpty() ? QStringLiteral("xdg-open") : configured;
+}
+
+QString terminal()
+{
+    const QString configured = variable("QUORVANE_TERMINAL");
+    return configured.isEmpty() ? QStringLiteral("x-terminal-emulator") : configured;
+}
+
+QString resolverConfiguration()
+{
+    const QString configured = variable("QUORVANE_RESOLV_CONF");
+    return configured.isEmpty() ? QStringLiteral("/etc/resolv.conf") : configured;
+}
+
+quint16 dnsPort()
+{
+    bool ok = false;
+    const uint port = variable("QUORVANE_DNS_PORT").toUInt(&ok);
+    return ok && port > 0 && port <= 0xFFFF ? static_cast<quint16>(port) : 53;
 }
 
 }  // namespace platform::settings

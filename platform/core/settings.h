@@ -12,6 +12,9 @@
 //   QUORVANE_APPDATA    a program's data folder (Logs, control file, markers)
 //                                           default the program's own folder
 //   QUORVANE_OPENER     the shell's opener   default xdg-open
+//   QUORVANE_TERMINAL   the terminal emulator of console windows  default x-terminal-emulator
+//   QUORVANE_RESOLV_CONF  the resolver's configuration  default /etc/resolv.conf
+//   QUORVANE_DNS_PORT   the port of the name servers     default 53
 //
 // A variable that is set but empty counts as unset.
 namespace platform::settings {
@@ -56,5 +59,15 @@ QString helpFile();
 // The program that opens files, folders and addresses for the shell
 // (QUORVANE_OPENER, default "xdg-open").
 QString opener();
+
+// The terminal emulator that shows a console window (QUORVANE_TERMINAL,
+// default "x-terminal-emulator"); it runs the command given after "-e".
+QString terminal();
+
+// The resolver's configuration file, whose name servers nslookup and
+// ipconfig use (QUORVANE_RESOLV_CONF, default /etc/resolv.conf), and the
+// port they answer on (QUORVANE_DNS_PORT, default 53).
+QString resolverConfiguration();
+quint16 dnsPort();
 
 }  // namespace platform::settings

@@ -11,6 +11,7 @@ inline constexpr int PathNotFound = 3;
 inline constexpr int AccessDenied = 5;
 inline constexpr int GenFailure = 31;        // a device is not functioning: any other failure
 inline constexpr int SharingViolation = 32;
+inline constexpr int NotSupported = 50;      // the request is not supported
 inline constexpr int BadNetPath = 53;        // the network path was not found
 inline constexpr int BadNetName = 67;        // the network name cannot be found
 inline constexpr int InvalidParameter = 87;

@@ -35,6 +35,8 @@ ConsoleRun runWincmd(const QStringList& arguments, int deadlineMs)
         ADD_FAILURE() << "wincmd did not start: " << process.errorString().toStdString();
         return run;
     }
+    // Nothing is typed: a console that reads its standard input meets its end.
+    process.closeWriteChannel();
     if (!process.waitForFinished(deadlineMs)) {
         ADD_FAILURE() << "wincmd did not end in time";
         process.kill();

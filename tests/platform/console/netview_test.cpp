@@ -96,7 +96,7 @@ TEST_F(NetView, FailingDomain)
 
 TEST_F(NetView, OtherFormsShowSyntax)
 {
-    for (const char* line : {"NET", "NET SEND ATLAS hi", "NET VIEW /FOO", "NET VIEW /DOMAIN CORP", "NET VIEWS"}) {
+    for (const char* line : {"NET", "NET VIEW /FOO", "NET VIEW /DOMAIN CORP", "NET VIEWS"}) {
         SCOPED_TRACE(line);
         const ConsoleRun run = runLines({line});
         EXPECT_EQ(run.code, 1);

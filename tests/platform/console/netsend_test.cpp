@@ -1,0 +1,151 @@
+// NET SEND: messages delivered into the node's messages.log, failures on
+// standard error; and NET STATISTICS.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "common/tempworld.h"
+#include "consoletest.h"
+#include "platform/console/netsubcommands.h"
+#include "platform/core/net.h"
+
+namespace {
+
+class NetSend : public testing::Test {
+protected:
+    NetSend()
+    {
+        world.addDomain("CORP");
+        world.addNode("CORP", "ATLAS", "address=127.0.0.2\n");
+        world.addNode("CORP", "DOWN", "address=127.0.0.3\nonline=false\n");
+    }
+
+    QByteArray messages(const QString& node) const
+    {
+        return TempWorld::readFile(world.network() + QStringLiteral("/CORP/") + node + QStringLiteral("/messages.log"));
+    }
+
+    // The entries of a messages.log, each as heading and message.
+    static QList<QPair<QString, QString>> entries(const QByteArray& log)
+    {
+        static const QRegularExpression entry(QStringLiteral("(Message from [^\r]*)\r\n\r\n(.*?)\r\n\r\n"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        QList<QPair<QString, QString>> result;
+        auto it = entry.globalMatch(QString::fromUtf8(log));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            result.append({match.captured(1), match.captured(2)});
+        }
+        return result;
+    }
+
+    QString heading(const QString& node) const
+    {
+        return platform::console::messageHeading(platform::net::computerName(), node, QStringLiteral("TIME"));
+    }
+
+    static QString withoutTime(const QString& heading)
+    {
+        static const QRegularExpression time(QStringLiteral(" on \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        QString text = heading;
+        return text.replace(time, QStringLiteral(" on TIME"));
+    }
+
+    TempWorld world;
+};
+
+TEST_F(NetSend, TheMessageWithSenderAndTimeIsAppendedToTheNodesLog)
+{
+    // As the shell pipe's batch file carries it: the percent sign doubled.
+    const ConsoleRun first = runLines({R"(net send /domain:ATLAS ANN sends: "Backup at 10%% tonight " >C:\PIPE.TXT)"});
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(TempWorld::readFile(world.driveC() + "/PIPE.TXT"), "The message was successfully sent to ATLAS.\r\n\r\n");
+    const ConsoleRun second = runLines({R"(NET SEND atlas second one)"});
+    EXPECT_EQ(second.code, 0);
+    EXPECT_EQ(second.out, "The message was successfully sent to atlas.\r\n\r\n");
+    EXPECT_EQ(second.err, "");
+
+    const auto log = entries(messages("ATLAS"));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(withoutTime(log[0].first), heading("ATLAS"));
+    EXPECT_EQ(log[0].second, R"(ANN sends: "Backup at 10% tonight ")");
+    EXPECT_EQ(withoutTime(log[1].first), heading("ATLAS"));
+    EXPECT_EQ(log[1].second, "second one");
+}
+
+TEST_F(NetSend, AHostileMessageIsOnlyData)
+{
+    // Everything a command line could act on, inside the quotes the caller
+    // puts around a message.
+    const QString text = QStringLiteral(R"(a > b.txt & del /q * | c < d ^& $(touch e) `f` %%PATH%% ; rm -rf / )");
+    const ConsoleRun run = runLines({QStringLiteral(R"(net send /domain:ATLAS ANN sends: ")") + text +
+                                     QStringLiteral(R"(" >C:\PIPE.TXT)")});
+    EXPECT_EQ(run.err, "");
+    const auto log = entries(messages("ATLAS"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].second, QStringLiteral(R"(ANN sends: ")") + QString(text).replace("%%", "%") + u'"');
+    // Nothing but the output file and the log was written.
+    EXPECT_EQ(QDir(world.driveC()).entryList(QDir::Files), QStringList{"PIPE.TXT"});
+    EXPECT_EQ(QDir(world.network() + "/CORP/ATLAS").entryList(QDir::Files), (QStringList{"messages.log", "node.ini"}));
+}
+
+TEST_F(NetSend, AnOfflineOrUnknownNodeFailsOnStandardError)
+{
+    for (const char* node : {"DOWN", "NOWHERE"}) {
+        SCOPED_TRACE(node);
+        const ConsoleRun run = runLines({QStringLiteral("net send /domain:%1 ANN sends: \"hi \"").arg(QLatin1String(node))});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, QStringLiteral("An error occurred while sending a message to %1.\r\n\r\n"
+                                          "The message alias could not be found on the network.\r\n\r\n"
+                                          "More help is available by typing NET HELPMSG 2273.\r\n\r\n")
+                               .arg(QLatin1String(node))
+                               .toUtf8());
+    }
+    EXPECT_FALSE(QFile::exists(world.network() + "/CORP/DOWN/messages.log"));
+}
+
+TEST_F(NetSend, FormsItDoesNotTake)
+{
+    const struct {
+        const char* line;
+        QByteArray err;
+    } cases[] = {
+        {"net send", "The syntax of this command is:\r\n\r\nNET SEND {name | /DOMAIN:name} message\r\n"},
+        {"net send ATLAS", "The syntax of this command is:\r\n\r\nNET SEND {name | /DOMAIN:name} message\r\n"},
+        {"net send * hello", "An error occurred while sending a message to *.\r\n\r\nThe request is not supported.\r\n\r\n"},
+        {"net send /users hello",
+         "An error occurred while sending a message to /users.\r\n\r\nThe request is not supported.\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ConsoleRun run = runLines({QString::fromLatin1(c.line)});
+        EXPECT_NE(run.code, 0);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(NetStatistics, WorkstationCountersInTheWindowsLayout)
+{
+    const ConsoleRun run = runLines({"net statistics workstation"});
+    EXPECT_EQ(run.code, 0);
+    const QStringList lines = QString::fromUtf8(run.out).split("\r\n");
+    ASSERT_GE(lines.size(), 30);
+    EXPECT_EQ(lines[0], "Workstation Statistics for \\\\" + platform::net::computerName());
+    EXPECT_TRUE(lines[3].startsWith("Statistics since "));
+    const QRegularExpression counter(QStringLiteral(R"(^  .{45}\d+$)"));
+    for (const int i : {6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 18, 20, 21, 22, 23, 24, 25}) {
+        SCOPED_TRACE(lines[i].toStdString());
+        EXPECT_TRUE(counter.match(lines[i]).hasMatch());
+    }
+    EXPECT_TRUE(lines[6].startsWith("  Bytes received "));
+    EXPECT_TRUE(lines[16].startsWith("  Connections made "));
+    EXPECT_EQ(lines[27], "The command completed successfully.");
+
+    const ConsoleRun server = runLines({"net statistics server"});
+    EXPECT_EQ(server.code, 2);
+    EXPECT_EQ(server.err, "System error 50 has occurred.\r\n\r\nThe request is not supported.\r\n\r\n");
+}
+
+}  // namespace
