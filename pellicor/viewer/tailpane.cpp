@@ -33,6 +33,8 @@ constexpr std::uint32_t ChildViewColor = 0xE0E0E0;
 constexpr std::uint32_t DisabledViewColor = 0xFFFFFF;
 constexpr int SystemWindowColor = 5;
 constexpr int RightMarginTwips = 65535;
+constexpr int DesignWidthTwips = 6945;
+constexpr int DesignHeightTwips = 3015;
 constexpr int MinViewWidthTwips = 120;
 constexpr int WideWindowTwips = 11000;
 const QString DisabledMark = QStringLiteral(" (DISABLED)");
@@ -85,8 +87,12 @@ TailPane::TailPane(Host host, QWidget* captionWindow, QWidget* parent)
     StatusBar1->addPanel(StatusBar::Sizing::Fixed, 400, 400, Qt::AlignLeft, StatusBar::Bevel::Inset, activityPicture());
     StatusBar1->panelLabel(3)->setToolTip(QStringLiteral("Click here to see recent filter activity"));
     StatusBar1->setPanelVisible(3, false);
+    resize(sizeHint());
+}
 
-    platform::ui::setTwipsSize(this, 6945, 3015);
+QSize TailPane::sizeHint() const
+{
+    return {platform::ui::toPixelsX(DesignWidthTwips), platform::ui::toPixelsY(DesignHeightTwips)};
 }
 
 TailPane::~TailPane() = default;
@@ -364,6 +370,8 @@ void TailPane::Form_Resize()
     const int viewHeight = innerHeight - statusHeight;
     if (viewHeight >= 0)
         setTwipsGeometry(lstLog, 0, 0, viewWidth, viewHeight);
+    // A smaller view still shows the caret, which stands after the newest text.
+    lstLog->ensureCursorVisible();
     modTarvik::state().ProgressScale = innerWidth >= WideWindowTwips ? innerWidth * 0.0125 : innerWidth * 0.0085;
 }
 

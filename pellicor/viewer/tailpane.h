@@ -90,6 +90,9 @@ public:
     // The amount the first load reads between two progress displays.
     static constexpr qint64 LoadSlice = 1 << 20;
 
+    // The size the window is made at: 6945 x 3015 twips inside.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,6 +1,8 @@
 // The tail window: its first load, its panels, its progress, its failures.
 #include <QDir>
 #include <QFile>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -184,4 +186,15 @@ TEST_F(TailWindowTest, StatusTextsWriteSizesWithABlankForThePlusSign)
     EXPECT_EQ(modTarvik::sizeText(-3), QStringLiteral("-3"));
     const QDateTime time(QDate(2008, 3, 4), QTime(21, 5, 7));
     EXPECT_EQ(modTarvik::panelTime(time), QStringLiteral("Tuesday, Mar 4 2008 09:05:07 PM"));
+}
+
+TEST_F(TailWindowTest, ARightClickOnTheViewOpensItsPopupMenu)
+{
+    TempWorld::writeFile(local("a.log"), "a\r\n");
+    frmTarvik* window = open(local("a.log"));
+    QWidget* view = window->pane()->lstLog->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 10), view->mapToGlobal(QPoint(20, 10)));
+    QCoreApplication::sendEvent(view, &click);
+    ASSERT_TRUE(waitFor([&] { return window->RightClick->isVisible(); }));
+    window->RightClick->close();
 }
