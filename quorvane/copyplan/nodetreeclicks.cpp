@@ -7,7 +7,9 @@
 void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
-    if (s.TreeBusy || !tvwNodes->itemAt(position))
+    // While the tree is being listed (the click came during its wait), a
+    // click would start a second listing: it is ignored.
+    if (s.TreeBusy || s.NetBrowsing || !tvwNodes->itemAt(position))
         return;
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return;

@@ -220,6 +220,11 @@ public:
     void mnuContents_Click();
     void mnuWeb_Click();
     void mnuAbout_Click();
+    // Opens a file or address with the shell's "open"; a target the shell
+    // cannot hand over is reported (box owned by boxOwner, or this window,
+    // and a history entry). A program that fails once it has the target
+    // reports nothing.
+    void openForHelp(const QString& target, QWidget* boxOwner = nullptr);
 
     // ---- Copy plan ----------------------------------------------------------
     void tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
@@ -260,7 +265,6 @@ private:
     void connectHandlers();
     void dockBars();
     void setTwipsSizeOuter();
-    void openForHelp(const QString& target);
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
 
     std::uint32_t backColor_ = 0x80000005u;

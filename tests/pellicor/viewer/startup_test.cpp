@@ -193,8 +193,10 @@ TEST_F(StartupTest, ABadHandOverIsReportedAndTheChannelGoesOn)
 
 TEST_F(StartupTest, AControlFileThatCannotBeMadeIsReportedAndTheViewerRunsWithoutOne)
 {
+    // The data folder is a file: nothing can be made in it.
     QDir(world.appData()).removeRecursively();
-    dialogs.message(QStringLiteral("FindProcessID: Error 2\r\n\r\nNo such file or directory\r\n"), msg::OK,
+    TempWorld::writeFile(world.appData(), "not a folder");
+    dialogs.message(QStringLiteral("FindProcessID: Error 20\r\n\r\nNot a directory\r\n"), msg::OK,
                     QStringLiteral("Pellicor v1.0.0"), msg::Critical);
     ASSERT_TRUE(frame->MDIForm_Load({}));
     EXPECT_TRUE(state().strControlFile.isEmpty());
