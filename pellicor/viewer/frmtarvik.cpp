@@ -15,6 +15,17 @@
 
 using modTarvik::state;
 
+namespace {
+
+// The tail window's File and Window items are the frame's commands.
+void onFrame(void (MDITarvik::*command)())
+{
+    if (MDITarvik* frame = state().frame)
+        (frame->*command)();
+}
+
+}  // namespace
+
 frmTarvik::frmTarvik(QWidget* parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,15 +88,9 @@ void frmTarvik::buildMenus()
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmTarvik::listWindows);
 
     mnuHelp = new QMenu(QStringLiteral("&Help"), this);
-    mnuContents = item(mnuHelp, QStringLiteral("&Contents"), [] {
-        if (MDITarvik* frame = state().frame)
-            frame->mnuContents_Click(0);
-    }, this);
+    mnuContents = item(mnuHelp, QStringLiteral("&Contents"), [] { onFrame(&MDITarvik::contents); }, this);
     mnuHelp->addSeparator();
-    mnuAbout = item(mnuHelp, QStringLiteral("&About"), [] {
-        if (MDITarvik* frame = state().frame)
-            frame->mnuAbout_Click(0);
-    }, this);
+    mnuAbout = item(mnuHelp, QStringLiteral("&About"), [] { onFrame(&MDITarvik::about); }, this);
 }
 
 // The window list at the end of the Window menu: the visible tail windows.
@@ -167,54 +172,45 @@ void frmTarvik::Form_Unload()
 
 void frmTarvik::mnuOpen_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->mnuOpen_Click();
+    onFrame(&MDITarvik::mnuOpen_Click);
 }
 
 void frmTarvik::mnuSaveConfig_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->mnuSaveConfig_Click();
+    onFrame(&MDITarvik::mnuSaveConfig_Click);
 }
 
 void frmTarvik::mnuGetConfig_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->mnuGetConfig_Click();
+    onFrame(&MDITarvik::mnuGetConfig_Click);
 }
 
 void frmTarvik::mnuExit_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->close();
+    onFrame(&MDITarvik::mnuExit_Click);
 }
 
 void frmTarvik::mnuHorizon_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->tileHorizontally();
+    onFrame(&MDITarvik::tileHorizontally);
 }
 
 void frmTarvik::munVertical_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->tileVertically();
+    onFrame(&MDITarvik::tileVertically);
 }
 
 void frmTarvik::mnuCascade_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->cascade();
+    onFrame(&MDITarvik::cascade);
 }
 
 void frmTarvik::mnuArrange_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->arrangeIcons();
+    onFrame(&MDITarvik::arrangeIcons);
 }
 
 void frmTarvik::mnuCloseAll_Click()
 {
-    if (MDITarvik* frame = state().frame)
-        frame->closeAll();
+    onFrame(&MDITarvik::closeAll);
 }

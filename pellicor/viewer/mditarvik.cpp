@@ -95,12 +95,12 @@ void MDITarvik::buildMenus()
     mnuSaveConfig = mnuFile->addAction(QStringLiteral("&Save Configuration"), this, [this] { mnuSaveConfig_Click(); });
     mnuGetConfig = mnuFile->addAction(QStringLiteral("&Get Configuration"), this, [this] { mnuGetConfig_Click(); });
     mnuFile->addSeparator();
-    mnuExit = mnuFile->addAction(QStringLiteral("&Exit"), this, [this] { close(); });
+    mnuExit = mnuFile->addAction(QStringLiteral("&Exit"), this, [this] { mnuExit_Click(); });
 
     mnuHelp = new QMenu(QStringLiteral("&Help"), this);
-    mnuContents = mnuHelp->addAction(QStringLiteral("&Contents"), this, [this] { mnuContents_Click(0); });
+    mnuContents = mnuHelp->addAction(QStringLiteral("&Contents"), this, &MDITarvik::contents);
     mnuHelp->addSeparator();
-    mnuAbout = mnuHelp->addAction(QStringLiteral("A&bout"), this, [this] { mnuAbout_Click(0); });
+    mnuAbout = mnuHelp->addAction(QStringLiteral("A&bout"), this, &MDITarvik::about);
 
     MDIRightClick = new QMenu(this);
     mnuBackground = MDIRightClick->addAction(QStringLiteral("&Background"), this, [this] { mnuBackground_Click(); });
@@ -330,6 +330,11 @@ void MDITarvik::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void MDITarvik::mnuExit_Click()
+{
+    close();
 }
 
 void MDITarvik::endSession()

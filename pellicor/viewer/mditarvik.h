@@ -70,6 +70,8 @@ public:
     // it and follows it.
     void LaunchDispatcher(const QString& strFullPath, bool bSkip);
     void mnuOpen_Click();
+    // File > Exit: the frame closes (see MDIForm_QueryUnload).
+    void mnuExit_Click();
     // Files dropped on the frame, in the drop's order (at most 99).
     void MDIForm_OLEDragDrop(const QStringList& paths);
 
@@ -87,6 +89,8 @@ public:
     void ParseConfiguration();
     void mnuContents_Click(int Index);
     void mnuAbout_Click(int Index);
+    void contents() { mnuContents_Click(0); }
+    void about() { mnuAbout_Click(0); }
     QString strCurrentFile() const { return strCurrentFile_; }
 
     // ---- Windows ----------------------------------------------------------------

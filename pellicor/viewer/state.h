@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "pellicor/viewer/monitors.h"
+#include "platform/core/statescope.h"
 
 class MDITarvik;
 
@@ -29,21 +30,13 @@ struct State {
     QPointer<MDITarvik> frame;
 };
 
-// The program's one record. It must have been installed by a StateScope.
-State& state();
-
 // Installs a fresh record for its lifetime (main() and each test own one).
-class StateScope {
-public:
-    StateScope();
-    ~StateScope();
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-    State& get() { return state_; }
+using StateScope = platform::StateScope<State>;
 
-private:
-    State state_;
-    State* previous_;
-};
+// The program's one record. It must have been installed by a StateScope.
+inline State& state()
+{
+    return StateScope::installed();
+}
 
 }  // namespace modTarvik

@@ -205,10 +205,7 @@ void TailPane::GetData(bool EnableFilters)
     const FileError error = follower_.read(EnableFilters ? TickSlice : LoadSlice, &text, &bytes);
     if (error.failed()) {
         if (!bUnloading)
-            failure(QStringLiteral("Can't read from ") + follower_.name() + QStringLiteral(" error: ") +
-                        QString::number(error.number) + QStringLiteral("\r\n") + error.description +
-                        QStringLiteral("\r\nPolling from this Pellicor will be disabled."),
-                    true, error);
+            failure(QStringLiteral("Can't read from "), error);
         return;
     }
     if (!text.isEmpty()) {
@@ -295,10 +292,7 @@ void TailPane::Poller_Timer()
     const TailFollower::Change change = follower_.check(&error);
     if (error.failed()) {
         if (!bUnloading)
-            failure(QStringLiteral("Can't access ") + follower_.name() + QStringLiteral(" error: ") +
-                        QString::number(error.number) + QStringLiteral("\r\n") + error.description +
-                        QStringLiteral("\r\nPolling from this Pellicor will be disabled."),
-                    true, error);
+            failure(QStringLiteral("Can't access "), error);
         return;
     }
     if (change != TailFollower::Change::None || catchingUp_ || !follower_.atEnd() || !ticked_) {
@@ -338,12 +332,15 @@ void TailPane::restartPoller()
     }
 }
 
-void TailPane::failure(const QString& text, bool disableView, const FileError& error)
+void TailPane::failure(const QString& lead, const FileError& error)
 {
     QPointer<TailPane> self(this);
-    platform::ui::msgBox(text, platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
+    platform::ui::msgBox(lead + follower_.name() + QStringLiteral(" error: ") + QString::number(error.number) +
+                             QStringLiteral("\r\n") + error.description +
+                             QStringLiteral("\r\nPolling from this Pellicor will be disabled."),
+                         platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
     if (self)
-        enterDisabled(disableView, error.description);
+        enterDisabled(true, error.description);
 }
 
 void TailPane::enterDisabled(bool disableView, const QString& reason)

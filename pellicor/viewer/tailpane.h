@@ -100,7 +100,9 @@ private:
     void append(const QString& text, qint64* start, qint64* end);
     void dropOldestLines(qint64 characters);
     void enterDisabled(bool disableView, const QString& reason);
-    void failure(const QString& text, bool disableView, const FileError& error);
+    // A failure while following: the message box, then the disabled state
+    // with the view disabled.
+    void failure(const QString& lead, const FileError& error);
     void restartPoller();
     void showFollowState();
 

@@ -25,9 +25,10 @@
 
 namespace {
 
-bool appendBytes(const QByteArray& path, const QByteArray& bytes)
+// Opens the file with the flags given (it is created when missing) and writes the bytes in one write.
+bool writeBytes(const QByteArray& path, int flags, const QByteArray& bytes)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
     if (fd < 0)
         return false;
     const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
@@ -35,14 +36,14 @@ bool appendBytes(const QByteArray& path, const QByteArray& bytes)
     return ok;
 }
 
+bool appendBytes(const QByteArray& path, const QByteArray& bytes)
+{
+    return writeBytes(path, O_APPEND, bytes);
+}
+
 bool createFile(const QByteArray& path, const QByteArray& bytes)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ::close(fd);
-    return ok;
+    return writeBytes(path, O_TRUNC, bytes);
 }
 
 QByteArray numberedLines(const QByteArray& prefix, qint64 from, qint64 to)

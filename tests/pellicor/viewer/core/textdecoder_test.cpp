@@ -18,16 +18,19 @@ QString decodeInTwo(const QByteArray& bytes, qsizetype cut, TextDecoder::Encodin
     return text + decoder.flush();
 }
 
+// Bytes, their encoding and the text they are.
+struct Decoded {
+    const char* why;
+    QByteArray bytes;
+    TextDecoder::Encoding encoding;
+    QString text;
+};
+
 }  // namespace
 
 TEST(TextDecoder, TextCutAnywhereComesOutOnceAndWhole)
 {
-    const struct {
-        const char* why;
-        QByteArray bytes;
-        TextDecoder::Encoding encoding;
-        QString text;
-    } cases[] = {
+    const Decoded cases[] = {
         // Two- to four-byte characters of UTF-8.
         {"utf-8 characters", QByteArray("a\xC3\xA9z \xE2\x82\xAC \xF0\x9F\x98\x80."), TextDecoder::Encoding::Utf8,
          QString::fromUtf8("a\xC3\xA9z \xE2\x82\xAC \xF0\x9F\x98\x80.")},
@@ -78,12 +81,7 @@ TEST(TextDecoder, TheByteOrderMarkChoosesTheEncodingAndIsNotText)
 
 TEST(TextDecoder, AStartInTheMiddleDropsTheRestOfACutCharacter)
 {
-    const struct {
-        const char* why;
-        QByteArray bytes;
-        TextDecoder::Encoding encoding;
-        QString text;
-    } cases[] = {
+    const Decoded cases[] = {
         {"after the first of three bytes", QByteArray("\x82\xAC rest"), TextDecoder::Encoding::Utf8, QStringLiteral(" rest")},
         {"after the first of four bytes", QByteArray("\x9F\x98\x80!"), TextDecoder::Encoding::Utf8, QStringLiteral("!")},
         {"at a character", QByteArray("\xC3\xA9t\xC3\xA9"), TextDecoder::Encoding::Utf8, QString::fromUtf8("\xC3\xA9t\xC3\xA9")},
