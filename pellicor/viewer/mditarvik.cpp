@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QUrl>
@@ -176,7 +177,7 @@ void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
         delete window;
         return;
     }
-    mdiArea->addSubWindow(window);
+    addTailWindow(window);
     window->show();
     window->Main(bSkip);
 }
@@ -280,6 +281,19 @@ void MDITarvik::mnuBackground_Click()
     setBackColor(platform::ui::toWinColor(Comdlg1->Color));
     modTarvik::SetMenuBackColor(menuBar(), backColor_, true);
     modTarvik::SetSysMenuBackColor(this, backColor_);
+}
+
+void MDITarvik::addTailWindow(frmTarvik* window)
+{
+    // New windows cascade from the top left, one title bar lower and further
+    // right each, starting again at the top when the next would not fit.
+    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QSize size = window->sizeHint();
+    const QRect area = mdiArea->viewport()->rect();
+    const int fit = std::max(1, std::min(area.width() - size.width(), area.height() - size.height()) / std::max(step, 1));
+    const auto place = static_cast<int>(mdiArea->subWindowList().size() % (fit + 1));
+    mdiArea->addSubWindow(window);
+    window->setGeometry(QRect(QPoint(place * step, place * step), size));
 }
 
 QList<frmTarvik*> MDITarvik::tailWindows() const

@@ -101,6 +101,8 @@ public:
     void arrangeIcons();      // the minimised windows along the bottom
     // Closes every registered tail window, asking nothing.
     void closeAll();
+    // Adds a new tail window to the client area at its place.
+    void addTailWindow(frmTarvik* window);
     // The tail windows in the client area, in the order they were opened.
     QList<frmTarvik*> tailWindows() const;
 

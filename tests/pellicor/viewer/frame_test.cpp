@@ -37,6 +37,26 @@ protected:
         return titles;
     }
 
+    // Drops numbered files on the frame; expects the stop box or not, and the
+    // windows of the first files in the drop's order.
+    void dropNumbered(int files, bool stopBox, int opened)
+    {
+        QStringList paths;
+        for (int i = 1; i <= files; ++i) {
+            const QString path = local(QStringLiteral("drop%1.log").arg(i, 3, 10, QLatin1Char('0')));
+            TempWorld::writeFile(path, "x");
+            paths.append(windows(path));
+        }
+        if (stopBox)
+            dialogs.message(QStringLiteral("Stopping after 99 monitors. Start up another Pellicor for more."),
+                            msg::OK, frame->windowTitle(), msg::Information);
+        frame->MDIForm_OLEDragDrop(paths);
+        ASSERT_EQ(state().Monitors.count(), opened);
+        for (int i = 0; i < opened; ++i)
+            EXPECT_EQ(state().Monitors.at(i)->pane()->strFileName, paths.at(i));
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+
     static QStringList captions(const QMenu* menu)
     {
         QStringList list;
@@ -162,6 +182,12 @@ TEST_F(FrameTest, TheWindowMenuListsTheVisibleWindowsAndActivatesOne)
 TEST_F(FrameTest, TheWindowsTileOneAboveTheOtherOrSideBySide)
 {
     const QList<frmTarvik*> tails = openThree();
+    // New windows cascade from the top left.
+    EXPECT_EQ(tails.at(0)->geometry().topLeft(), QPoint(0, 0));
+    const QPoint step = tails.at(1)->geometry().topLeft();
+    EXPECT_GT(step.x(), 0);
+    EXPECT_EQ(step.x(), step.y());
+    EXPECT_EQ(tails.at(2)->geometry().topLeft(), 2 * step);
     const QRect area = frame->mdiArea->viewport()->rect();
     tails.at(0)->mnuHorizon->trigger();
     int top = 0;
@@ -246,31 +272,19 @@ TEST_F(FrameTest, ClosingTheFrameWithoutWindowsAsksNothing)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
-TEST_F(FrameTest, DroppedFilesOpenInTheDropsOrderUpTo99)
+TEST_F(FrameTest, DroppedFilesOpenInTheDropsOrder)
 {
-    const struct {
-        int files;
-        bool stopBox;
-        int opened;
-    } cases[] = {{3, false, 3}, {99, true, 99}, {120, true, 99}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.files);
-        frame->closeAll();
-        QStringList paths;
-        for (int i = 1; i <= c.files; ++i) {
-            const QString path = local(QStringLiteral("drop%1.log").arg(i, 3, 10, QLatin1Char('0')));
-            TempWorld::writeFile(path, "x");
-            paths.append(windows(path));
-        }
-        if (c.stopBox)
-            dialogs.message(QStringLiteral("Stopping after 99 monitors. Start up another Pellicor for more."), msg::OK,
-                            frame->windowTitle(), msg::Information);
-        frame->MDIForm_OLEDragDrop(paths);
-        EXPECT_EQ(state().Monitors.count(), c.opened);
-        EXPECT_EQ(state().Monitors.at(0)->pane()->strFileName, paths.first());
-        EXPECT_EQ(state().Monitors.at(c.opened - 1)->pane()->strFileName, paths.at(c.opened - 1));
-        EXPECT_EQ(dialogs.pending(), 0);
-    }
+    dropNumbered(3, false, 3);
+}
+
+TEST_F(FrameTest, ADropOf99FilesSaysThatItStopsThere)
+{
+    dropNumbered(99, true, 99);
+}
+
+TEST_F(FrameTest, FilesAfterThe99thOfADropAreLeftOut)
+{
+    dropNumbered(120, true, 99);
 }
 
 TEST_F(FrameTest, ADroppedConfigurationFileIsAskedAbout)

@@ -71,7 +71,7 @@ TEST_F(TailWindowTest, TheIntervalOfTheWindowsCreatorIsKept)
     auto* window = new frmTarvik;
     window->pane()->strFileName = windows(local("a.log"));
     ASSERT_TRUE(window->Form_Load());
-    frame->mdiArea->addSubWindow(window);
+    frame->addTailWindow(window);
     window->pane()->setOwnPollInterval(1234);
     window->show();
     window->Main(true);
