@@ -127,12 +127,8 @@ bool frmTarvik::Form_Load()
     setWindowTitle(pane_->strFileName);
     pane_->Form_Load();
     key_ = fileKey(pane_->file());
-    if (pane_->strFileName != state().strControlFile) {
-        if (!state().Monitors.add(key_, this))
-            return false;
-        registered_ = true;
-    }
-    return true;
+    registered_ = state().Monitors.add(key_, this);
+    return registered_;
 }
 
 void frmTarvik::Main(bool bSkip)

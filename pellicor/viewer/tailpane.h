@@ -104,7 +104,6 @@ private:
     // with the view disabled.
     void failure(const QString& lead, const FileError& error);
     void restartPoller();
-    void showFollowState();
 
     Host host_;
     QWidget* captionWindow_;

@@ -142,10 +142,12 @@ QDateTime TailFollower::lastModified() const
 
 void TailFollower::startDecoding(qint64 position)
 {
+    // The byte-order mark, if any. A file that cannot be read here is
+    // reported by the read that follows.
     QByteArray head;
     int error = 0;
-    if (fd_ >= 0)
-        readAt(fd_, 0, 2, &head, &error);
+    if (fd_ >= 0 && !readAt(fd_, 0, 2, &head, &error))
+        head.clear();
     const TextDecoder::Encoding encoding = TextDecoder::detect(head);
     // UTF-16 is read in whole code units.
     if (encoding != TextDecoder::Encoding::Utf8 && position % 2 != 0)
