@@ -86,9 +86,9 @@ public:
 
     // The most text one tick takes in: more follows in further slices, with
     // the window's other events between them, so that it stays responsive.
-    static constexpr qint64 TickSlice = 128 << 10;
+    static constexpr qint64 TickSlice = 64 << 10;
     // The amount the first load reads between two progress displays.
-    static constexpr qint64 LoadSlice = 1 << 20;
+    static constexpr qint64 LoadSlice = 256 << 10;
 
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
