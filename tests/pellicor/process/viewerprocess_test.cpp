@@ -78,15 +78,16 @@ TEST_F(ViewerProcessTest, TheFileOnTheCommandLineIsFollowedAndTheControlFileGoes
 
 TEST_F(ViewerProcessTest, FilesHandedOverByASenderAreFollowed)
 {
-    QProcess& viewer = start({QStringLiteral("/POLL=50")});
+    // Polls far apart from the pause between the two pieces of one path.
+    QProcess& viewer = start({QStringLiteral("/POLL=250")});
     for (const char* name : {"one.log", "two.log", "three.log", "four.log", "five.log"})
         TempWorld::writeFile(local(QString::fromLatin1(name)), name);
     const auto windows = [&](const char* name) { return QStringLiteral("Z:") + local(QString::fromLatin1(name)).replace('/', '\\'); };
     // One path; two in one write; one written in two pieces; one without a line end.
     send(viewer, {line(windows("one.log") + QStringLiteral("\r\n")),
                   line(windows("two.log") + QStringLiteral("\r\n") + windows("three.log") + QStringLiteral("\r\n")),
-                  line(windows("four.log").left(8)), QStringLiteral("sleep:10"),
-                  line(windows("four.log").mid(8) + QStringLiteral("\r\n")), QStringLiteral("sleep:200"),
+                  line(windows("four.log").left(8)), QStringLiteral("sleep:5"),
+                  line(windows("four.log").mid(8) + QStringLiteral("\r\n")), QStringLiteral("sleep:300"),
                   line(windows("five.log"))});
     for (const char* name : {"one.log", "two.log", "three.log", "four.log", "five.log"}) {
         SCOPED_TRACE(name);

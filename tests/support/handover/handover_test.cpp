@@ -8,6 +8,7 @@
 #include <QThread>
 #include <csignal>
 
+#include "../noviewer.h"
 #include "../supportfixture.h"
 #include "common/eventturns.h"
 #include "common/processrecorder.h"
@@ -21,7 +22,11 @@ namespace {
 
 class HandOverTest : public SupportTest {
 protected:
-    void SetUp() override { stopViewers(); }
+    void SetUp() override
+    {
+        stopViewers();
+        ASSERT_TRUE(waitUntilNoViewerRuns()) << "another viewer keeps running";
+    }
     void TearDown() override { stopViewers(); }
 
     // Asks every running stand-in (the viewer beside this test, not another

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "../../pellicor/process/viewerprocess.h"
+#include "../noviewer.h"
 #include "../supportfixture.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
@@ -21,12 +22,7 @@ class HandOverToPellicorTest : public SupportTest {
 protected:
     void SetUp() override
     {
-        // The viewer is found by its name among the user's processes: another
-        // test run on this machine may have one for a moment.
-        QDeadlineTimer deadline(60000);
-        while (FindProcessId(QStringLiteral("Pellicor.exe")) > 0 && !deadline.hasExpired())
-            QThread::msleep(100);
-        ASSERT_EQ(FindProcessId(QStringLiteral("Pellicor.exe")), -1) << "another viewer keeps running";
+        ASSERT_TRUE(waitUntilNoViewerRuns()) << "another viewer keeps running";
     }
 
     void TearDown() override

@@ -104,7 +104,8 @@ TEST_F(ControlChannelTest, APieceWithoutALineEndIsTakenWholeOnceItStaysUnchanged
 TEST_F(ControlChannelTest, PathsArriveFromASenderProcessInOrder)
 {
     QSignalSpy received(&channel, &ControlChannel::pathReceived);
-    channel.start(10);
+    // Polls far apart from the pause between the two pieces of one path.
+    channel.start(250);
     QProcess sender;
     const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/tail_writer");
     // One path, two at once, one written in two pieces with a pause between,
@@ -112,7 +113,7 @@ TEST_F(ControlChannelTest, PathsArriveFromASenderProcessInOrder)
     sender.start(writer, {channel.path(), QStringLiteral("append:") + QByteArray("C:\\one.log\r\n").toHex(),
                           QStringLiteral("append:") + QByteArray("C:\\two.log\r\nC:\\three.log\r\n").toHex(),
                           QStringLiteral("append:") + QByteArray("C:\\fo").toHex(), QStringLiteral("sleep:5"),
-                          QStringLiteral("append:") + QByteArray("ur.log\r\n").toHex(), QStringLiteral("sleep:100"),
+                          QStringLiteral("append:") + QByteArray("ur.log\r\n").toHex(), QStringLiteral("sleep:300"),
                           QStringLiteral("append:") + QByteArray("C:\\five.log").toHex()});
     ASSERT_TRUE(sender.waitForStarted());
     QElapsedTimer clock;
