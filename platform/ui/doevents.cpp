@@ -14,6 +14,14 @@ void DoEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void SlicedYield::operator()()
+{
+    if (last_.isValid() && last_.elapsed() < sliceMs_)
+        return;
+    DoEvents();
+    last_.restart();
+}
+
 bool WaitWithEvents(int timeoutMs, int sliceMs, const std::function<bool(int ms)>& slice)
 {
     const int step = std::max(1, sliceMs);

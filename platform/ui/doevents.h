@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <functional>
 
 class QWidget;
@@ -8,6 +9,19 @@ namespace platform::ui {
 
 // Yields to the event loop: processes the events that are pending, once.
 void DoEvents();
+
+// A loop's yield that yields at most once a slice: the first call yields, a
+// later one when the slice has passed since the last yield. A long loop stays
+// responsive (repaints, Abort) without spending its time in the event loop.
+class SlicedYield {
+public:
+    explicit SlicedYield(int sliceMs = 25) : sliceMs_(sliceMs) {}
+    void operator()();
+
+private:
+    QElapsedTimer last_;
+    int sliceMs_;
+};
 
 // Waits up to timeoutMs without freezing the window: the wait is cut into
 // slices of at most sliceMs, and the pending events are processed after each

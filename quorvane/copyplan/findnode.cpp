@@ -1,0 +1,144 @@
+// Find Node: a node named or addressed by the user is pinged once, described
+// from its WMI service when it answers, and added to the selected nodes and
+// the copy plan when the user says so.
+#include <QListWidget>
+#include <QLocale>
+
+#include "platform/core/wmiquery.h"
+#include "platform/ui/balloontip.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/treeview.h"
+#include "quorvane/copyplan/core/findnode.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/modquorvane.h"
+
+using namespace modQuorvane;
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString tab = QStringLiteral("\t");
+
+// The computer system and the operating system of a node from its WMI
+// service, as the question shows them; false with the reason when the
+// service fails or a property can't be read.
+bool describeNode(const QString& target, QString* body, QString* error)
+{
+    using namespace platform::wmi;
+    const Yield yield = [](qint64) { platform::ui::DoEvents(); };
+    std::optional<Error> failure;
+    const auto read = [&failure](const Instance& instance, const char* name) {
+        const Property property = instance.property(QString::fromLatin1(name));
+        if (!property.isReadable() && !failure)
+            failure = Error::fromCode(hresult::NoSuchProperty);
+        return property.text();
+    };
+    const auto line = [](const QString& value) { return tab + value + tab + crlf; };
+
+    QString text;
+    const Service computers = Service::connect(target, yield);
+    const QueryResult systems = computers.ok() ? computers.instancesOf(QStringLiteral("Win32_ComputerSystem"))
+                                               : QueryResult{{}, computers.error()};
+    failure = systems.error;
+    for (const Instance& system : systems.instances) {
+        text = QString(60, QLatin1Char('_')) + crlf + QStringLiteral("DOMAIN:") + crlf +
+               line(read(system, "Domain").trimmed()) + QStringLiteral("NODE NAME:") + tab + crlf +
+               line(read(system, "Name")) + QStringLiteral("PRIMARY OWNER:") + tab + crlf +
+               line(read(system, "PrimaryOwnerName")) + QStringLiteral("MANUFACTURER:") + tab + crlf +
+               line(read(system, "Manufacturer").trimmed()) + QStringLiteral("MODEL:") + tab + crlf +
+               line(read(system, "Model").trimmed()) + QStringLiteral("DESCRIPTION:") + tab + crlf +
+               line(read(system, "Description")) + QStringLiteral("SYSTEM TYPE:") + tab + crlf +
+               line(read(system, "SystemType"));
+    }
+    if (!failure) {
+        const Service service = Service::connect(target, yield);
+        const QueryResult systems =
+            service.ok() ? service.execQuery(QStringLiteral("select * from Win32_OperatingSystem where Primary=true"))
+                         : QueryResult{{}, service.error()};
+        failure = systems.error;
+        for (const Instance& system : systems.instances) {
+            text += QStringLiteral("OPERATING SYSTEM:") + tab + crlf + line(read(system, "Manufacturer")) +
+                    line(read(system, "Caption")) + tab + QStringLiteral("Version ") + read(system, "Version") + tab +
+                    QStringLiteral("Service Pack ") + read(system, "ServicePackMajorVersion") + QLatin1Char('.') +
+                    read(system, "ServicePackMinorVersion") + crlf;
+        }
+    }
+    if (failure) {
+        *error = failure->description;
+        return false;
+    }
+    *body = text;
+    return true;
+}
+
+}  // namespace
+
+void frmQuorvane::mnuFindDomain_Click()
+{
+    mnuFindNode_Click();
+}
+
+void frmQuorvane::mnuFindNode_Click()
+{
+    State& s = state();
+    const std::optional<QString> answer =
+        platform::ui::inputBox(QStringLiteral("Enter a Node Name or IP Address: "), QStringLiteral("Find Node"), {}, this);
+    const copyplan::FindNodeEntry found = copyplan::findNodeEntry(answer.value_or(QString()));
+    const QString& entry = found.entry;
+    if (entry.isEmpty())
+        return;
+    if (!found.valid) {
+        setStatusText(QStringLiteral("Not a node name or an IP address: ") + entry);
+        return;
+    }
+
+    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    platform::ui::DoEvents();
+    setStatusText(QStringLiteral("Finding Node ") + entry + QStringLiteral(" ..."));
+    const QString ping = ShellPipe(QStringLiteral("Ping -n 1 ") + found.target);
+
+    // A reply that reports the node unreachable has no TTL: no reply from the node.
+    const QString excerpt = copyplan::pingReplyExcerpt(ping);
+    QString header = QStringLiteral("PING RESULTS:");
+    QString body = ping;
+    if (!excerpt.isEmpty()) {
+        setStatusText(QStringLiteral("Finding Domain ..."));
+        header += crlf + excerpt + tab;
+        s.RequestPending.text = QStringLiteral("The WMI service on the remote node is not responding.");
+        QString error;
+        if (!describeNode(found.target, &body, &error)) {
+            setFormMousePointer(platform::ui::MousePointer::Default);
+            WriteHistory(QStringLiteral("mnuFindNode_Click: ") + error, true, ErrorColor);
+            return;
+        }
+    }
+    setFormMousePointer(platform::ui::MousePointer::Default);
+
+    const QString question = header + crlf + crlf + body + crlf + crlf + tab + QStringLiteral("Add ") + entry +
+                             QStringLiteral(" to the Selected Nodes list?");
+    const int choice = platform::ui::msgBox(question, platform::ui::msg::YesNo | platform::ui::msg::Question,
+                                            QStringLiteral("Find Node ") + entry, this);
+    if (choice == platform::ui::msg::Yes) {
+        const QString& name = found.nodeName;
+        const int row = selectedNodeRow(name);
+        if (row >= 0) {
+            setStatusText(QStringLiteral("Node ") + name + QStringLiteral(" has already been added."));
+            s.TreeBusy = true;
+            lstSelected->setCurrentRow(row);
+        } else {
+            lstSelected->addItem(name);
+            AddSelectedNode(name);
+            if (QTreeWidgetItem* item = tvwNodes->node(name); item && tvwNodes->image(item) == images::AvailableNode) {
+                tvwNodes->setImage(item, images::SelectedNode);
+                tvwNodes->scrollToItem(item);
+            }
+            UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
+            const int n = lstSelected->count();
+            setStatusText(QLocale::system().toString(n) + QStringLiteral(" Node") +
+                          (n > 1 ? QStringLiteral("s Seleted") : QStringLiteral(" Selected")));
+        }
+    }
+    s.TreeBusy = false;
+}
