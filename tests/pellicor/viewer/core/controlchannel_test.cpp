@@ -120,7 +120,7 @@ TEST_F(ControlChannelTest, PathsArriveFromASenderProcessInOrder)
     clock.start();
     while (received.size() < 5 && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    ASSERT_TRUE(sender.waitForFinished());
+    ASSERT_TRUE(sender.state() == QProcess::NotRunning || sender.waitForFinished());
     EXPECT_EQ(sender.exitCode(), 0);
     QStringList paths;
     for (const QList<QVariant>& signal : received)
