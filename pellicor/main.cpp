@@ -18,7 +18,9 @@ int main(int argc, char** argv)
     // Asked to end by the system: the frame closes in order, asking nothing.
     platform::TerminationWatch termination;
     QObject::connect(&termination, &platform::TerminationWatch::requested, &frame, &MDITarvik::endSession);
-    if (!frame.MDIForm_Load(QCoreApplication::arguments().mid(1)))
+    // The start-up yields: a request to end may have closed the frame before
+    // the event loop runs, when quitting would no longer reach it.
+    if (!frame.MDIForm_Load(QCoreApplication::arguments().mid(1)) || frame.hasClosed())
         return 0;
     return app.exec();
 }

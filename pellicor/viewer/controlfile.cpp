@@ -14,6 +14,8 @@ using modTarvik::state;
 // folder where Quorvane looks for it.
 void MDITarvik::FindProcessID()
 {
+    if (state().bUnloadingAll)
+        return;  // closed already (asked to end during the start-up)
     auto* channel = new ControlChannel(this);
     const FileError error = channel->create(platform::settings::dataFolder(), QCoreApplication::applicationPid());
     if (error.failed()) {

@@ -63,6 +63,8 @@ public:
     bool MDIForm_QueryUnload();
     // Closes without a question: the session is ending.
     void endSession();
+    // The frame has closed (or began to), e.g. asked to end during its start-up.
+    bool hasClosed() const { return closing_; }
 
     // ---- Opening files -------------------------------------------------------
     // The one way a window for a file is opened: the registered window of the

@@ -1,6 +1,8 @@
 // The viewer as a process, driven as a user or Quorvane drives it: its
 // command line, its control file and its end.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -95,6 +97,28 @@ TEST_F(ViewerProcessTest, FilesHandedOverByASenderAreFollowed)
     }
     ASSERT_TRUE(terminate(viewer));
     EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+TEST_F(ViewerProcessTest, AViewerAskedToEndDuringItsStartUpEndsAndLeavesNoControlFile)
+{
+    TempWorld::writeFile(local("a.log"), "a\r\n");
+    // Asked at once, a little later, and the moment its control file appears
+    // (its start-up still yields then, before its event loop runs).
+    for (const int delayMs : {0, 50, 200, -1, -1, -1}) {
+        SCOPED_TRACE(delayMs);
+        QProcess viewer;
+        viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), {local("a.log")});
+        ASSERT_TRUE(viewer.waitForStarted());
+        if (delayMs >= 0) {
+            QTest::qWait(delayMs);
+        } else {
+            QDeadlineTimer deadline(30000);
+            while (!QFileInfo::exists(controlFile(viewer)) && !deadline.hasExpired())
+                QThread::usleep(200);
+        }
+        EXPECT_TRUE(terminate(viewer));
+        EXPECT_TRUE(QDir(world.appData()).entryList({QStringLiteral("*.control")}, QDir::Files).isEmpty());
+    }
 }
 
 TEST_F(ViewerProcessTest, TwoViewersHaveAControlFileEach)
