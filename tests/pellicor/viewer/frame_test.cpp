@@ -41,6 +41,8 @@ protected:
     // windows of the first files in the drop's order.
     void dropNumbered(int files, bool stopBox, int opened)
     {
+        // Not painted: a hundred windows are drawn slowly under the sanitizers.
+        frame->hide();
         QStringList paths;
         for (int i = 1; i <= files; ++i) {
             const QString path = local(QStringLiteral("drop%1.log").arg(i, 3, 10, QLatin1Char('0')));

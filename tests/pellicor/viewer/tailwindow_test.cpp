@@ -168,7 +168,7 @@ TEST_F(TailWindowTest, AFileThatCannotBeLookedAtAnyMoreDisablesTheWindowAndItsVi
 
 TEST_F(TailWindowTest, AWindowClosedDuringItsFirstLoadSaysNothingAndLeavesTheRegistry)
 {
-    TempWorld::writeFile(local("big.log"), numbered(400000));  // more than one slice of the load
+    TempWorld::writeFile(local("big.log"), numbered(30000));  // more than one slice of the load
     QTimer::singleShot(0, frame.get(), [this] {
         for (frmTarvik* window : frame->tailWindows())
             window->close();
