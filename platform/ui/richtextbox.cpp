@@ -1,35 +1,22 @@
 #include "platform/ui/richtextbox.h"
 
+<<<<<<< HEAD
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+=======
+>>>>>>> main
 #include <QSaveFile>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <algorithm>
 
 #include "platform/ui/rtf.h"
-#include "platform/ui/twips.h"
 
 namespace platform::ui {
 
-namespace {
-// Windows text ends lines with CR LF or CR; here each is one line break.
-QString normalizedBreaks(QString text)
+RichTextBox::RichTextBox(QWidget* parent) : TextBoxBase<QTextEdit>(parent)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-}  // namespace
-
-RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
-{
-    setUndoRedoEnabled(false);
     setAcceptRichText(true);
 }
 
+<<<<<<< HEAD
 void RichTextBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QTextEdit::mouseReleaseEvent(event);
@@ -260,6 +247,8 @@ void RichTextBox::setRightMargin(int twips)
     }
 }
 
+=======
+>>>>>>> main
 QString RichTextBox::textRtf() const { return rtf::write(*document()); }
 
 bool RichTextBox::saveRtf(const QString& localPath, QString* error) const
@@ -272,14 +261,5 @@ bool RichTextBox::saveRtf(const QString& localPath, QString* error) const
     }
     return true;
 }
-
-void RichTextBox::setBackColor(const QColor& color)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
-}
-
-QColor RichTextBox::backColor() const { return palette().color(QPalette::Base); }
 
 }  // namespace platform::ui

@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/core/statescope.h"
+
 namespace platform::ui {
 class BalloonTip;
 }
@@ -121,22 +123,14 @@ struct State {
     int FindPosition = -1;
 };
 
-// The program's one record. It must have been installed by a StateScope.
-State& state();
-
 // Installs a fresh record for its lifetime (main() and each test own one):
 // this is the reset that gives a clean program.
-class StateScope {
-public:
-    StateScope();
-    ~StateScope();
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-    State& get() { return state_; }
+using StateScope = platform::StateScope<State>;
 
-private:
-    State state_;
-    State* previous_;
-};
+// The program's one record. It must have been installed by a StateScope.
+inline State& state()
+{
+    return StateScope::installed();
+}
 
 }  // namespace modQuorvane
