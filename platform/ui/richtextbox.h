@@ -17,11 +17,6 @@ public:
     // The whole text as rich text (RTF), and saved to a local file.
     QString textRtf() const;
     bool saveRtf(const QString& localPath, QString* error = nullptr) const;
-<<<<<<< HEAD
-
-    // The background colour of the box.
-    void setBackColor(const QColor& color);
-    QColor backColor() const;
 
 signals:
     // A left-button click ended on the box, after the box placed its caret
@@ -30,18 +25,6 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    // The format of the character at a position (a paragraph end included).
-    QTextCharFormat formatOfChar(int position) const;
-    // The format the Sel* getters report.
-    QTextCharFormat reportedFormat() const;
-    QFont effectiveFont(const QTextCharFormat& format) const;
-    void applyFormat(const QTextCharFormat& change);
-
-    QTextCharFormat insertFormat_;
-=======
->>>>>>> main
 };
 
 }  // namespace platform::ui
