@@ -10,7 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QUrl>
-#include <limits>
+#include <climits>
 
 #include "platform/core/eventlog.h"
 #include "platform/core/paths.h"
@@ -87,7 +87,7 @@ void frmQuorvane::RecurseFolders(const QString& strPath)
     if (!local.ok() || !QFileInfo::exists(local.path))
         return;
     QStringList ancestors;
-    platform::ui::SlicedYield yield;
+    platform::ui::SlicedYield yield(s.Timings.SliceMs);
     expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield);
 }
 
@@ -104,36 +104,12 @@ bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsP
     }
     ancestors.append(QFileInfo(localPath).canonicalFilePath());
 
-    const QStringList files = std::exchange(listing.files, {});
-    const qsizetype bar = qMax<qsizetype>(files.size(), 1) + 1;
-    ProgressBar1->setRange(1, static_cast<int>(qMin<qsizetype>(bar, std::numeric_limits<int>::max())));
-    ProgressBar1->setValue(1);
-    const QLocale locale = QLocale::system();
-    const QString folderText = (windowsPath + QStringLiteral("  ")).leftJustified(50);
-    for (const QString& other : std::as_const(listing.others)) {
-        yield();
-        if (s.AbortRequested)
-            return false;
-        WriteHistory(QStringLiteral("Not added, not a regular file: ") + joined(windowsPath, other), true, ErrorColor);
-    }
-    for (const QString& file : files) {
-        yield();
-        if (s.AbortRequested)
-            return false;
-        const QString localFile = localPath + QLatin1Char('/') + file;
-        const platform::paths::Mapped source = platform::paths::toWindows(localFile);
-        if (!source.ok()) {
-            WriteHistory(QStringLiteral("Not added: ") + source.error, true, ErrorColor);
-            continue;
-        }
-        s.DropSourcePath = source.path;
-        AddSources();
-        setStatusText(folderText + locale.toString(ProgressBar1->value()) + QStringLiteral(" Of ") +
-                      locale.toString(s.SourceCount) + QStringLiteral(" Source Files."));
-        ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
-    }
+    // The names of the files go before the subfolders are entered: what waits
+    // while one of them is expanded is only the names of the subfolders.
+    if (!addFolderFiles(localPath, windowsPath, std::exchange(listing.files, {}),
+                        std::exchange(listing.others, {}), yield))
+        return false;
 
-    // Only the names of the subfolders wait while one of them is expanded.
     const QStringList folders = std::exchange(listing.folders, {});
     for (const QString& name : folders) {
         yield();
@@ -155,38 +131,77 @@ bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsP
     return true;
 }
 
+bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& windowsPath, const QStringList files,
+                                 const QStringList others, platform::ui::SlicedYield& yield)
+{
+    State& s = state();
+    // The bar follows this folder's files. Its widget repaints at once on
+    // every change, so it is brought up to date only when the window is about
+    // to repaint anyway.
+    const qsizetype bar = qMax<qsizetype>(files.size(), 1) + 1;
+    qsizetype value = 1;
+    const auto step = [&] {
+        if (yield.due()) {
+            const auto shown = [](qsizetype n) { return static_cast<int>(qMin<qsizetype>(n, INT_MAX)); };
+            ProgressBar1->setRange(1, shown(bar));
+            ProgressBar1->setValue(shown(value));
+        }
+        yield();
+    };
+    const QLocale locale = QLocale::system();
+    const QString folderText = (windowsPath + QStringLiteral("  ")).leftJustified(50);
+    for (const QString& other : others) {
+        step();
+        if (s.AbortRequested)
+            return false;
+        WriteHistory(QStringLiteral("Not added, not a regular file: ") + joined(windowsPath, other), true, ErrorColor);
+    }
+    for (const QString& file : files) {
+        step();
+        if (s.AbortRequested)
+            return false;
+        const QString localFile = localPath + QLatin1Char('/') + file;
+        const platform::paths::Mapped source = platform::paths::toWindows(localFile);
+        if (!source.ok()) {
+            WriteHistory(QStringLiteral("Not added: ") + source.error, true, ErrorColor);
+            continue;
+        }
+        s.DropSourcePath = source.path;
+        AddSources();
+        setStatusText(folderText + locale.toString(value) + QStringLiteral(" Of ") + locale.toString(s.SourceCount) +
+                      QStringLiteral(" Source Files."));
+        value = qMin(value + 1, bar);
+    }
+    return true;
+}
+
 void frmQuorvane::writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files)
 {
-    txtLog->setSelStart(txtLog->textLength());
-    txtLog->setSelLength(0);
-    txtLog->setSelBold(false);
-    txtLog->setSelUnderline(false);
-    txtLog->setSelColor(platform::ui::fromWinColor(OutlineColor));
-    txtLog->setSelFontSize(8);
     // Indented by its depth below the drive or share, less two.
-    txtLog->setSelText(QStringLiteral("\r\n") + QString(qMax(0, folderDepth(windowsPath) - 2), QLatin1Char('\t')) +
-                       QLatin1Char('\\'));
-    txtLog->setSelUnderline(true);
-    txtLog->setSelText(name);
-    txtLog->setSelBold(true);
-    txtLog->setSelColor(platform::ui::fromWinColor(SummaryColor));
-    txtLog->setSelText(QStringLiteral(" (") + QString::number(files) + QLatin1Char(')'));
-    txtLog->setSelBold(false);
-    txtLog->setSelUnderline(false);
+    writeOutlineLine(QStringLiteral("\r\n") + QString(qMax(0, folderDepth(windowsPath) - 2), QLatin1Char('\t')) +
+                         QLatin1Char('\\'),
+                     false, name, files);
 }
 
 void frmQuorvane::writeDropHeading(const QString& windowsPath, qsizetype files)
 {
+    writeOutlineLine(QStringLiteral("\r\n\r\nExpanding Folder:\r\n"), true, windowsPath.toUpper(), files);
+}
+
+void frmQuorvane::writeOutlineLine(const QString& lead, bool leadBold, const QString& name, qsizetype files)
+{
+    // Straight into the log, without a time stamp: the lead, the name
+    // underlined, then the count of files bold and underlined.
     txtLog->setSelStart(txtLog->textLength());
     txtLog->setSelLength(0);
-    txtLog->setSelBold(true);
+    txtLog->setSelBold(leadBold);
     txtLog->setSelUnderline(false);
     txtLog->setSelColor(platform::ui::fromWinColor(OutlineColor));
     txtLog->setSelFontSize(8);
-    txtLog->setSelText(QStringLiteral("\r\n\r\nExpanding Folder:\r\n"));
+    txtLog->setSelText(lead);
     txtLog->setSelBold(false);
     txtLog->setSelUnderline(true);
-    txtLog->setSelText(windowsPath.toUpper());
+    txtLog->setSelText(name);
     txtLog->setSelBold(true);
     txtLog->setSelColor(platform::ui::fromWinColor(SummaryColor));
     txtLog->setSelText(QStringLiteral(" (") + QString::number(files) + QLatin1Char(')'));
@@ -298,7 +313,7 @@ void frmQuorvane::addDroppedPath(const QString& windowsPath, const QString& loca
         FolderListing listing(localPath);
         writeDropHeading(windowsPath, listing.files.size());
         QStringList ancestors;
-        platform::ui::SlicedYield yield;
+        platform::ui::SlicedYield yield(s.Timings.SliceMs);
         if (!s.AbortRequested)
             expandFolder(localPath, windowsPath, std::move(listing), ancestors, yield);
         ProgressBar1->hide();

@@ -450,8 +450,12 @@ private:
     struct FolderListing;
     bool expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
                       QStringList& ancestors, platform::ui::SlicedYield& yield);
+    // Adds a folder's files and names what is not a regular file; false on Abort.
+    bool addFolderFiles(const QString& localPath, const QString& windowsPath, QStringList files, QStringList others,
+                        platform::ui::SlicedYield& yield);
     void writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files);
     void writeDropHeading(const QString& windowsPath, qsizetype files);
+    void writeOutlineLine(const QString& lead, bool leadBold, const QString& name, qsizetype files);
     void addDroppedPath(const QString& windowsPath, const QString& localPath);
     void failExpansion(const QString& description);
     // The copy-paths tree: what an item stands for in the plan.

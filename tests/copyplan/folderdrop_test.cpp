@@ -196,7 +196,8 @@ TEST_F(FolderDropTest, ADropOnANodeGoesToThatNodeOnly)
 
 TEST_F(FolderDropTest, AbortStopsAnExpansionBeforeItsNextItem)
 {
-    // Three folders of 150 files: more than one slice of work between yields.
+    // Three folders of 150 files, with short slices between yields.
+    state().Timings.SliceMs = 2;
     const QString big = world.root() + "/big";
     QStringList order;
     for (int f = 0; f < 3; ++f) {
