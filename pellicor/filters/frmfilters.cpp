@@ -310,7 +310,8 @@ void frmFilters::Main(FilterRows* FilterList, const QColor& background)
     show();
     QPointer<frmFilters> self(this);
     platform::ui::DoEvents();
-    if (!self)
+    // The tail window may have closed, and its rows gone, while the editor yielded.
+    if (!self || unloaded_ || !rows_)
         return;
     resize(platform::ui::toPixelsX(ClientWidth), platform::ui::toPixelsY(ClientHeight));
     ListView1->setModel(new EditorRows(ImageList1, ListView1));

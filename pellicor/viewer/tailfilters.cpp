@@ -43,8 +43,9 @@ frmFilters* TailPane::filterEditor() const
 
 void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 lngEnd)
 {
-    // Positions of the followed text to the view's: the view ends where it ends.
-    const qint64 offset = lngEnd - dispatcher_.end();
+    // Positions of the followed text to the view's: the view ends where the
+    // followed text, this piece included, ends.
+    const qint64 offset = lngEnd - (dispatcher_.end() + strLine.size());
     const PassResult result = dispatcher_.appended(strLine, [this, offset, lngEnd](qint64 position) {
         return modTarvik::GetLineText(*lstLog, position + offset, lngEnd);
     });
