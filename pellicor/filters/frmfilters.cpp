@@ -320,18 +320,24 @@ void frmFilters::Main(FilterRows* FilterList, const QColor& background)
     for (int column = 0; column < pellicor::filters::ColumnCount; ++column)
         ListView1->setColumnWidth(column, platform::ui::toPixelsX(widths[column]));
     // The scroll bar's range follows the rows, whoever adds or removes them.
-    auto followRows = [this] { VScroll1->setMaximum(rows_ ? int(rows_->size()) : 0); };
-    connect(FilterList, &QAbstractItemModel::rowsInserted, this, followRows);
-    connect(FilterList, &QAbstractItemModel::rowsRemoved, this, followRows);
-    connect(FilterList, &QAbstractItemModel::modelReset, this, followRows);
+    connect(FilterList, &QAbstractItemModel::rowsInserted, this, &frmFilters::followRows);
+    connect(FilterList, &QAbstractItemModel::rowsRemoved, this, &frmFilters::followRows);
+    connect(FilterList, &QAbstractItemModel::modelReset, this, &frmFilters::followRows);
     setColorSet(background);
-    VScroll1->setMinimum(1);
     followRows();
     for (QDateEdit* picker : dtpSched)
         picker->setDate(QDate::currentDate());
     cmdAdd->setEnabled(false);
     cmdDelete->setEnabled(false);
     txtFilter->setFocus();
+}
+
+void frmFilters::followRows()
+{
+    // One position per row, from 1; a scroll bar cannot end below its start,
+    // so without rows it has the one position 0.
+    const int count = rows_ ? int(rows_->size()) : 0;
+    VScroll1->setRange(count > 0 ? 1 : 0, count);
 }
 
 void frmFilters::setColorSet(const QColor& color)
@@ -412,7 +418,7 @@ void frmFilters::cmdAdd_Click()
         }
     }
     resetInputs();
-    VScroll1->setMaximum(int(rows_->size()));
+    followRows();
     cmdAdd->setEnabled(false);
     txtFilter->clear();
     txtFilter->setFocus();
@@ -460,7 +466,7 @@ void frmFilters::cmdDelete_Click()
     }
     rows_->removeAt(mCurrent.row());
     cmdDelete->setEnabled(false);
-    VScroll1->setMaximum(int(rows_->size()));
+    followRows();
 }
 
 void frmFilters::ListView1_ItemClick(const QModelIndex& item)

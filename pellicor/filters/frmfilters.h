@@ -87,6 +87,8 @@ private:
     void buildTimeFields(QGroupBox* frame, std::array<QLineEdit*, 3>& fields, std::array<platform::ui::UpDown*, 3>& ups,
                          const std::array<int, 3>& values);
     void updateAddEnabled();
+    // The scroll bar's range follows the rows, whoever adds or removes them.
+    void followRows();
     void focusFamily();
     void timeChanged(QLineEdit* field, platform::ui::UpDown* up);
     void timeFocusIn(QLineEdit* field);
