@@ -160,23 +160,23 @@ void frmFilters::build()
 {
     using platform::ui::setTwipsGeometry;
     const QColor navy = platform::ui::fromWinColor(LabelColor);
-    auto label = [&](QWidget* parent, const QString& text, int left, int top, int width, int height) {
-        auto* made = new QLabel(text, parent);
+    // Labels and frames: navy text on the colour set's background.
+    auto place = [&](QWidget* made, int left, int top, int width, int height) {
         QPalette palette = made->palette();
         palette.setColor(QPalette::WindowText, navy);
         made->setPalette(palette);
         made->setAutoFillBackground(true);
         setTwipsGeometry(made, left, top, width, height);
+    };
+    auto label = [&](QWidget* parent, const QString& text, int left, int top, int width, int height) {
+        auto* made = new QLabel(text, parent);
+        place(made, left, top, width, height);
         return made;
     };
     auto frame = [&](QWidget* parent, const QString& title, int left, int top, int width, int height) {
         auto* made = new QGroupBox(title, parent);
-        QPalette palette = made->palette();
-        palette.setColor(QPalette::WindowText, navy);
-        made->setPalette(palette);
-        made->setAutoFillBackground(true);
         made->installEventFilter(this);
-        setTwipsGeometry(made, left, top, width, height);
+        place(made, left, top, width, height);
         return made;
     };
     // No line break can be typed or pasted into a box: a filter is one line

@@ -26,13 +26,7 @@ protected:
                   const QDateTime& start = QDateTime::currentDateTime().addDays(-1),
                   const QDateTime& end = QDateTime::currentDateTime().addDays(1)) const
     {
-        FilterRow made;
-        made.filterString = filter;
-        made.commandString = recording.command() + QLatin1Char(' ') + arguments;
-        made.scheduleStart = start;
-        made.scheduleEnd = end;
-        made.subCharacters = subCharacters;
-        return made;
+        return recorderRow(recording, filter, arguments, subCharacters, start, end);
     }
 
     // A window following an existing log, with these filters.

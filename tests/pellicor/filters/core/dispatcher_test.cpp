@@ -26,13 +26,7 @@ protected:
                   const QDateTime& start = QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
                   const QDateTime& end = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59))) const
     {
-        FilterRow made;
-        made.filterString = filter;
-        made.commandString = recording.command() + QLatin1Char(' ') + arguments;
-        made.scheduleStart = start;
-        made.scheduleEnd = end;
-        made.subCharacters = subCharacters;
-        return made;
+        return recorderRow(recording, filter, arguments, subCharacters, start, end);
     }
 
     // New text at the end of the followed text.

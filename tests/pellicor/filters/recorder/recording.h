@@ -9,6 +9,8 @@
 #include <QTest>
 #include <algorithm>
 
+#include "pellicor/filters/core/filterrows.h"
+
 // The record of the filter_recorder program: what each start was given.
 class Recording {
 public:
@@ -59,3 +61,18 @@ public:
 private:
     QString file_;
 };
+
+// A filter row whose command is the recorder of this recording followed by
+// the arguments (where the substitution characters stand for the line).
+inline pellicor::filters::FilterRow recorderRow(const Recording& recording, const QString& filter,
+                                                const QString& arguments, const QString& subCharacters,
+                                                const QDateTime& start, const QDateTime& end)
+{
+    pellicor::filters::FilterRow made;
+    made.filterString = filter;
+    made.commandString = recording.command() + QLatin1Char(' ') + arguments;
+    made.scheduleStart = start;
+    made.scheduleEnd = end;
+    made.subCharacters = subCharacters;
+    return made;
+}
