@@ -162,6 +162,8 @@ void frmFilters::build()
     const QColor navy = platform::ui::fromWinColor(LabelColor);
     // Labels and frames: navy text on the colour set's background.
     auto place = [&](QWidget* made, int left, int top, int width, int height) {
+        // The window's font, not that of the frame around it.
+        made->setFont(tahoma(7.5));
         QPalette palette = made->palette();
         palette.setColor(QPalette::WindowText, navy);
         made->setPalette(palette);
@@ -290,6 +292,7 @@ void frmFilters::buildTimeFields(QGroupBox* frame, std::array<QLineEdit*, 3>& fi
 {
     for (int k = 0; k < 3; ++k) {
         auto* field = new QLineEdit(QStringLiteral("%1").arg(values[k], 2, 10, QLatin1Char('0')), frame);
+        field->setFont(tahoma(7.5));
         platform::ui::setTwipsGeometry(field, 120 + 600 * k, 240, 375, 375);
         field->installEventFilter(this);
         auto* up = new platform::ui::UpDown(frame);
