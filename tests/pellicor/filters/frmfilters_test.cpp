@@ -16,6 +16,7 @@
 #include "pellicor/filters/recorder/recording.h"
 #include "pellicor/viewer/pellicorfixture.h"
 #include "platform/core/regional.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/updown.h"
 
 using namespace pellicor::filters;
@@ -104,6 +105,11 @@ TEST_F(FilterEditorTest, OpensOnceWithEmptyInputsAndTheDaysSchedule)
     EXPECT_EQ(starts, (QStringList{"00", "00", "00"}));
     EXPECT_EQ(ends, (QStringList{"23", "59", "59"}));
     EXPECT_EQ(editor->ListView1->model()->headerData(3, Qt::Horizontal), QStringLiteral("Schedule End"));
+    // The list and the frames wear the background of the window's view.
+    const QColor view = pane()->lstLog->backColor();
+    EXPECT_EQ(editor->ListView1->palette().color(QPalette::Base), view);
+    EXPECT_EQ(editor->frmSched->palette().color(QPalette::Window), view);
+    EXPECT_EQ(editor->palette().color(QPalette::Window), view);
 
     // A second Edit Filters brings the same editor forward.
     EXPECT_EQ(edit(), editor);
@@ -392,4 +398,26 @@ TEST_F(FilterEditorTest, ClosingTheTailWindowClosesItsEditor)
     ASSERT_TRUE(editor);
     window->close();
     ASSERT_TRUE(waitFor([&] { return editor.isNull(); }));
+}
+
+TEST_F(FilterEditorTest, TheListFillsTheRoomBelowTheInputs)
+{
+    ASSERT_TRUE(window);
+    frmFilters* editor = edit();
+    ASSERT_TRUE(editor);
+    using platform::ui::toPixelsX;
+    using platform::ui::toPixelsY;
+    editor->resize(toPixelsX(12000), toPixelsY(9000));
+    const QRect frame = editor->filtersFrame->geometry();
+    const QRect list = editor->ListView1->geometry();
+    EXPECT_EQ(list.left(), frame.left());
+    EXPECT_GT(list.top(), frame.bottom());
+    EXPECT_NEAR(list.right() + 1 + editor->VScroll1->width(), editor->width() - toPixelsX(240), 2);
+    EXPECT_EQ(editor->VScroll1->geometry().top(), list.top());
+    EXPECT_EQ(editor->VScroll1->height(), list.height());
+    EXPECT_GT(list.height(), toPixelsY(9000 - 3555 - 875) - 3);
+
+    // Too small for the list: it keeps the last size it could take.
+    editor->resize(toPixelsX(12000), toPixelsY(3000));
+    EXPECT_EQ(editor->ListView1->height(), list.height());
 }
