@@ -23,6 +23,7 @@ class CopyPlan;
 }
 
 namespace modQuorvane {
+enum class LeaseAction;
 enum class NodeReportKind;
 }
 
@@ -316,7 +317,7 @@ public:
     void mnuIPStats_Click();
     void mnuAdapterConfig_Click();
     void mnuUsers_Click();
-    // Without behaviour yet.
+    // Remote tools, on CurrentNode only (hidden for all selected nodes).
     void mnuExplore_Click();
     void mnuSysInfo_Click();
     void mnuRemoteMGT_Click();
@@ -331,6 +332,8 @@ public:
     void ShowIPConfigOnAllNodes();
     void ShowSystemSummaryOnAllNodes();
     void ShowAdapterConfigOnAllNodes();
+    void ReleaseDHCPOnAllNodes();
+    void RenewDHCPOnAllNodes();
 
     // ---- What the support procedures use of the window (MainForm) -----------
     QWidget* formWidget() override { return this; }
@@ -389,6 +392,12 @@ private:
     void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
                            bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)());
     void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
+    // The DHCP lease commands: on CurrentNode, or (bAllNodes) the run over all
+    // selected nodes.
+    void LeaseCommand(modQuorvane::LeaseAction action);
+    void LeaseOnAllNodes(modQuorvane::LeaseAction action);
+    // Sends the enclosed message to a host and shows the outcome.
+    void SendMessageToHost(const QString& host, const QString& enclosed);
 
     std::uint32_t backColor_ = 0x80000005u;
     copyplan::CopyPlan* plan_ = nullptr;

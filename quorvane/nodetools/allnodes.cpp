@@ -9,8 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "appversion.h"
-#include "platform/core/paths.h"
 #include "platform/core/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
@@ -19,6 +17,7 @@
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/core/reportfiles.h"
 #include "quorvane/nodetools/nodetools.h"
+#include "quorvane/nodetools/runfile.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
@@ -26,11 +25,6 @@ using namespace modQuorvane;
 using platform::ui::MousePointer;
 
 namespace {
-
-QString versionLine()
-{
-    return VersionLine(appversion::Major, appversion::Minor, appversion::Revision);
-}
 
 // The report step of one node.
 QString reportStep(NodeReportKind kind, const QString& node)
@@ -46,56 +40,20 @@ QString reportStep(NodeReportKind kind, const QString& node)
         return GetSystemSummary(node);
     case NodeReportKind::Adapters:
         return GetAdapterConfiguration(node);
+    case NodeReportKind::Release:
+    case NodeReportKind::Renew:
+        break;  // their runs call the lease methods themselves
     }
     return {};
 }
-
-// The file of one run. A file that cannot be written is reported once (a
-// box and a history entry, with the run's name) and the run goes on in the
-// history log alone.
-class RunFile {
-public:
-    RunFile(const QString& runner, const QString& windowsPath) : runner_(runner), path_(windowsPath)
-    {
-        if (!windowsPath.isEmpty())
-            local_ = platform::paths::toLocal(windowsPath).path;
-    }
-
-    bool usable() const { return !local_.isEmpty(); }
-    const QString& path() const { return path_; }
-
-    void createAnew()
-    {
-        QString error;
-        if (usable() && !CreateEmptyFile(local_, &error))
-            fail(error);
-    }
-
-    void append(const QStringList& lines)
-    {
-        QString error;
-        if (usable() && !AppendLines(local_, lines, &error))
-            fail(error);
-    }
-
-private:
-    void fail(const QString& error)
-    {
-        const QString text = runner_ + QStringLiteral(": Can't write ") + path_ + QStringLiteral("\r\n") + error;
-        local_.clear();
-        WriteHistory(text, true, ErrorColor);
-        Box(text, platform::ui::msg::Critical, FormCaption());
-    }
-
-    QString runner_;
-    QString path_;
-    QString local_;
-};
 
 }  // namespace
 
 void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
 {
+    const AllNodesRunScope run;
+    if (!run.started())
+        return;
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
@@ -111,7 +69,7 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
     cmdGO->hide();
     cmdGO->setEnabled(false);
     WriteHistory(ReportStartHeading(kind), true, HeadingColor);
-    file.append(ReportHeader(kind, {versionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
+    file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
 
     if (file.usable() && mnuCreateLogs->isChecked()) {
         ShowLog(file.path());
@@ -175,6 +133,9 @@ void frmQuorvane::ShowAdapterConfigOnAllNodes()
 
 void frmQuorvane::PingOnAllNodes()
 {
+    const AllNodesRunScope run;
+    if (!run.started())
+        return;
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
@@ -190,7 +151,7 @@ void frmQuorvane::PingOnAllNodes()
     cmdAbort->setEnabled(true);
     cmdGO->hide();
     cmdGO->setEnabled(false);
-    file.append(PingHostsHeader(versionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
+    file.append(PingHostsHeader(RunVersionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
 
     txtLog->hide();
     StatusBar1_PanelClick(1);
