@@ -25,6 +25,7 @@ class CopyPlan;
 namespace modQuorvane {
 enum class LeaseAction;
 enum class NodeReportKind;
+class RunFile;
 }
 
 namespace platform::ui {
@@ -392,6 +393,15 @@ private:
     void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
                            bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)());
     void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
+    // The frame of the runs over all selected nodes: Abort shown and Start
+    // hidden; the report file opened with its header (the start heading in
+    // the history before it, or left to the caller) and handed to the log
+    // viewer or the history view brought up; an entry of lstSelected selected
+    // (its text returned); the common end and "Ready.".
+    modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst);
+    void ShowAbortForRun();
+    QString SelectRunEntry(int row);
+    void EndNodeReportRun();
     // The DHCP lease commands: on CurrentNode, or (bAllNodes) the run over all
     // selected nodes.
     void LeaseCommand(modQuorvane::LeaseAction action);

@@ -49,6 +49,50 @@ QString reportStep(NodeReportKind kind, const QString& node)
 
 }  // namespace
 
+RunFile frmQuorvane::OpenNodeReport(NodeReportKind kind, bool headingFirst)
+{
+    State& s = state();
+    // CreateLogPath reports a Logs folder it cannot make; the run then goes
+    // on in the history log.
+    RunFile file(ReportRunnerName(kind), CreateLogPath(ReportFileName(kind)));
+    s.AbortRequested = false;
+    ShowAbortForRun();
+    if (headingFirst)
+        WriteHistory(ReportStartHeading(kind), true, HeadingColor);
+    file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
+
+    if (file.usable() && mnuCreateLogs->isChecked()) {
+        ShowLog(file.path());
+    } else {
+        txtLog->hide();
+        StatusBar1_PanelClick(1);
+    }
+    return file;
+}
+
+void frmQuorvane::ShowAbortForRun()
+{
+    cmdAbort->show();
+    cmdAbort->setEnabled(true);
+    cmdGO->hide();
+    cmdGO->setEnabled(false);
+}
+
+QString frmQuorvane::SelectRunEntry(int row)
+{
+    QListWidgetItem* entry = lstSelected->item(row);
+    lstSelected->setCurrentItem(entry);
+    entry->setSelected(true);
+    return entry->text();
+}
+
+void frmQuorvane::EndNodeReportRun()
+{
+    AbortProcessing();
+    setFormMousePointer(MousePointer::Default);
+    setStatusText(QStringLiteral("Ready."));
+}
+
 void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
 {
     const AllNodesRunScope run;
@@ -60,32 +104,12 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
     if (lstSelected->count() == 0)
         return;
 
-    // CreateLogPath reports a Logs folder it cannot make; the run then goes
-    // on in the history log.
-    RunFile file(ReportRunnerName(kind), CreateLogPath(ReportFileName(kind)));
-    s.AbortRequested = false;
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
-    WriteHistory(ReportStartHeading(kind), true, HeadingColor);
-    file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
-
-    if (file.usable() && mnuCreateLogs->isChecked()) {
-        ShowLog(file.path());
-    } else {
-        txtLog->hide();
-        StatusBar1_PanelClick(1);
-    }
+    RunFile file = OpenNodeReport(kind, true);
     setFormMousePointer(MousePointer::ArrowHourglass);
-
     for (int i = 0; i < lstSelected->count(); ++i) {
         if (s.AbortRequested)
             break;
-        QListWidgetItem* entry = lstSelected->item(i);
-        lstSelected->setCurrentItem(entry);
-        entry->setSelected(true);
-        const QString node = entry->text();
+        const QString node = SelectRunEntry(i);
         if (!node.isEmpty()) {
             const NodeStepTexts texts = ReportStepTexts(kind, node);
             setStatusText(texts.status);
@@ -100,10 +124,7 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
         // Abort is seen here, before the next node.
         platform::ui::DoEvents();
     }
-
-    AbortProcessing();
-    setFormMousePointer(MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    EndNodeReportRun();
 }
 
 void frmQuorvane::ShowUsersOnAllNodes()
@@ -147,10 +168,7 @@ void frmQuorvane::PingOnAllNodes()
     RunFile file(QStringLiteral("PingOnAllNodes"), CreateLogPath(QString::fromLatin1(PingHostsFileName)));
     file.createAnew();
     s.AbortRequested = false;
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
+    ShowAbortForRun();
     file.append(PingHostsHeader(RunVersionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
 
     txtLog->hide();
@@ -166,10 +184,7 @@ void frmQuorvane::PingOnAllNodes()
     for (int i = 0; i < count && i < lstSelected->count(); ++i) {
         if (s.AbortRequested)
             break;
-        QListWidgetItem* entry = lstSelected->item(i);
-        lstSelected->setCurrentItem(entry);
-        entry->setSelected(true);
-        const QString name = entry->text().mid(2);
+        const QString name = SelectRunEntry(i).mid(2);
         const QString pinging = QStringLiteral("Pinging ") + name + QStringLiteral("...");
         setStatusText(pinging);
         platform::ui::DoEvents();

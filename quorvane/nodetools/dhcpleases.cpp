@@ -156,37 +156,17 @@ void frmQuorvane::LeaseOnAllNodes(LeaseAction action)
         return;
 
     const NodeReportKind kind = LeaseReportKind(action);
-    // CreateLogPath reports a Logs folder it cannot make; the run then goes
-    // on in the history log.
-    RunFile file(ReportRunnerName(kind), CreateLogPath(ReportFileName(kind)));
-    s.AbortRequested = false;
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
-    file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
-    if (file.usable() && mnuCreateLogs->isChecked()) {
-        ShowLog(file.path());
-    } else {
-        txtLog->hide();
-        StatusBar1_PanelClick(1);
-    }
+    RunFile file = OpenNodeReport(kind, false);
     setFormMousePointer(MousePointer::ArrowHourglass);
     platform::ui::DoEvents();
     WriteHistory(ReportStartHeading(kind), true, HeadingColor);
 
     for (int i = 0; i < lstSelected->count() && !s.AbortRequested; ++i) {
-        QListWidgetItem* entry = lstSelected->item(i);
-        lstSelected->setCurrentItem(entry);
-        entry->setSelected(true);
-        if (!entry->text().isEmpty() && !leaseNodeInRun(*this, action, entry->text(), file))
+        const QString node = SelectRunEntry(i);
+        if (!node.isEmpty() && !leaseNodeInRun(*this, action, node, file))
             break;
         // Abort is seen here, before the next node.
         platform::ui::DoEvents();
     }
-
-    AbortProcessing();
-    s.RequestPending.text = formCaption();
-    setFormMousePointer(MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    EndNodeReportRun();
 }

@@ -74,11 +74,9 @@ void frmQuorvane::mnuMessage_Click()
         if (s.AbortRequested)
             break;
         setFormMousePointer(MousePointer::Hourglass);
-        QListWidgetItem* entry = lstSelected->item(i);
-        lstSelected->setCurrentItem(entry);
-        entry->setSelected(true);
-        if (!entry->text().isEmpty())
-            SendMessageToHost(entry->text().mid(2), enclosed);
+        const QString node = SelectRunEntry(i);
+        if (!node.isEmpty())
+            SendMessageToHost(node.mid(2), enclosed);
     }
     setFormMousePointer(MousePointer::Default);
 }
