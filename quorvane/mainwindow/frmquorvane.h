@@ -26,6 +26,7 @@ namespace modQuorvane {
 enum class LeaseAction;
 enum class NodeReportKind;
 class RunFile;
+class AllNodesRunScope;
 }
 
 namespace platform::ui {
@@ -421,11 +422,14 @@ private:
     void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
                            bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)());
     void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
-    // The frame of the runs over all selected nodes: Abort shown and Start
+    // The frame of the runs over all selected nodes: the start (nothing when
+    // another run is under way; the port monitor stopped and the window
+    // served once; false when the list holds no entry); Abort shown and Start
     // hidden; the report file opened with its header (the start heading in
     // the history before it, or left to the caller) and handed to the log
     // viewer or the history view brought up; an entry of lstSelected selected
     // (its text returned); the common end and "Ready.".
+    bool StartAllNodesRun(const modQuorvane::AllNodesRunScope& run);
     modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst);
     void ShowAbortForRun();
     QString SelectRunEntry(int row);

@@ -93,16 +93,21 @@ void frmQuorvane::EndNodeReportRun()
     setStatusText(QStringLiteral("Ready."));
 }
 
+bool frmQuorvane::StartAllNodesRun(const AllNodesRunScope& run)
+{
+    if (!run.started())
+        return false;
+    state().MonitorRunning = false;
+    platform::ui::DoEvents();
+    return lstSelected->count() > 0;
+}
+
 void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
 {
     const AllNodesRunScope run;
-    if (!run.started())
+    if (!StartAllNodesRun(run))
         return;
     State& s = state();
-    s.MonitorRunning = false;
-    platform::ui::DoEvents();
-    if (lstSelected->count() == 0)
-        return;
 
     RunFile file = OpenNodeReport(kind, true);
     setFormMousePointer(MousePointer::ArrowHourglass);
@@ -155,15 +160,11 @@ void frmQuorvane::ShowAdapterConfigOnAllNodes()
 void frmQuorvane::PingOnAllNodes()
 {
     const AllNodesRunScope run;
-    if (!run.started())
+    if (!StartAllNodesRun(run))
         return;
     State& s = state();
-    s.MonitorRunning = false;
-    platform::ui::DoEvents();
     // Raised for the whole run; the list's menu lowers it when the run returns.
     s.TreeBusy = true;
-    if (lstSelected->count() == 0)
-        return;
 
     RunFile file(QStringLiteral("PingOnAllNodes"), CreateLogPath(QString::fromLatin1(PingHostsFileName)));
     file.createAnew();

@@ -144,13 +144,9 @@ void frmQuorvane::LeaseCommand(LeaseAction action)
 void frmQuorvane::LeaseOnAllNodes(LeaseAction action)
 {
     const AllNodesRunScope run;
-    if (!run.started())
+    if (!StartAllNodesRun(run))
         return;
     State& s = state();
-    s.MonitorRunning = false;
-    platform::ui::DoEvents();
-    if (lstSelected->count() == 0)
-        return;
     if (Box(LeaseConfirmation(action, s.CurrentDomain), platform::ui::msg::YesNo | platform::ui::msg::Critical,
             formCaption()) != platform::ui::msg::Yes)
         return;
