@@ -138,12 +138,29 @@ TEST_F(DhcpLeaseCommandTest, ANodeThatCannotBeReachedStopsAtTheConnectionCheck)
 TEST_F(DhcpLeaseCommandTest, OnThisComputerTheLeasesAreNotChanged)
 {
     ASSERT_NE(nodeItem(localNode()), nullptr);
-    const QString before = history();
-    onNode(localNode(), form->mnuReleaseDHCP);
-    const QString added = history().mid(before.size());
+    // Whatever the network folder says of this computer, its own adapters
+    // answer, and its node.ini is not a lease to release.
+    const QString ini = world.network() + "/CORP/" + platform::net::computerName() + "/node.ini";
+    TempWorld::writeFile(ini, QByteArray(nodenetwork::LeasesIni).replace("address=127.0.0.19", "address=127.0.0.1"));
+    const QByteArray iniBefore = TempWorld::readFile(ini);
     const QString bare = localNode().mid(2);
-    EXPECT_EQ(added.count("DHCP leases COULD NOT be Released on node " + bare + "!"), localDhcpAdapters());
-    EXPECT_FALSE(added.contains("Successfully"));
+    const struct {
+        QAction* command;
+        QString failure;
+    } cases[] = {
+        {form->mnuReleaseDHCP, "DHCP leases COULD NOT be Released on node " + bare + "!"},
+        {form->mnuRenewDNS, "DHCP leases COULD NOT be Renewed on node " + bare + "!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command->objectName().toStdString());
+        const QString before = history();
+        onNode(localNode(), c.command);
+        const QString added = history().mid(before.size());
+        // One "not supported" failure for each of this computer's DHCP-enabled adapters.
+        EXPECT_EQ(added.count(c.failure), localDhcpAdapters());
+        EXPECT_FALSE(added.contains("Successfully")) << added.toStdString();
+    }
+    EXPECT_EQ(TempWorld::readFile(ini), iniBefore);
 }
 
 // ---- All selected nodes -----------------------------------------------------------------
