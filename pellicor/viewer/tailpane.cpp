@@ -389,8 +389,3 @@ void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 /*lngEnd*/)
 {
     // A window has no filter rows yet: no text is matched and no command starts.
 }
-
-qsizetype TailPane::filterRowCount() const
-{
-    return 0;
-}

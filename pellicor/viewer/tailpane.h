@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "pellicor/filters/core/filterrows.h"
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/tailfollower.h"
 
@@ -71,7 +72,11 @@ public:
 
     // The filters run over the appended range [lngStart, lngEnd) of the view.
     void ProcessFilters(qint64 lngStart, qint64 lngEnd);
-    qsizetype filterRowCount() const;
+    qsizetype filterRowCount() const { return ListView1.size(); }
+    // The window's filters (its hidden list ListView1): saved, loaded, copied
+    // and edited here.
+    pellicor::filters::FilterRows& filterRows() { return ListView1; }
+    const pellicor::filters::FilterRows& filterRows() const { return ListView1; }
 
     // The poll interval the window's creator gives it; its first load keeps it.
     void setOwnPollInterval(int ms);
@@ -109,6 +114,7 @@ private:
     QWidget* captionWindow_;
     FileName file_;
     TailFollower follower_;
+    pellicor::filters::FilterRows ListView1;
     qint64 lngBytesLoaded = 0;
     qint64 lngFileSize = 0;
     qint64 lngTailSize = 0;
