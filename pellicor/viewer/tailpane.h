@@ -1,18 +1,23 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "pellicor/filters/core/filterrows.h"
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/tailfollower.h"
 
+class QAction;
 class QMenu;
 class QTimer;
+class frmFind;
 
 namespace platform::ui {
+class CommonDialog;
 class LogTextBox;
 class StatusBar;
 }  // namespace platform::ui
@@ -53,6 +58,19 @@ public:
     platform::ui::StatusBar* StatusBar1 = nullptr;
     // The popup menu of the view (owned by the host).
     QMenu* RightClick = nullptr;
+    // The common dialog of the colour and font commands: the frame's for a
+    // child, the window's own for a free-standing window (set by the host).
+    platform::ui::CommonDialog* Comdlg1 = nullptr;
+    // The view's commands on RightClick (made by addViewCommands).
+    QAction* mnuPollInterval = nullptr;
+    QAction* mnuFilters = nullptr;
+    QAction* mnuReprocess = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuEditFile = nullptr;
+    QAction* mnuBackground = nullptr;
+    QAction* mnuForeground = nullptr;
+    QAction* mnuFont = nullptr;
 
     // ---- Operations ---------------------------------------------------------
     // The load: the short name, the view's margin and caret, the text format.
@@ -70,6 +88,34 @@ public:
     // The close: the dialogs close, the file is released, the timer stops.
     void Form_Unload();
 
+    // ---- View commands --------------------------------------------------------
+    // Adds the view's commands to the host's popup menu, from Polling
+    // Interval to Font; "Reprocess Filters" shows while text is selected.
+    void addViewCommands(QMenu* menu);
+    void mnuPollInterval_Click();
+    void mnuFind_Click();
+    void mnuCopy_Click();
+    void mnuEditFile_Click();
+    void mnuBackground_Click();
+    void mnuForeground_Click();
+    void mnuFont_Click();
+    // A click in the view on a filter hit (red, bold, italic, underlined) and
+    // a click on status panel 3 open the filter editor.
+    void lstLog_Click();
+    void StatusBar1_PanelClick(int panel);
+    // The window's find dialog while it is open.
+    frmFind* findDialog() const;
+
+    // Gives the whole text of the view the format of appended text (colour,
+    // font, bold, italic, size); the caret returns where it was.
+    void formatWholeText();
+    // The window follows another file: the view is emptied, the find dialog
+    // and the filters go, and the window's own poll interval is forgotten;
+    // the first load (Main) then starts it on the file.
+    void followAnotherFile(const QString& name);
+    // The window's caption (the host's), which titles its boxes.
+    QString caption() const;
+
     // The filters run over the appended range [lngStart, lngEnd) of the view.
     void ProcessFilters(qint64 lngStart, qint64 lngEnd);
     qsizetype filterRowCount() const { return ListView1.size(); }
@@ -78,9 +124,13 @@ public:
     pellicor::filters::FilterRows& filterRows() { return ListView1; }
     const pellicor::filters::FilterRows& filterRows() const { return ListView1; }
 
-    // The poll interval the window's creator gives it; its first load keeps it.
+    // The poll interval the window's creator gives it; its first load keeps
+    // it. A window that runs takes it at once; 0 stops its polling.
     void setOwnPollInterval(int ms);
     int pollInterval() const { return interval_; }
+
+    // Switches the poll timer on again, unless the window stopped after a failure.
+    void restartPoller();
 
     // The window stopped polling after a failure (its caption is marked).
     bool isDisabled() const { return disabled_; }
@@ -98,8 +148,13 @@ public:
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
 
+signals:
+    // Background gave the view another colour (the filter editor wears it).
+    void viewBackColorChanged(const QColor& color);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void append(const QString& text, qint64* start, qint64* end);
@@ -108,7 +163,11 @@ private:
     // A failure while following: the message box, then the disabled state
     // with the view disabled.
     void failure(const QString& lead, const FileError& error);
-    void restartPoller();
+    // Applies a format to the whole text of the view, the caret back after it.
+    void formatAll(const std::function<void()>& format);
+    // The dialog of the colour and font commands, prepared as they need it.
+    platform::ui::CommonDialog* formatDialog();
+    void recolourMenus();
 
     Host host_;
     QWidget* captionWindow_;
@@ -129,4 +188,5 @@ private:
     bool ticked_ = false;      // the first tick after the first load has run
     bool catchingUp_ = false;  // the last tick left text to read
     QElapsedTimer roundStart_;  // when the tick that began the current read began
+    QPointer<frmFind> frmFindDialog;
 };
