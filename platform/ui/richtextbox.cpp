@@ -1,5 +1,6 @@
 #include "platform/ui/richtextbox.h"
 
+#include <QMouseEvent>
 #include <QSaveFile>
 
 #include "platform/ui/rtf.h"
@@ -9,6 +10,13 @@ namespace platform::ui {
 RichTextBox::RichTextBox(QWidget* parent) : TextBoxBase<QTextEdit>(parent)
 {
     setAcceptRichText(true);
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
 }
 
 QString RichTextBox::textRtf() const { return rtf::write(*document()); }

@@ -17,6 +17,14 @@ public:
     // The whole text as rich text (RTF), and saved to a local file.
     QString textRtf() const;
     bool saveRtf(const QString& localPath, QString* error = nullptr) const;
+
+signals:
+    // A left-button click ended on the box, after the box placed its caret
+    // (or the selection the press started).
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 }  // namespace platform::ui

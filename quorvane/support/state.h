@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTreeWidgetItem>
 #include <array>
 #include <vector>
@@ -85,6 +86,14 @@ struct State {
     QString PortMonitorOutput;
     bool MonitorView = false;
     QString SelectedIPAddress;
+    // A port-monitor sample is being taken; a sample asked for meanwhile
+    // waits for it and follows at once.
+    bool SampleInProgress = false;
+    bool SampleRequested = false;
+    // The end of the latest sample in the history log: what others write to
+    // the log while the monitor runs stands after it and stays when the next
+    // sample replaces it.
+    QTextCursor SampleEnd;
     QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
     qint64 SourceCount = 0;      // sources in the copy plan
     bool CopyPathDragging = false;
