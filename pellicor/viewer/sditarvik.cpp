@@ -74,11 +74,11 @@ void SDITarvik::mnuOpen_Click()
     Comdlg1->FilterIndex = 1;
     Comdlg1->Flags = ReadOnlyTicked;
     QPointer<SDITarvik> self(this);
-    bool chosen = Comdlg1->ShowOpen();
+    const QString name = Comdlg1->ShowOpen() ? Comdlg1->FileName : QString();
     if (!self)
         return;
-    const QString name = Comdlg1->FileName;
-    if (chosen && !name.isEmpty()) {
+    bool chosen = !name.isEmpty();
+    if (chosen) {
         const FileName file = resolveFileName(name);
         if (file.local.isEmpty() || !QFileInfo::exists(file.local)) {
             platform::ui::msgBox(name + QStringLiteral("\r\nDoes not exist."), platform::ui::msg::Critical,

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -232,11 +233,18 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
         reading.empty = true;
         return reading;
     }
-    QString text = QString::fromUtf8(bytes);
-    text.replace(CrLf, QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
+    QByteArray text = bytes;
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    QStringList lines;
+    for (const QByteArray& line : text.split('\n')) {
+        // A line that is not UTF-8 comes from a machine whose 8-bit code page
+        // wrote it: it is read as Latin-1.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8.decode(line);
+        lines.append(utf8.hasError() ? QString::fromLatin1(line) : decoded);
+    }
+    if (text.endsWith('\n'))
         lines.removeLast();  // the last line's end opens no line
     reading.banner = lines.value(0) == Banner;
     if (!reading.banner)

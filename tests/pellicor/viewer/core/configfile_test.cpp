@@ -375,3 +375,15 @@ TEST(ConfigFile, AFileIsReadWholeAndReplacedAtOnce)
     EXPECT_EQ(pipe.number, EINVAL);
     EXPECT_TRUE(pipe.description.contains(QStringLiteral("Not a regular file")));
 }
+
+TEST(ConfigFile, ALineThatIsNotUtf8IsReadInTheEightBitCodePage)
+{
+    const QByteArray file = "#--- PELLICOR CONFIGURATION FILE ---\r\n"
+                            "Monitor=C:\\Logs\\caf\xe9.log\r\n"            // written on Windows
+                            "Monitor=C:\\Logs\\caf\xc3\xa9-utf8.log\r\n";  // written here
+    const Reading reading = read(file, keyAsGiven);
+    ASSERT_FALSE(reading.failure);
+    ASSERT_EQ(reading.steps.size(), 2);
+    EXPECT_EQ(reading.steps.at(0).text, QStringLiteral("C:\\Logs\\caf\u00e9.log"));
+    EXPECT_EQ(reading.steps.at(1).text, QStringLiteral("C:\\Logs\\caf\u00e9-utf8.log"));
+}
