@@ -19,13 +19,6 @@ namespace {
 
 class ConfigurationTest : public PellicorTest {
 protected:
-    ~ConfigurationTest() override
-    {
-        for (SDITarvik* window : SDITarvik::windows())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Saves through File > Save Configuration into a file of the world; the
     // box that the writing shows, when one is expected.
     void save(const QString& localPath, const QString& failure = {})
@@ -72,13 +65,7 @@ protected:
     static FilterRow row(const QString& filter, const QString& command, const QDateTime& start, const QDateTime& end,
                          const QString& subCharacters)
     {
-        FilterRow made;
-        made.filterString = filter;
-        made.commandString = command;
-        made.scheduleStart = start;
-        made.scheduleEnd = end;
-        made.subCharacters = subCharacters;
-        return made;
+        return FilterRow{filter, command, start, end, subCharacters};
     }
 
     QStringList registeredFiles()

@@ -16,13 +16,6 @@ namespace {
 
 class DetachTest : public PellicorTest {
 protected:
-    ~DetachTest() override
-    {
-        for (SDITarvik* window : SDITarvik::windows())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // A window on a.log with three filters (two have found something), its
     // own interval and its own format.
     frmTarvik* prepared()

@@ -33,9 +33,6 @@ protected:
     }
     ~HelpTest() override
     {
-        for (SDITarvik* window : SDITarvik::windows())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (hadReadme_)
             qputenv("PELLICOR_README", readme_);
         else

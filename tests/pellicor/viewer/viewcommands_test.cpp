@@ -23,13 +23,6 @@ namespace {
 
 class ViewCommandsTest : public PellicorTest {
 protected:
-    ~ViewCommandsTest() override
-    {
-        for (SDITarvik* window : SDITarvik::windows())
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // A window showing "alpha\nbravo\ncharlie\n".
     frmTarvik* opened()
     {
