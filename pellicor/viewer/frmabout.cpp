@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QStyle>
 #include <cmath>
+#include <optional>
 
 #include "appversion.h"
 #include "platform/core/paths.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
+#include "quorvane/nodetools/core/remotetools.h"
 
 namespace msg = platform::ui::msg;
 
@@ -114,8 +116,17 @@ void frmAbout::Form_Load()
     lblURL->setText(MakerName);
 }
 
+// The tool is looked for where Quorvane's System Info looks for it: its
+// fixed folder, then the folders the registry names.
 void frmAbout::StartSysInfo()
 {
+    if (const std::optional<QString> tool = modQuorvane::FindMsinfoTool()) {
+        platform::process::Request request;
+        request.kind = platform::process::Kind::Program;
+        request.program = *tool;
+        if (platform::process::start(request).ok)
+            return;
+    }
     platform::ui::msgBox(QStringLiteral("System Information Is Unavailable At This Time"), msg::Exclamation,
                          ProgramTitle, this);
 }

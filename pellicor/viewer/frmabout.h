@@ -32,7 +32,7 @@ public:
     platform::ui::CommonDialog* Comdlg1 = nullptr;
 
     void Form_Load();
-    // The system information tool has no counterpart here: it says so.
+    // Starts the system information tool, or says that it is unavailable.
     void StartSysInfo();
     void cmdOK_Click();
     void cmdSysInfo_Click();
