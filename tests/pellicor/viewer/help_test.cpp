@@ -206,31 +206,16 @@ TEST_F(HelpTest, TheAboutBoxsButtonsAndLinks)
 
 TEST_F(HelpTest, SystemInfoStartsTheToolWhereItIsFound)
 {
-    const struct {
-        const char* why;
-        const char* toolIn;  // a folder of drive C:
-        QByteArray registry;
-        QString program;
-    } cases[] = {
-        {"the fixed folder", "Program Files/Common Files/Microsoft Shared/MSINFO", {},
-         "c:\\program files\\common files\\microsoft shared\\msinfo\\MSINFO32.EXE"},
-        {"the folder the registry names", "Tools",
-         "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n\"PATH\"=\"C:\\\\Tools\"\r\n",
-         "C:\\Tools\\MSINFO32.EXE"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        QDir(world.driveC()).removeRecursively();
-        TempWorld::writeFile(world.driveC() + QLatin1Char('/') + QString::fromLatin1(c.toolIn) + "/MSINFO32.EXE", "MZ");
-        TempWorld::writeFile(world.registryFile(), c.registry);
-        const qsizetype before = processes.requests(Kind::Program).size();
-        EXPECT_TRUE(whileAboutShows(frame->mnuAbout, [&](frmAbout* about) {
-            QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
-        }));
-        ASSERT_EQ(processes.requests(Kind::Program).size(), before + 1);
-        EXPECT_EQ(processes.requests(Kind::Program).last().program, c.program);
-        EXPECT_TRUE(processes.requests(Kind::Program).last().arguments.isEmpty());
-    }
+    // The look-up is Quorvane's (tested there): here, the folder a registry value names.
+    TempWorld::writeFile(world.driveC() + "/Tools/MSINFO32.EXE", "MZ");
+    TempWorld::writeFile(world.registryFile(), "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]"
+                                               "\r\n\"PATH\"=\"C:\\\\Tools\"\r\n");
+    EXPECT_TRUE(whileAboutShows(frame->mnuAbout, [&](frmAbout* about) {
+        QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    }));
+    ASSERT_EQ(processes.requests(Kind::Program).size(), 1);
+    EXPECT_EQ(processes.requests(Kind::Program).last().program, QStringLiteral("C:\\Tools\\MSINFO32.EXE"));
+    EXPECT_TRUE(processes.requests(Kind::Program).last().arguments.isEmpty());
     EXPECT_TRUE(dialogs.asked().isEmpty());
 
     // A tool that cannot start is unavailable too.
