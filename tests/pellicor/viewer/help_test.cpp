@@ -2,7 +2,6 @@
 // about box, from the frame, a tail window and a free-standing window.
 #include <QApplication>
 #include <QDate>
-#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
