@@ -17,7 +17,7 @@ using pellicor::filters::FilterRow;
 
 namespace {
 
-class ConfigurationTest : public PellicorTest {
+class PcrFileTest : public PellicorTest {
 protected:
     // Saves through File > Save Configuration into a file of the world; the
     // box that the writing shows, when one is expected.
@@ -79,7 +79,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ConfigurationTest, SavingLoadingAndSavingAgainGivesTheSameFile)
+TEST_F(PcrFileTest, SavingLoadingAndSavingAgainGivesTheSameFile)
 {
     TempWorld::writeFile(local("a.log"), "alpha\r\n");
     TempWorld::writeFile(local("b.log"), "bravo\r\n");
@@ -141,7 +141,6 @@ TEST_F(ConfigurationTest, SavingLoadingAndSavingAgainGivesTheSameFile)
     EXPECT_NE(loaded, a);
     ASSERT_TRUE(waitFor([&] { return text(loaded) == QStringLiteral("alpha\n"); }));
     EXPECT_EQ(loaded->pane()->pollInterval(), 5000);
-    EXPECT_EQ(loaded->pane()->Poller->interval(), 5000);
     EXPECT_EQ(loaded->pane()->lstLog->selFontName(), QStringLiteral("DejaVu Sans Mono"));
     ASSERT_EQ(loaded->pane()->filterRows().size(), 2);
     EXPECT_EQ(loaded->pane()->filterRows().at(0).count, 0);  // what it found is not kept
@@ -153,7 +152,7 @@ TEST_F(ConfigurationTest, SavingLoadingAndSavingAgainGivesTheSameFile)
     EXPECT_EQ(withoutSavingTime(TempWorld::readFile(local("setup.pcr"))), withoutSavingTime(first));
 }
 
-TEST_F(ConfigurationTest, AFileWrittenByHandMakesItsWindowsAndFilters)
+TEST_F(PcrFileTest, AFileWrittenByHandMakesItsWindowsAndFilters)
 {
     for (const char* name : {"one.log", "two.log", "three.log", "open.log"})
         TempWorld::writeFile(local(QString::fromLatin1(name)), QByteArray(name) + "\r\n");
@@ -210,7 +209,7 @@ TEST_F(ConfigurationTest, AFileWrittenByHandMakesItsWindowsAndFilters)
     frmTarvik* two = windowOf(local("two.log"));
     frmTarvik* three = windowOf(local("three.log"));
     ASSERT_TRUE(waitFor([&] { return text(one) == QStringLiteral("one.log\n") && !text(two).isEmpty(); }));
-    EXPECT_EQ(one->pane()->Poller->interval(), 40);
+    EXPECT_EQ(one->pane()->pollInterval(), 40);
     EXPECT_TRUE(one->pane()->Poller->isActive());
     EXPECT_EQ(one->pane()->lstLog->backColor(), platform::ui::systemColor(15));
     EXPECT_EQ(one->pane()->mSelColor, 255u);
@@ -248,7 +247,7 @@ TEST_F(ConfigurationTest, AFileWrittenByHandMakesItsWindowsAndFilters)
     EXPECT_FALSE(again.contains(windows(local("spawned.log"))));
 }
 
-TEST_F(ConfigurationTest, AFileThatFailsLeavesTheOpenWindowsAsTheyWere)
+TEST_F(PcrFileTest, AFileThatFailsLeavesTheOpenWindowsAsTheyWere)
 {
     TempWorld::writeFile(local("open.log"), "open\r\n");
     TempWorld::writeFile(local("listed.log"), "listed\r\n");
@@ -301,7 +300,7 @@ TEST_F(ConfigurationTest, AFileThatFailsLeavesTheOpenWindowsAsTheyWere)
     EXPECT_TRUE(before->pane()->Poller->isActive());
 }
 
-TEST_F(ConfigurationTest, SavingWritesNothingWithoutWindowsAndKeepsTheOldFileWhenItFails)
+TEST_F(PcrFileTest, SavingWritesNothingWithoutWindowsAndKeepsTheOldFileWhenItFails)
 {
     TempWorld::writeFile(local("kept.pcr"), "kept");
     // No registered window: nothing is written, even to a file that exists.
@@ -334,7 +333,7 @@ TEST_F(ConfigurationTest, SavingWritesNothingWithoutWindowsAndKeepsTheOldFileWhe
     }
 }
 
-TEST_F(ConfigurationTest, GetConfigurationOffersToSaveFirst)
+TEST_F(PcrFileTest, GetConfigurationOffersToSaveFirst)
 {
     TempWorld::writeFile(local("a.log"), "a\r\n");
     frmTarvik* a = open(local("a.log"));

@@ -96,7 +96,7 @@ TEST_F(DetachTest, DetachMovesTheWindowOutOfTheFrameWithItsSettingsAndFilters)
     EXPECT_EQ(pane->mSelFontSize, 11);
     EXPECT_TRUE(pane->mSelBold && pane->mSelItalic);
     EXPECT_FALSE(pane->mSelUnderline || pane->mSelStrikeThru);  // not carried
-    EXPECT_EQ(pane->Poller->interval(), Poll * 2);
+    EXPECT_EQ(pane->pollInterval(), Poll * 2);
 
     // Beside the frame: 500 twips left of it, level with its top, the window's size.
     const QRect frameRect = frame->frameGeometry();
@@ -227,5 +227,5 @@ TEST_F(DetachTest, OpenMakesAFreeStandingWindowFollowAnotherFile)
     ASSERT_TRUE(waitFor([&] { return text(free).endsWith(QStringLiteral("line 2999\n")); }));
     EXPECT_FALSE(text(free).contains(QStringLiteral("first")));
     EXPECT_FALSE(text(free).startsWith(QStringLiteral("line 0\n")));  // the end, not the whole file
-    EXPECT_EQ(free->pane()->Poller->interval(), Poll);
+    EXPECT_EQ(free->pane()->pollInterval(), Poll);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-class FindTest : public PellicorTest {
+class FindDialogTest : public PellicorTest {
 protected:
     // A window on "error at the start\nsecond line\nan ERROR again\n" and its find dialog.
     void SetUp() override
@@ -49,7 +49,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FindTest, TheDialogWearsItsWindowsColoursAndTakesItsLastSearch)
+TEST_F(FindDialogTest, TheDialogWearsItsWindowsColoursAndTakesItsLastSearch)
 {
     EXPECT_TRUE(find->isVisible());
     EXPECT_EQ(find->windowTitle(), QStringLiteral("Find in ") + window->windowTitle());
@@ -89,7 +89,7 @@ TEST_F(FindTest, TheDialogWearsItsWindowsColoursAndTakesItsLastSearch)
     EXPECT_FALSE(otherFind);
 }
 
-TEST_F(FindTest, SearchesIgnoreCaseWrapToTheTopAndMarkEveryHit)
+TEST_F(FindDialogTest, SearchesIgnoreCaseWrapToTheTopAndMarkEveryHit)
 {
     const int second = int(text(window).indexOf(QStringLiteral("ERROR")));
     const struct {
@@ -129,7 +129,7 @@ TEST_F(FindTest, SearchesIgnoreCaseWrapToTheTopAndMarkEveryHit)
     EXPECT_FALSE(markedAt(6, 2));
 }
 
-TEST_F(FindTest, AHitInsideAFilterMarkTurnsBlueAndKeepsItsUnderline)
+TEST_F(FindDialogTest, AHitInsideAFilterMarkTurnsBlueAndKeepsItsUnderline)
 {
     view->setSelStart(19);
     view->setSelLength(6);
@@ -143,7 +143,7 @@ TEST_F(FindTest, AHitInsideAFilterMarkTurnsBlueAndKeepsItsUnderline)
     EXPECT_TRUE(view->selUnderline());
 }
 
-TEST_F(FindTest, TheFindButtonSearchesAndTheLayoutFollowsTheWidth)
+TEST_F(FindDialogTest, TheFindButtonSearchesAndTheLayoutFollowsTheWidth)
 {
     find->txtFind->setText(QStringLiteral("line"));
     QTest::mouseClick(find->cmdFind, Qt::LeftButton);
@@ -158,7 +158,7 @@ TEST_F(FindTest, TheFindButtonSearchesAndTheLayoutFollowsTheWidth)
     EXPECT_TRUE(near(platform::ui::twipsGeometry(find->cmdClose).left, button.left + button.width + 1024));
 }
 
-TEST_F(FindTest, TheFreeStandingWindowHasItsOwnDialog)
+TEST_F(FindDialogTest, TheFreeStandingWindowHasItsOwnDialog)
 {
     find->close();
     window->mnuDetach->trigger();

@@ -22,16 +22,16 @@ using platform::process::Started;
 
 namespace {
 
-class HelpTest : public PellicorTest {
+class ViewerHelpTest : public PellicorTest {
 protected:
-    HelpTest()
+    ViewerHelpTest()
     {
         hadReadme_ = qEnvironmentVariableIsSet("PELLICOR_README");
         readme_ = qgetenv("PELLICOR_README");
         TempWorld::writeFile(helpText(), "How to follow a file.\r\nMore help.\r\n");
         qputenv("PELLICOR_README", QFile::encodeName(helpText()));
     }
-    ~HelpTest() override
+    ~ViewerHelpTest() override
     {
         if (hadReadme_)
             qputenv("PELLICOR_README", readme_);
@@ -79,7 +79,7 @@ private:
 
 }  // namespace
 
-TEST_F(HelpTest, ContentsShowsTheHelpPageWhenTheDesktopCanOpenIt)
+TEST_F(ViewerHelpTest, ContentsShowsTheHelpPageWhenTheDesktopCanOpenIt)
 {
     frame->mnuContents->trigger();
     ASSERT_EQ(processes.requests().size(), 1);
@@ -90,7 +90,7 @@ TEST_F(HelpTest, ContentsShowsTheHelpPageWhenTheDesktopCanOpenIt)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
-TEST_F(HelpTest, WithoutABrowserTheHelpTextFollowsInAMaximisedWindowOnce)
+TEST_F(ViewerHelpTest, WithoutABrowserTheHelpTextFollowsInAMaximisedWindowOnce)
 {
     withoutBrowser();
     TempWorld::writeFile(local("a.log"), "a\r\n");
@@ -125,7 +125,7 @@ TEST_F(HelpTest, WithoutABrowserTheHelpTextFollowsInAMaximisedWindowOnce)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-TEST_F(HelpTest, WithNeitherBrowserNorHelpTextContentsDoesNothing)
+TEST_F(ViewerHelpTest, WithNeitherBrowserNorHelpTextContentsDoesNothing)
 {
     withoutBrowser();
     QFile::remove(helpText());
@@ -134,7 +134,7 @@ TEST_F(HelpTest, WithNeitherBrowserNorHelpTextContentsDoesNothing)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
-TEST_F(HelpTest, TheAboutBoxIsACircleAtItsOwnersCornerWithTheVersion)
+TEST_F(ViewerHelpTest, TheAboutBoxIsACircleAtItsOwnersCornerWithTheVersion)
 {
     const bool shown = whileAboutShows(frame->mnuAbout, [&](frmAbout* about) {
         EXPECT_EQ(about->pos(), frame->frameGeometry().topLeft());
@@ -173,7 +173,7 @@ TEST_F(HelpTest, TheAboutBoxIsACircleAtItsOwnersCornerWithTheVersion)
     }));
 }
 
-TEST_F(HelpTest, TheAboutBoxsButtonsAndLinks)
+TEST_F(ViewerHelpTest, TheAboutBoxsButtonsAndLinks)
 {
     // System Info has no counterpart here: it says so.
     dialogs.message(QStringLiteral("System Information Is Unavailable At This Time"), msg::OK,
@@ -203,7 +203,7 @@ TEST_F(HelpTest, TheAboutBoxsButtonsAndLinks)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-TEST_F(HelpTest, SystemInfoStartsTheToolWhereItIsFound)
+TEST_F(ViewerHelpTest, SystemInfoStartsTheToolWhereItIsFound)
 {
     // The look-up is Quorvane's (tested there): here, the folder a registry value names.
     TempWorld::writeFile(world.driveC() + "/Tools/MSINFO32.EXE", "MZ");

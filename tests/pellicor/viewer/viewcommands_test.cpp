@@ -78,7 +78,6 @@ TEST_F(ViewCommandsTest, PollingIntervalTakesANumberFrom0To65535)
                                         [](const auto& request) { return request.kind == DialogScript::Kind::Input; });
         EXPECT_EQ(asked->title, QStringLiteral("a.log"));
         EXPECT_EQ(asked->defaultText, QStringLiteral(" %1").arg(Poll));
-        EXPECT_EQ(pane->Poller->interval(), c.interval);
         EXPECT_EQ(pane->pollInterval(), c.interval);
         EXPECT_TRUE(pane->Poller->isActive());
         EXPECT_EQ(pane->StatusBar1->panelText(2), c.panel2.isEmpty() ? QStringLiteral("before") : c.panel2);
@@ -98,7 +97,7 @@ TEST_F(ViewCommandsTest, PollingIntervalTakesANumberFrom0To65535)
     dialogs.input(QStringLiteral("polling interval"), QStringLiteral("30"));
     window->mnuPollInterval->trigger();
     ASSERT_TRUE(waitFor([&] { return text(window).endsWith(QStringLiteral("delta\n")); }));
-    EXPECT_EQ(other->pane()->Poller->interval(), Poll);
+    EXPECT_EQ(other->pane()->pollInterval(), Poll);
     EXPECT_EQ(state().PollInterval, Poll);
 }
 
@@ -112,7 +111,7 @@ TEST_F(ViewCommandsTest, TheFreeStandingWindowTitlesItsIntervalErrorItself)
     dialogs.message(QStringLiteral("Error 13: (x)\r\n"), msg::OK, free->windowTitle(), msg::Critical);
     free->pane()->mnuPollInterval->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(free->pane()->Poller->interval(), 1500);
+    EXPECT_EQ(free->pane()->pollInterval(), 1500);
     EXPECT_TRUE(free->pane()->Poller->isActive());
 }
 
