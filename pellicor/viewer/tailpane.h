@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "pellicor/filters/core/dispatcher.h"
 #include "pellicor/filters/core/filterrows.h"
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/tailfollower.h"
@@ -14,6 +15,7 @@
 class QAction;
 class QMenu;
 class QTimer;
+class frmFilters;
 class frmFind;
 
 namespace platform::ui {
@@ -116,8 +118,19 @@ public:
     // The window's caption (the host's), which titles its boxes.
     QString caption() const;
 
-    // The filters run over the appended range [lngStart, lngEnd) of the view.
+    // ---- Filters (tailfilters.cpp) ------------------------------------------
+    // The filters run over the text just appended (strLine), which stands at
+    // [lngStart, lngEnd) of the view: each occurrence is marked, counted, and
+    // starts its row's command.
     void ProcessFilters(qint64 lngStart, qint64 lngEnd);
+    // Reprocess Filters: the filters run again over the view's selection.
+    void mnuReprocess_Click();
+    // Edit Filters: opens the window's filter editor, or brings it forward.
+    void mnuFilters_Click();
+    // The open filter editor; null while FilterFormLoaded is false.
+    frmFilters* filterEditor() const;
+    // How many occurrences the filters found in this window.
+    qint64 filtersVectored() const { return intFiltersVectored; }
     qsizetype filterRowCount() const { return ListView1.size(); }
     // The window's filters (its hidden list ListView1): saved, loaded, copied
     // and edited here.
@@ -148,15 +161,16 @@ public:
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
 
-signals:
-    // Background gave the view another colour (the filter editor wears it).
-    void viewBackColorChanged(const QColor& color);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Marks the occurrences of a pass in the view (positions + offset) and
+    // leaves the selection where the last one puts it.
+    void showFilterPass(const pellicor::filters::PassResult& result, qint64 offset, qint64 maxPos);
+    // Panels 1 and 2 as a tick that read leaves them.
+    void showFileStatus();
     void append(const QString& text, qint64* start, qint64* end);
     void dropOldestLines(qint64 characters);
     void enterDisabled(bool disableView, const QString& reason);
@@ -174,6 +188,8 @@ private:
     FileName file_;
     TailFollower follower_;
     pellicor::filters::FilterRows ListView1;
+    pellicor::filters::FilterDispatcher dispatcher_{&ListView1};
+    QPointer<frmFilters> frmFilterEditor;
     qint64 lngBytesLoaded = 0;
     qint64 lngFileSize = 0;
     qint64 lngTailSize = 0;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "pellicor/filters/frmfilters.h"
 #include "pellicor/viewer/core/valuetext.h"
 #include "pellicor/viewer/frmfind.h"
 #include "pellicor/viewer/frmtarvik.h"
@@ -63,9 +64,8 @@ void TailPane::addViewCommands(QMenu* menu)
 {
     mnuPollInterval = menu->addAction(QStringLiteral("&Polling Interval"), this, [this] { mnuPollInterval_Click(); });
     menu->addSeparator();
-    // The filter commands belong to the window's filters.
-    mnuFilters = menu->addAction(QStringLiteral("&Edit Filters"));
-    mnuReprocess = menu->addAction(QStringLiteral("&Reprocess Filters"));
+    mnuFilters = menu->addAction(QStringLiteral("&Edit Filters"), this, [this] { mnuFilters_Click(); });
+    mnuReprocess = menu->addAction(QStringLiteral("&Reprocess Filters"), this, [this] { mnuReprocess_Click(); });
     mnuReprocess->setVisible(false);
     menu->addSeparator();
     mnuFind = menu->addAction(QStringLiteral("F&ind"), this, [this] { mnuFind_Click(); });
@@ -211,7 +211,8 @@ void TailPane::mnuBackground_Click()
     if (!dialog->ShowColor())
         return;
     lstLog->setBackColor(dialog->Color);
-    emit viewBackColorChanged(dialog->Color);
+    if (FilterFormLoaded && frmFilterEditor)
+        frmFilterEditor->setColorSet(dialog->Color);
     QPointer<TailPane> self(this);
     platform::ui::DoEvents();
     if (self)
@@ -317,6 +318,8 @@ void TailPane::followAnotherFile(const QString& name)
 {
     Poller->stop();
     follower_.close();
+    if (FilterFormLoaded && frmFilterEditor)
+        frmFilterEditor->close();
     if (frmFindDialog)
         frmFindDialog->close();
     filterRows().clear();

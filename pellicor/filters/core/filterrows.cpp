@@ -77,6 +77,7 @@ QString FilterRow::statusText() const
     case RowStatus::Past: return PastText;
     case RowStatus::Started: return StartedText;
     case RowStatus::Failed: return failure;
+    case RowStatus::Unreadable: return UnreadableText;
     }
     return {};
 }
@@ -89,7 +90,8 @@ RowImage FilterRow::image() const
     case RowStatus::Future:
     case RowStatus::Past: return RowImage::Clock;
     case RowStatus::Started: return RowImage::Tick;
-    case RowStatus::Failed: return RowImage::Warning;
+    case RowStatus::Failed:
+    case RowStatus::Unreadable: return RowImage::Warning;
     }
     return RowImage::None;
 }
@@ -124,8 +126,25 @@ void FilterRows::setActivity(qsizetype index, qint64 count, const QDateTime& las
     FilterRow& row = rows_[index];
     row.count = count;
     row.lastUpdated = lastUpdated;
+    if (status != RowStatus::Started && status != RowStatus::Failed)
+        ++row.progress.statusSerial;
     row.status = status;
     row.failure = status == RowStatus::Failed ? failure : QString();
+    notifyActivity(index);
+}
+
+void FilterRows::setStartOutcome(qsizetype index, quint64 serial, bool started, const QString& failure)
+{
+    FilterRow& row = rows_[index];
+    if (row.progress.statusSerial != serial)
+        return;
+    row.status = started ? RowStatus::Started : RowStatus::Failed;
+    row.failure = started ? QString() : failure;
+    notifyActivity(index);
+}
+
+void FilterRows::notifyActivity(qsizetype index)
+{
     emit dataChanged(this->index(int(index), CountColumn), this->index(int(index), CommandStatusColumn));
     // The image is shown in column 0.
     emit dataChanged(this->index(int(index), 0), this->index(int(index), 0), {ImageRole});

@@ -36,6 +36,7 @@ enum class RowStatus {
     Past,            // "Filter Schedule is in the past"
     Started,         // "The command completed successfully."
     Failed,          // the description of the failed start
+    Unreadable,      // "Filter Schedule cannot be read": the row is skipped
 };
 
 // The status images of the editor's list.
@@ -45,6 +46,7 @@ inline const QString WaitingText = QStringLiteral("Waiting for Filter String");
 inline const QString FutureText = QStringLiteral("Filter Schedule is in the future");
 inline const QString PastText = QStringLiteral("Filter Schedule is in the past");
 inline const QString StartedText = QStringLiteral("The command completed successfully.");
+inline const QString UnreadableText = QStringLiteral("Filter Schedule cannot be read");
 
 struct FilterRow {
     QString filterString;        // matched literally and with case; empty: the row does nothing
@@ -56,6 +58,13 @@ struct FilterRow {
     QDateTime lastUpdated;       // when a pass last looked at the row; invalid shows as empty
     RowStatus status = RowStatus::None;
     QString failure;             // the description of a failed start (status Failed)
+
+    // The dispatcher's own record of the row (no column shows it).
+    struct Progress {
+        qint64 searchedTo = -1;     // where the search of new text goes on; -1: at the next new text
+        quint64 statusSerial = 0;   // raised by each status that is not a start's outcome
+        bool operator==(const Progress&) const = default;
+    } progress;
 
     // A row of columns 0 to 4 from their texts (as the configuration file and
     // the editor hold them); the schedule texts are read in the general
@@ -103,8 +112,15 @@ public:
     void clear() { replaceAll({}); }
 
     // The dispatcher's write: columns 5 to 7 of one row.
+    // A status other than a start's outcome raises the row's status serial,
+    // so that the outcome of a start asked for before it no longer shows.
     void setActivity(qsizetype index, qint64 count, const QDateTime& lastUpdated, RowStatus status,
                      const QString& failure = {});
+    // The outcome of a command start asked for while the row's status serial
+    // was `serial`: shown unless a later status came first.
+    void setStartOutcome(qsizetype index, quint64 serial, bool started, const QString& failure);
+    // Where the dispatcher's search of new text goes on for a row (no column changes).
+    void setSearchedTo(qsizetype index, qint64 position) { rows_[index].progress.searchedTo = position; }
 
     // The model's view for the lists: one row per filter, eight text columns.
     // ImageRole gives the row's RowImage (as an int) in column 0; FailedRole
@@ -116,6 +132,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    void notifyActivity(qsizetype index);
+
     QList<FilterRow> rows_;
 };
 

@@ -2,6 +2,7 @@
 // over, that it lives outside the frame, its Open and Exit.
 #include <QMenuBar>
 
+#include "pellicor/filters/frmfilters.h"
 #include "pellicor/viewer/frmfind.h"
 #include "pellicor/viewer/sditarvik.h"
 #include "pellicorfixture.h"
@@ -194,6 +195,9 @@ TEST_F(DetachTest, OpenMakesAFreeStandingWindowFollowAnotherFile)
     free->pane()->mnuFind->trigger();
     QPointer<frmFind> find = free->pane()->findDialog();
     ASSERT_TRUE(find);
+    free->pane()->mnuFilters->trigger();
+    QPointer<frmFilters> editor = free->pane()->filterEditor();
+    ASSERT_TRUE(editor);
 
     // A file that does not exist: the message, and the window goes on.
     dialogs.openFile(QStringLiteral("Select a file to monitor: "), windows(local("missing.log")));
@@ -211,7 +215,7 @@ TEST_F(DetachTest, OpenMakesAFreeStandingWindowFollowAnotherFile)
     free->mnuOpen->trigger();
     EXPECT_TRUE(free->pane()->Poller->isActive());
 
-    // Another file: its end is shown, the filters and the find dialog go, and
+    // Another file: its end is shown, the filters, their editor and the find dialog go, and
     // the window polls at the program's interval again.
     QByteArray big;
     for (int i = 0; i < 3000; ++i)
@@ -224,6 +228,8 @@ TEST_F(DetachTest, OpenMakesAFreeStandingWindowFollowAnotherFile)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(find);
     EXPECT_FALSE(free->pane()->FindFormLoaded);
+    EXPECT_FALSE(editor && editor->isVisible());
+    EXPECT_FALSE(free->pane()->FilterFormLoaded);
     ASSERT_TRUE(waitFor([&] { return text(free).endsWith(QStringLiteral("line 2999\n")); }));
     EXPECT_FALSE(text(free).contains(QStringLiteral("first")));
     EXPECT_FALSE(text(free).startsWith(QStringLiteral("line 0\n")));  // the end, not the whole file

@@ -2,6 +2,7 @@
 // File, Background, Foreground, Font, the keys of the view and the clicks
 // that lead to the filters.
 #include <QClipboard>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 
 #include "common/processrecorder.h"
+#include "pellicor/filters/frmfilters.h"
 #include "pellicor/viewer/frmfind.h"
 #include "pellicor/viewer/sditarvik.h"
 #include "pellicorfixture.h"
@@ -179,12 +181,18 @@ TEST_F(ViewCommandsTest, BackgroundColoursTheViewAndTheMenus)
     EXPECT_EQ(dialogs.asked().last().color, before);
     EXPECT_EQ(dialogs.asked().last().flags, 3);
 
-    QSignalSpy changed(pane, &TailPane::viewBackColorChanged);
     dialogs.color(QString(), QColor(0, 64, 0));
     window->mnuBackground->trigger();
     EXPECT_EQ(pane->lstLog->backColor(), QColor(0, 64, 0));
-    EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(frame->menuBar()->palette().color(QPalette::Window), QColor(0, 64, 0));
+
+    // An open filter editor takes the new colour at once.
+    window->mnuFilters->trigger();
+    ASSERT_TRUE(pane->filterEditor());
+    dialogs.color(QString(), QColor(64, 0, 0));
+    window->mnuBackground->trigger();
+    EXPECT_EQ(pane->filterEditor()->palette().color(QPalette::Window), QColor(64, 0, 0));
+    EXPECT_EQ(pane->filterEditor()->filtersFrame->palette().color(QPalette::Window), QColor(64, 0, 0));
 }
 
 TEST_F(ViewCommandsTest, ForegroundRecoloursTheWholeTextAndWhatIsAppended)
@@ -337,6 +345,11 @@ TEST_F(ViewCommandsTest, AClickOnAFilterHitOrOnTheActivityPanelLeadsToTheFilters
         EXPECT_EQ(editFilters.size(), c.leads ? 1 : 0);
         EXPECT_EQ(pane->StatusBar1->panelVisible(3), !c.leads);
     }
+
+    // The filter editor is open now.
+    EXPECT_TRUE(pane->FilterFormLoaded);
+    ASSERT_TRUE(pane->filterEditor());
+    EXPECT_TRUE(pane->filterEditor()->isVisible());
 
     // A real click inside the hit.
     editFilters.clear();
