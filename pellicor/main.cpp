@@ -22,5 +22,10 @@ int main(int argc, char** argv)
     // the event loop runs, when quitting would no longer reach it.
     if (!frame.MDIForm_Load(QCoreApplication::arguments().mid(1)) || frame.hasClosed())
         return 0;
-    return app.exec();
+    // The program ends when its last window closes: the frame's, or that of
+    // a free-standing window that outlived it.
+    const int status = app.exec();
+    // Free-standing windows delete themselves once closed, while the state lives.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

@@ -33,6 +33,9 @@ frmTarvik::frmTarvik(QWidget* parent) : QMdiSubWindow(parent)
     setWidget(pane_);
     buildMenus();
     pane_->RightClick = RightClick;
+    // The colour and font commands use the frame's common dialog.
+    if (MDITarvik* frame = state().frame)
+        pane_->Comdlg1 = frame->Comdlg1;
 }
 
 frmTarvik::~frmTarvik()
@@ -47,7 +50,6 @@ void frmTarvik::buildMenus()
         QObject::connect(action, &QAction::triggered, receiver, handler);
         return action;
     };
-    auto nothing = [] {};
 
     mnuFile = new QMenu(QStringLiteral("&File"), this);
     mnuOpen = item(mnuFile, QStringLiteral("&Open"), [this] { mnuOpen_Click(); }, this);
@@ -57,24 +59,20 @@ void frmTarvik::buildMenus()
     mnuFile->addSeparator();
     mnuExit = item(mnuFile, QStringLiteral("&Exit"), [this] { mnuExit_Click(); }, this);
 
-    // The view's popup; its commands do nothing yet.
+    // The view's popup: Detach and Spawn, then the view's own commands.
     RightClick = new QMenu(QStringLiteral("&Properties"), this);
-    mnuDetach = item(RightClick, QStringLiteral("&Detach"), nothing, this);
-    mnuSpawn = item(RightClick, QStringLiteral("&Spawn"), nothing, this);
-    mnuPollInterval = item(RightClick, QStringLiteral("&Polling Interval"), nothing, this);
-    RightClick->addSeparator();
-    mnuFilters = item(RightClick, QStringLiteral("&Edit Filters"), [this] { pane_->mnuFilters_Click(); }, this);
-    mnuReprocess = item(RightClick, QStringLiteral("&Reprocess Filters"), [this] { pane_->mnuReprocess_Click(); }, this);
-    mnuReprocess->setVisible(false);
-    RightClick->addSeparator();
-    mnuFind = item(RightClick, QStringLiteral("F&ind"), nothing, this);
-    mnuCopy = item(RightClick, QStringLiteral("&Copy Text"), nothing, this);
-    mnuEditFile = item(RightClick, QStringLiteral("Edit F&ile"), nothing, this);
-    RightClick->addSeparator();
-    mnuBackground = item(RightClick, QStringLiteral("&Background"), nothing, this);
-    mnuForeground = item(RightClick, QStringLiteral("&Foreground"), nothing, this);
-    RightClick->addSeparator();
-    mnuFont = item(RightClick, QStringLiteral("F&ont"), nothing, this);
+    mnuDetach = item(RightClick, QStringLiteral("&Detach"), [this] { mnuDetach_Click(); }, this);
+    mnuSpawn = item(RightClick, QStringLiteral("&Spawn"), [this] { mnuSpawn_Click(); }, this);
+    pane_->addViewCommands(RightClick);
+    mnuPollInterval = pane_->mnuPollInterval;
+    mnuFilters = pane_->mnuFilters;
+    mnuReprocess = pane_->mnuReprocess;
+    mnuFind = pane_->mnuFind;
+    mnuCopy = pane_->mnuCopy;
+    mnuEditFile = pane_->mnuEditFile;
+    mnuBackground = pane_->mnuBackground;
+    mnuForeground = pane_->mnuForeground;
+    mnuFont = pane_->mnuFont;
 
     mnuWindow = new QMenu(QStringLiteral("&Window"), this);
     mnuHorizon = item(mnuWindow, QStringLiteral("Tile &Horizontally"), [this] { mnuHorizon_Click(); }, this);

@@ -51,6 +51,7 @@ public:
     // The menus of the bar, in order.
     QList<QMenu*> menus() const { return {mnuFile, mnuWindow, mnuHelp}; }
 
+    // Spawn's Detach keeps the tail window.
     bool bSpawn = false;
 
     // The load: the caption becomes the file's name, the pane loads, and the
@@ -74,6 +75,12 @@ public:
     void mnuCascade_Click();
     void mnuArrange_Click();
     void mnuCloseAll_Click();
+
+    // ---- Detach and Spawn ------------------------------------------------------
+    // A free-standing window takes over the file with the window's settings
+    // and filters, and the tail window closes (Detach) or goes on (Spawn).
+    void mnuSpawn_Click();
+    void mnuDetach_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -24,6 +24,7 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/frmtarvik.h"
 #include "pellicor/viewer/modtarvik.h"
+#include "pellicor/viewer/sditarvik.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/ui/commondialog.h"
@@ -355,14 +356,7 @@ void MDITarvik::endSession()
 {
     sessionEnding_ = true;
     close();
+    // The session ends the free-standing windows too.
+    for (SDITarvik* window : SDITarvik::windows())
+        window->close();
 }
-
-void MDITarvik::mnuSaveConfig_Click() {}
-
-void MDITarvik::mnuGetConfig_Click() {}
-
-void MDITarvik::ParseConfiguration() {}
-
-void MDITarvik::mnuContents_Click(int /*Index*/) {}
-
-void MDITarvik::mnuAbout_Click(int /*Index*/) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,9 @@ class QMenu;
 class QTimer;
 class ControlChannel;
 struct FileError;
+namespace configfile {
+struct Step;
+}
 class frmTarvik;
 
 namespace platform::ui {
@@ -84,16 +88,27 @@ public:
     void FindProcessID();
     ControlChannel* controlChannel() const { return channel_; }
 
-    // ---- Configuration and help ------------------------------------------------
-    // Not available yet: these do nothing.
+    // ---- Configuration ----------------------------------------------------------
+    // File > Save Configuration: asks for the file, then writes it.
     void mnuSaveConfig_Click();
+    // File > Get Configuration: offers to save, asks for the file, then reads it.
     void mnuGetConfig_Click();
+    // Reads the configuration file strCurrentFile: the whole file is checked
+    // first; then the registered windows close and the file's windows open.
     void ParseConfiguration();
+    QString strCurrentFile() const { return strCurrentFile_; }
+
+    // ---- Help -------------------------------------------------------------------
+    // Help > Contents: the product's help page in the browser or, without
+    // one, the help text in a tail window.
     void mnuContents_Click(int Index);
+    // Help > About: the about box at the frame's corner.
     void mnuAbout_Click(int Index);
     void contents() { mnuContents_Click(0); }
     void about() { mnuAbout_Click(0); }
-    QString strCurrentFile() const { return strCurrentFile_; }
+    // The help for a window's Contents item: its failures are titled with
+    // that window's caption.
+    void showHelp(QWidget* owner);
 
     // ---- Windows ----------------------------------------------------------------
     void mnuBackground_Click();
@@ -121,6 +136,9 @@ private:
     void closeRegisteredWindows();
     void controlFileFailed(const FileError& error);
     void updateClock();
+    void WriteConfiguration();
+    void applyConfiguration(const QList<configfile::Step>& steps);
+    void configurationFailed(int number, const QString& description);
 
     std::uint32_t backColor_ = 0xE0E0E0;
     QString strCurrentFile_;
@@ -128,4 +146,5 @@ private:
     QTimer* clock_ = nullptr;
     bool closing_ = false;
     bool sessionEnding_ = false;
+    int readings_ = 0;  // configuration readings begun; a newer one ends an older
 };

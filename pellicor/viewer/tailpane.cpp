@@ -17,6 +17,7 @@
 
 #include "pellicor/filters/frmfilters.h"
 #include "pellicor/viewer/core/textlimit.h"
+#include "pellicor/viewer/frmfind.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
 #include "platform/ui/dialogs.h"
@@ -107,7 +108,10 @@ void TailPane::setOwnPollInterval(int ms)
 {
     interval_ = ms;
     ownInterval_ = true;
-    Poller->setInterval(std::max(ms, 0));
+    if (ms > 0)
+        Poller->setInterval(ms);  // a running timer goes on at the new interval
+    else
+        Poller->stop();  // a timer of no interval would never rest
 }
 
 void TailPane::Form_Load()
@@ -389,6 +393,8 @@ void TailPane::resizeEvent(QResizeEvent* event)
 void TailPane::Form_Unload()
 {
     bUnloading = true;
+    if (frmFindDialog)
+        frmFindDialog->close();
     Poller->stop();
     if (FilterFormLoaded && frmFilterEditor)
         frmFilterEditor->close();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "pellicor/filters/core/dispatcher.h"
 #include "pellicor/filters/core/filterrows.h"
@@ -15,8 +16,10 @@ class QAction;
 class QMenu;
 class QTimer;
 class frmFilters;
+class frmFind;
 
 namespace platform::ui {
+class CommonDialog;
 class LogTextBox;
 class StatusBar;
 }  // namespace platform::ui
@@ -57,6 +60,19 @@ public:
     platform::ui::StatusBar* StatusBar1 = nullptr;
     // The popup menu of the view (owned by the host).
     QMenu* RightClick = nullptr;
+    // The common dialog of the colour and font commands: the frame's for a
+    // child, the window's own for a free-standing window (set by the host).
+    platform::ui::CommonDialog* Comdlg1 = nullptr;
+    // The view's commands on RightClick (made by addViewCommands).
+    QAction* mnuPollInterval = nullptr;
+    QAction* mnuFilters = nullptr;
+    QAction* mnuReprocess = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuEditFile = nullptr;
+    QAction* mnuBackground = nullptr;
+    QAction* mnuForeground = nullptr;
+    QAction* mnuFont = nullptr;
 
     // ---- Operations ---------------------------------------------------------
     // The load: the short name, the view's margin and caret, the text format.
@@ -73,6 +89,34 @@ public:
     void Form_Resize();
     // The close: the dialogs close, the file is released, the timer stops.
     void Form_Unload();
+
+    // ---- View commands --------------------------------------------------------
+    // Adds the view's commands to the host's popup menu, from Polling
+    // Interval to Font; "Reprocess Filters" shows while text is selected.
+    void addViewCommands(QMenu* menu);
+    void mnuPollInterval_Click();
+    void mnuFind_Click();
+    void mnuCopy_Click();
+    void mnuEditFile_Click();
+    void mnuBackground_Click();
+    void mnuForeground_Click();
+    void mnuFont_Click();
+    // A click in the view on a filter hit (red, bold, italic, underlined) and
+    // a click on status panel 3 open the filter editor.
+    void lstLog_Click();
+    void StatusBar1_PanelClick(int panel);
+    // The window's find dialog while it is open.
+    frmFind* findDialog() const;
+
+    // Gives the whole text of the view the format of appended text (colour,
+    // font, bold, italic, size); the caret returns where it was.
+    void formatWholeText();
+    // The window follows another file: the view is emptied, the find dialog
+    // and the filters go, and the window's own poll interval is forgotten;
+    // the first load (Main) then starts it on the file.
+    void followAnotherFile(const QString& name);
+    // The window's caption (the host's), which titles its boxes.
+    QString caption() const;
 
     // ---- Filters (tailfilters.cpp) ------------------------------------------
     // The filters run over the text just appended (strLine), which stands at
@@ -93,9 +137,13 @@ public:
     pellicor::filters::FilterRows& filterRows() { return ListView1; }
     const pellicor::filters::FilterRows& filterRows() const { return ListView1; }
 
-    // The poll interval the window's creator gives it; its first load keeps it.
+    // The poll interval the window's creator gives it; its first load keeps
+    // it. A window that runs takes it at once; 0 stops its polling.
     void setOwnPollInterval(int ms);
     int pollInterval() const { return interval_; }
+
+    // Switches the poll timer on again, unless the window stopped after a failure.
+    void restartPoller();
 
     // The window stopped polling after a failure (its caption is marked).
     bool isDisabled() const { return disabled_; }
@@ -115,6 +163,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Marks the occurrences of a pass in the view (positions + offset) and
@@ -128,7 +177,11 @@ private:
     // A failure while following: the message box, then the disabled state
     // with the view disabled.
     void failure(const QString& lead, const FileError& error);
-    void restartPoller();
+    // Applies a format to the whole text of the view, the caret back after it.
+    void formatAll(const std::function<void()>& format);
+    // The dialog of the colour and font commands, prepared as they need it.
+    platform::ui::CommonDialog* formatDialog();
+    void recolourMenus();
 
     Host host_;
     QWidget* captionWindow_;
@@ -151,4 +204,5 @@ private:
     bool ticked_ = false;      // the first tick after the first load has run
     bool catchingUp_ = false;  // the last tick left text to read
     QElapsedTimer roundStart_;  // when the tick that began the current read began
+    QPointer<frmFind> frmFindDialog;
 };

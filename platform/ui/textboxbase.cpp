@@ -132,6 +132,33 @@ QTextCharFormat TextBoxBase<Editor>::reportedFormat() const
 }
 
 template <class Editor>
+QList<QTextCharFormat> TextBoxBase<Editor>::selFormats() const
+{
+    const QTextCursor cursor = this->textCursor();
+    if (!cursor.hasSelection())
+        return {formatOfChar(cursor.position() > 0 ? cursor.position() - 1 : 0)};
+    QList<QTextCharFormat> formats;
+    auto add = [&formats](QTextCharFormat format) {
+        format.clearProperty(QTextFormat::ObjectIndex);
+        if (!formats.contains(format))
+            formats.append(format);
+    };
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    for (QTextBlock block = this->document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() > start && fragment.position() < end)
+                add(fragment.charFormat());
+        }
+    }
+    if (formats.isEmpty())  // line breaks alone
+        formats.append(formatOfChar(start));
+    return formats;
+}
+
+template <class Editor>
 QFont TextBoxBase<Editor>::effectiveFont(const QTextCharFormat& format) const
 {
     return format.font().resolve(this->document()->defaultFont());

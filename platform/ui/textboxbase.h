@@ -52,6 +52,13 @@ public:
     // The format that applies to the next insertion (or of the selection's start).
     QTextCharFormat insertionFormat() const { return insertFormat_; }
 
+    // The formats of the selected characters (line breaks left out), each
+    // once, in the order they come; without a selection, the format of the
+    // character before the caret (of the first character at position 0). One
+    // format means the selection is of one format; the Sel* getters give the
+    // format of its start.
+    QList<QTextCharFormat> selFormats() const;
+
     // Finds text between start and end (-1: the end of the text), case
     // ignored unless matchCase; selects the hit and returns its position, or
     // returns -1 and leaves the selection alone.

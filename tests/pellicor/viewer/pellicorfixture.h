@@ -15,6 +15,7 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/frmtarvik.h"
 #include "pellicor/viewer/mditarvik.h"
+#include "pellicor/viewer/sditarvik.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/paths.h"
@@ -22,7 +23,8 @@
 #include "platform/ui/statusbar.h"
 
 // Pellicor's frame on a temporary world (its data folder holds the control
-// file), shown, with scripted dialogs and a short poll interval.
+// file), shown, with scripted dialogs and a short poll interval; the
+// free-standing windows a test leaves open are closed after it.
 class PellicorTest : public ::testing::Test {
 protected:
     static constexpr int Poll = 20;
@@ -38,6 +40,10 @@ protected:
     }
     ~PellicorTest() override
     {
+        // Free-standing windows (Detach, Spawn) outlive the frame: they go first.
+        for (SDITarvik* window : SDITarvik::windows())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frame.reset();
         QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     }

@@ -1,0 +1,347 @@
+#include "pellicor/viewer/core/configfile.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pellicor/viewer/core/valuetext.h"
+
+namespace configfile {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+constexpr double Lowest32 = std::numeric_limits<qint32>::min();
+constexpr double Highest32 = std::numeric_limits<qint32>::max();
+constexpr qint64 MaxPoll = 65535;
+// The sizes of a font the platform can show.
+constexpr qint64 MinFontSize = 1;
+constexpr qint64 MaxFontSize = 1638;
+
+QString colorText(std::uint32_t color)
+{
+    return QString::number(static_cast<qint32>(color));
+}
+
+// A position or size: whole values without a decimal point.
+QString twipsText(double twips)
+{
+    return QString::number(twips, 'g', 15);
+}
+
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Blanks around a text go (other white space stays).
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+FileError errorOf(int number)
+{
+    return FileError{number, QString::fromLocal8Bit(std::strerror(number))};
+}
+
+// What a key needs before it: a window ("Monitor=") or a row ("Filter=").
+enum class Needs { Nothing, Window, Row };
+
+enum class Value { Color, Position, Size, State, Poll, FontSize, Flag, Text, Trimmed, Schedule };
+
+struct KeyInfo {
+    Key key;
+    Value value;
+    Needs needs;
+};
+
+const QHash<QString, KeyInfo>& keys()
+{
+    static const QHash<QString, KeyInfo> table = {
+        {QStringLiteral("MDI BACKCOLOR"), {Key::MdiBackColor, Value::Color, Needs::Nothing}},
+        {QStringLiteral("MDI TOP"), {Key::MdiTop, Value::Position, Needs::Nothing}},
+        {QStringLiteral("MDI LEFT"), {Key::MdiLeft, Value::Position, Needs::Nothing}},
+        {QStringLiteral("MDI HEIGHT"), {Key::MdiHeight, Value::Size, Needs::Nothing}},
+        {QStringLiteral("MDI WIDTH"), {Key::MdiWidth, Value::Size, Needs::Nothing}},
+        {QStringLiteral("MDI WINDOWSTATE"), {Key::MdiWindowState, Value::State, Needs::Nothing}},
+        {QStringLiteral("MONITOR"), {Key::Monitor, Value::Text, Needs::Nothing}},
+        {QStringLiteral("POLL"), {Key::Poll, Value::Poll, Needs::Window}},
+        {QStringLiteral("BACKCOLOR"), {Key::BackColor, Value::Color, Needs::Window}},
+        {QStringLiteral("FORECOLOR"), {Key::ForeColor, Value::Color, Needs::Window}},
+        {QStringLiteral("FONT"), {Key::Font, Value::Text, Needs::Window}},
+        {QStringLiteral("FONTSIZE"), {Key::FontSize, Value::FontSize, Needs::Window}},
+        {QStringLiteral("FONTBOLD"), {Key::FontBold, Value::Flag, Needs::Window}},
+        {QStringLiteral("FONTITALIC"), {Key::FontItalic, Value::Flag, Needs::Window}},
+        {QStringLiteral("HEIGHT"), {Key::Height, Value::Size, Needs::Window}},
+        {QStringLiteral("WIDTH"), {Key::Width, Value::Size, Needs::Window}},
+        {QStringLiteral("TOP"), {Key::Top, Value::Position, Needs::Window}},
+        {QStringLiteral("LEFT"), {Key::Left, Value::Position, Needs::Window}},
+        {QStringLiteral("WINDOWSTATE"), {Key::WindowState, Value::State, Needs::Window}},
+        {QStringLiteral("FILTER"), {Key::Filter, Value::Trimmed, Needs::Window}},
+        {QStringLiteral("COMMAND"), {Key::Command, Value::Trimmed, Needs::Row}},
+        {QStringLiteral("SUB CHAR"), {Key::SubChar, Value::Trimmed, Needs::Row}},
+        {QStringLiteral("START"), {Key::Start, Value::Schedule, Needs::Row}},
+        {QStringLiteral("END"), {Key::End, Value::Schedule, Needs::Row}},
+    };
+    return table;
+}
+
+// Reads the value of one line into the step; the failure when it is refused.
+valuetext::Converted readValue(Value kind, const QString& value, Step* step)
+{
+    using namespace valuetext;
+    Converted converted;
+    switch (kind) {
+    case Value::Color: converted = wholeNumber(value, qint64(Lowest32), qint64(Highest32)); break;
+    case Value::State: converted = wholeNumber(value, 0, 2); break;
+    case Value::Poll: converted = wholeNumber(value, 0, MaxPoll); break;
+    case Value::FontSize: converted = wholeNumber(value, MinFontSize, MaxFontSize); break;
+    case Value::Position: return realNumber(value, Lowest32, Highest32, &step->number);
+    case Value::Size: return realNumber(value, 0, Highest32, &step->number);
+    case Value::Flag:
+        converted = flag(value);
+        step->flag = converted.value != 0;
+        return converted;
+    case Value::Text: step->text = value; return converted;
+    case Value::Trimmed: step->text = trimBlanks(value); return converted;
+    case Value::Schedule:
+        if (const std::optional<QDateTime> moment = readSchedule(value)) {
+            step->moment = *moment;
+        } else {
+            converted.error = TypeMismatch;
+            converted.description = QStringLiteral("Type mismatch: \"%1\" is not a date and time of the form "
+                                                   "MM/d/yyyy h:m:s")
+                                        .arg(value);
+        }
+        return converted;
+    }
+    step->number = double(converted.value);
+    return converted;
+}
+
+Failure failureAt(qsizetype line, const QString& text, int number, const QString& description)
+{
+    return Failure{number, description + CrLf + QStringLiteral("Line %1: ").arg(line) + text};
+}
+
+}  // namespace
+
+QString scheduleText(const QDateTime& moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return QStringLiteral("%1/%2/%3 %4:%5:%6")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day())
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(time.hour())
+        .arg(time.minute())
+        .arg(time.second());
+}
+
+std::optional<QDateTime> readSchedule(const QString& text)
+{
+    // Month/day/year, then the time of day (hours, minutes and, when given,
+    // seconds); the parts without leading zeros or with them.
+    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.size() > 2)
+        return std::nullopt;
+    const QStringList date = parts.at(0).split(QLatin1Char('/'));
+    if (date.size() != 3 || date.at(2).size() != 4)
+        return std::nullopt;
+    QStringList time = parts.size() == 2 ? parts.at(1).split(QLatin1Char(':')) : QStringList{};
+    if (parts.size() == 2 && (time.size() < 2 || time.size() > 3))
+        return std::nullopt;
+    while (time.size() < 3)
+        time.append(QStringLiteral("0"));
+
+    int numbers[6] = {};
+    const QStringList all = date + time;
+    for (int i = 0; i < 6; ++i) {
+        const QString& part = all.at(i);
+        if (part.isEmpty() || part.size() > 4)
+            return std::nullopt;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        numbers[i] = part.toInt();
+    }
+    const QDate day(numbers[2], numbers[0], numbers[1]);
+    const QTime clock(numbers[3], numbers[4], numbers[5]);
+    if (!day.isValid() || !clock.isValid())
+        return std::nullopt;
+    return QDateTime(day, clock);
+}
+
+QByteArray write(const Configuration& configuration, const QString& savedOnText, const QString& currentFile)
+{
+    QStringList lines{Banner, QStringLiteral("#"), QStringLiteral("#saved on: ") + savedOnText, QStringLiteral("#"),
+                      QString()};
+    const Frame& frame = configuration.frame;
+    lines << QStringLiteral("MDI BackColor=") + colorText(frame.backColor)
+          << QStringLiteral("MDI Top=") + twipsText(frame.top) << QStringLiteral("MDI Left=") + twipsText(frame.left)
+          << QStringLiteral("MDI Height=") + twipsText(frame.height)
+          << QStringLiteral("MDI Width=") + twipsText(frame.width)
+          << QStringLiteral("MDI WindowState=") + QString::number(frame.windowState) << QString()
+          << QStringLiteral("#Monitors...") << QString();
+    for (const Window& window : configuration.windows) {
+        lines << QStringLiteral("Monitor=") + window.file << QStringLiteral("Poll=") + QString::number(window.poll)
+              << QStringLiteral("BackColor=") + colorText(window.backColor)
+              << QStringLiteral("ForeColor=") + colorText(window.foreColor) << QStringLiteral("Font=") + window.font
+              << QStringLiteral("FontSize=") + QString::number(window.fontSize)
+              << QStringLiteral("FontBold=") + flagText(window.bold)
+              << QStringLiteral("FontItalic=") + flagText(window.italic)
+              << QStringLiteral("Height=") + twipsText(window.height)
+              << QStringLiteral("Width=") + twipsText(window.width) << QStringLiteral("Top=") + twipsText(window.top)
+              << QStringLiteral("left=") + twipsText(window.left)
+              << QStringLiteral("WindowState=") + QString::number(window.windowState);
+        for (const Filter& filter : window.filters) {
+            lines << QStringLiteral("Filter=") + filter.filter << QStringLiteral("Command=") + filter.command
+                  << QStringLiteral("Sub Char=") + filter.subCharacters;
+            // A row without a schedule bound (read from a file that had none)
+            // is written without it, so that the file reads back the same.
+            if (filter.start.isValid())
+                lines << QStringLiteral("Start=") + scheduleText(filter.start);
+            if (filter.end.isValid())
+                lines << QStringLiteral("End=") + scheduleText(filter.end);
+        }
+        lines << QString();
+    }
+    lines << QLatin1Char('[') + currentFile.toUpper() + QLatin1Char(']') << QString();
+    return (lines.join(CrLf) + CrLf).toUtf8();
+}
+
+Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
+{
+    Reading reading;
+    if (bytes.isEmpty()) {
+        reading.empty = true;
+        return reading;
+    }
+    QByteArray text = bytes;
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    QStringList lines;
+    for (const QByteArray& line : text.split('\n')) {
+        // A line that is not UTF-8 comes from a machine whose 8-bit code page
+        // wrote it: it is read as Latin-1.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8.decode(line);
+        lines.append(utf8.hasError() ? QString::fromLatin1(line) : decoded);
+    }
+    if (text.endsWith('\n'))
+        lines.removeLast();  // the last line's end opens no line
+    reading.banner = lines.value(0) == Banner;
+    if (!reading.banner)
+        return reading;
+
+    bool haveWindow = false;
+    bool haveRow = false;
+    QHash<QString, qsizetype> listed;  // the key of each file, and its line
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype lineNumber = i + 1;
+        const QString line = trimBlanks(lines.at(i));
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString key = (equals < 0 ? line : line.left(equals)).toUpper();
+        const auto found = keys().constFind(key);
+        if (found == keys().constEnd())
+            continue;
+        const QString value = equals < 0 ? QString() : line.mid(equals + 1);
+        const KeyInfo& info = found.value();
+
+        if ((info.needs == Needs::Window && !haveWindow) || (info.needs == Needs::Row && !haveRow)) {
+            const QString before = info.needs == Needs::Window ? QStringLiteral("Monitor=") : QStringLiteral("Filter=");
+            reading.failure = failureAt(lineNumber, line, NoCurrentObject,
+                                        QStringLiteral("Object variable not set: no \"%1\" line comes before this one")
+                                            .arg(before));
+            break;
+        }
+        Step step;
+        step.key = info.key;
+        step.line = lineNumber;
+        const valuetext::Converted converted = readValue(info.value, value, &step);
+        if (!converted.ok()) {
+            reading.failure = failureAt(lineNumber, line, converted.error, converted.description);
+            break;
+        }
+        if (info.key == Key::Monitor) {
+            const QString fileKey = keyOf(step.text);
+            if (listed.contains(fileKey)) {
+                reading.failure =
+                    failureAt(lineNumber, line, DuplicateMonitor,
+                              QStringLiteral("This key is already associated with an element of this collection: "
+                                             "the file is followed already (line %1)")
+                                  .arg(listed.value(fileKey)));
+                break;
+            }
+            listed.insert(fileKey, lineNumber);
+            haveWindow = true;
+        } else if (info.key == Key::Filter) {
+            haveRow = true;
+        }
+        reading.steps.append(step);
+    }
+    if (reading.failure)
+        reading.steps.clear();
+    return reading;
+}
+
+FileError readFile(const QString& localPath, QByteArray* bytes)
+{
+    bytes->clear();
+    // Without blocking: opening a pipe for reading would wait for a writer.
+    const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errorOf(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errorOf(errno);
+    if (!S_ISREG(st.st_mode))
+        return FileError{EINVAL, QStringLiteral("Not a regular file (a folder, pipe, device or socket)")};
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errorOf(errno);
+        }
+        if (got == 0)
+            return {};
+        bytes->append(buffer, got);
+    }
+}
+
+FileError writeFile(const QString& localPath, const QByteArray& bytes)
+{
+    // A new file beside the old one takes its place when it is complete.
+    QSaveFile file(localPath);
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return {};
+    const int number = errno != 0 ? errno : EIO;
+    return FileError{number, file.errorString()};
+}
+
+}  // namespace configfile
