@@ -1,0 +1,229 @@
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "common/tempworld.h"
+#include "platform/core/wmiquery.h"
+
+namespace wmi = platform::wmi;
+
+namespace {
+
+// ATLAS has four adapters: 1 leased by DHCP, 2 with a static address, 3
+// without IP, 4 leased by DHCP but with only an address and a subnet. Its
+// node.ini has CR LF line ends, comments and blank lines that must survive.
+const QByteArray kAtlasIni =
+    "[node]\r\n"
+    "address=127.0.0.2\r\n"
+    "\r\n"
+    "[Win32_NetworkAdapterConfiguration.1]\r\n"
+    "Index=1\r\n"
+    "Caption=[00000001] Intel(R) PRO/100 VE Network Connection\r\n"
+    "IPEnabled=True\r\n"
+    "DHCPEnabled=True\r\n"
+    "IPAddress=10.0.0.7;fe80::7\r\n"
+    "IPSubnet=255.255.255.0;64\r\n"
+    "DefaultIPGateway=10.0.0.1\r\n"
+    "DHCPServer=10.0.0.2\r\n"
+    "DHCPLeaseObtained=20040315081500.000000+060\r\n"
+    "DHCPLeaseExpires=20040323081500.000000+060\r\n"
+    "; the last key of the adapter\r\n"
+    "\r\n"
+    "[Win32_NetworkAdapterConfiguration.2]\r\n"
+    "Index=2\r\n"
+    "IPEnabled=True\r\n"
+    "DHCPEnabled=False\r\n"
+    "IPAddress=10.0.1.7\r\n"
+    "\r\n"
+    "[Win32_NetworkAdapterConfiguration.3]\r\n"
+    "Index=3\r\n"
+    "IPEnabled=False\r\n"
+    "DHCPEnabled=True\r\n"
+    "\r\n"
+    "[Win32_NetworkAdapterConfiguration.4]\r\n"
+    "Index=4\r\n"
+    "IPEnabled=true\r\n"
+    "DHCPEnabled=yes\r\n"
+    "IPAddress=10.0.2.7\r\n"
+    "IPSubnet=255.255.255.0\r\n";
+
+// What a release of adapter 1 leaves: its lease emptied, the values kept
+// after the adapter's last key, the rest of the file as it was.
+QByteArray atlasReleased1()
+{
+    return QByteArray(kAtlasIni)
+        .replace("IPAddress=10.0.0.7;fe80::7\r\n"
+                 "IPSubnet=255.255.255.0;64\r\n"
+                 "DefaultIPGateway=10.0.0.1\r\n"
+                 "DHCPServer=10.0.0.2\r\n"
+                 "DHCPLeaseObtained=20040315081500.000000+060\r\n"
+                 "DHCPLeaseExpires=20040323081500.000000+060\r\n",
+                 "IPAddress=0.0.0.0\r\n"
+                 "IPSubnet=0.0.0.0\r\n"
+                 "DefaultIPGateway=(null)\r\n"
+                 "DHCPServer=(null)\r\n"
+                 "DHCPLeaseObtained=(null)\r\n"
+                 "DHCPLeaseExpires=(null)\r\n"
+                 "released.IPAddress=10.0.0.7;fe80::7\r\n"
+                 "released.IPSubnet=255.255.255.0;64\r\n"
+                 "released.DefaultIPGateway=10.0.0.1\r\n"
+                 "released.DHCPServer=10.0.0.2\r\n"
+                 "released.DHCPLeaseObtained=20040315081500.000000+060\r\n"
+                 "released.DHCPLeaseExpires=20040323081500.000000+060\r\n");
+}
+
+class WmiLeaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world_.addDomain("CORPNET");
+        TempWorld::writeFile(atlasIni(), kAtlasIni);
+    }
+
+    QString atlasIni() const { return world_.network() + "/CORPNET/ATLAS/node.ini"; }
+
+    // The adapter with the given Index, as the service returns it now.
+    wmi::Instance adapter(const wmi::Service& service, int index) const
+    {
+        const wmi::QueryResult result =
+            service.execQuery(QString("select * from Win32_NetworkAdapterConfiguration where Index=%1").arg(index));
+        EXPECT_EQ(result.instances.size(), 1);
+        return result.instances.value(0);
+    }
+
+    // Calls a method and expects it to return the value given, without failing.
+    quint32 call(const wmi::Service& service, int index, const char* method) const
+    {
+        const wmi::MethodResult result = service.execMethod(adapter(service, index), method);
+        EXPECT_TRUE(result.ok()) << (result.error ? result.error->description.toStdString() : "");
+        return result.returnValue;
+    }
+
+    TempWorld world_;
+};
+
+}  // namespace
+
+TEST_F(WmiLeaseTest, ReleaseEmptiesTheLeaseAndRenewalRestoresIt)
+{
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    ASSERT_TRUE(atlas.ok());
+
+    EXPECT_EQ(call(atlas, 1, "ReleaseDHCPLease"), wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), atlasReleased1());
+    const wmi::Instance released = adapter(atlas, 1);
+    EXPECT_EQ(released.property("IPAddress").elements(), QStringList({"0.0.0.0"}));
+    EXPECT_EQ(released.property("IPSubnet").elements(), QStringList({"0.0.0.0"}));
+    EXPECT_TRUE(released.property("DefaultIPGateway").isNull());
+    EXPECT_TRUE(released.property("DHCPServer").isNull());
+    EXPECT_TRUE(released.property("DHCPLeaseExpires").isNull());
+    EXPECT_FALSE(released.property("released.IPAddress").isReadable());
+    // Still an IP- and DHCP-enabled adapter, which renewal finds.
+    EXPECT_EQ(atlas.execQuery("select * from Win32_NetworkAdapterConfiguration where DHCPEnabled=True").instances.size(), 3);
+
+    // A second release keeps what the first kept.
+    EXPECT_EQ(call(atlas, 1, "ReleaseDHCPLease"), wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), atlasReleased1());
+
+    EXPECT_EQ(call(atlas, 1, "renewdhcplease"), wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+    EXPECT_EQ(adapter(atlas, 1).property("IPAddress").elements(), QStringList({"10.0.0.7", "fe80::7"}));
+
+    // Renewing an adapter that holds its lease changes nothing.
+    EXPECT_EQ(call(atlas, 1, "RenewDHCPLease"), wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+}
+
+TEST_F(WmiLeaseTest, OnlyDhcpAdaptersWithIpAreChanged)
+{
+    const wmi::Service atlas = wmi::Service::connect("\\\\ATLAS");
+    struct Row {
+        int index;
+        const char* method;
+        quint32 returnValue;
+    };
+    const Row rows[] = {
+        {2, "ReleaseDHCPLease", wmi::methodresult::DhcpNotEnabled},
+        {2, "RenewDHCPLease", wmi::methodresult::DhcpNotEnabled},
+        {3, "ReleaseDHCPLease", wmi::methodresult::IpNotEnabled},
+        {3, "RenewDHCPLease", wmi::methodresult::IpNotEnabled},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QString("%1 %2").arg(row.index).arg(row.method).toStdString());
+        EXPECT_EQ(call(atlas, row.index, row.method), row.returnValue);
+        EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+    }
+
+    // An adapter keeps only what it has; the rest of the file stays as it was.
+    EXPECT_EQ(call(atlas, 4, "ReleaseDHCPLease"), wmi::methodresult::Success);
+    QByteArray expected = kAtlasIni;
+    expected.replace("IPAddress=10.0.2.7\r\nIPSubnet=255.255.255.0\r\n",
+                     "IPAddress=0.0.0.0\r\nIPSubnet=0.0.0.0\r\n"
+                     "released.IPAddress=10.0.2.7\r\nreleased.IPSubnet=255.255.255.0\r\n");
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), expected);
+    EXPECT_FALSE(adapter(atlas, 4).property("DefaultIPGateway").isReadable());
+    EXPECT_EQ(call(atlas, 4, "RenewDHCPLease"), wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+}
+
+TEST_F(WmiLeaseTest, CallsThatCannotReachTheAdapterFail)
+{
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    const wmi::Instance first = adapter(atlas, 1);
+
+    struct Row {
+        const char* why;
+        wmi::Instance instance;
+        const char* method;
+        quint32 error;
+    };
+    const Row rows[] = {
+        {"a method the class lacks", first, "EnableDHCP", wmi::hresult::InvalidMethod},
+        {"another class", atlas.instancesOf("Win32_ComputerSystem").instances.value(0, wmi::Instance("Win32_ComputerSystem")),
+         "ReleaseDHCPLease", wmi::hresult::InvalidMethod},
+        {"an instance the service did not return", wmi::Instance("Win32_NetworkAdapterConfiguration"), "ReleaseDHCPLease",
+         wmi::hresult::NotFound},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const wmi::MethodResult result = atlas.execMethod(row.instance, row.method);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error->code, row.error);
+        EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+    }
+
+    // The adapter's section is gone since the query.
+    QByteArray without = kAtlasIni;
+    without.replace("[Win32_NetworkAdapterConfiguration.1]", "[Win32_NetworkAdapterConfiguration.9]");
+    TempWorld::writeFile(atlasIni(), without);
+    EXPECT_EQ(atlas.execMethod(first, "ReleaseDHCPLease").error->code, wmi::hresult::NotFound);
+
+    // The node went offline, or refuses access, since the query: nothing changes.
+    for (const QByteArray& state : {QByteArray("online=false\r\n"), QByteArray("connect_error=5\r\n")}) {
+        SCOPED_TRACE(state.toStdString());
+        const QByteArray ini = QByteArray(kAtlasIni).replace("address=127.0.0.2\r\n", "address=127.0.0.2\r\n" + state);
+        TempWorld::writeFile(atlasIni(), ini);
+        const wmi::MethodResult result = atlas.execMethod(first, "ReleaseDHCPLease");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error->code, state.startsWith("online") ? wmi::hresult::RpcServerUnavailable
+                                                                 : wmi::hresult::AccessDenied);
+        EXPECT_EQ(TempWorld::readFile(atlasIni()), ini);
+    }
+
+    // A service that did not open fails every call.
+    const wmi::Service nowhere = wmi::Service::connect("NOWHERE");
+    EXPECT_EQ(nowhere.execMethod(first, "ReleaseDHCPLease").error->code, wmi::hresult::RpcServerUnavailable);
+}
+
+TEST_F(WmiLeaseTest, TheSingleNodeReleaseFormFindsStaticAdaptersToo)
+{
+    // The IP-enabled query returns the static adapter as well; its release is refused.
+    const wmi::Service atlas = wmi::Service::connect("127.0.0.2");
+    const wmi::QueryResult ipEnabled =
+        atlas.execQuery("Select * From Win32_NetworkAdapterConfiguration Where IPEnabled = True");
+    ASSERT_EQ(ipEnabled.instances.size(), 3);
+    QList<quint32> results;
+    for (const wmi::Instance& instance : ipEnabled.instances)
+        results.append(atlas.execMethod(instance, "ReleaseDHCPLease").returnValue);
+    EXPECT_EQ(results, QList<quint32>({wmi::methodresult::Success, wmi::methodresult::DhcpNotEnabled,
+                                        wmi::methodresult::Success}));
+}
