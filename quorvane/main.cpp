@@ -3,12 +3,20 @@
 
 #include "platform/core/eventlog.h"
 #include "platform/core/settings.h"
+#include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/state.h"
 
 int main(int argc, char** argv)
 {
     platform::settings::makePathsAbsolute();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // An unattended run shows no window, so it needs no display.
+    if (!copyplan::configurationArgument(arguments).isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     platform::eventlog::setSource(QStringLiteral("Quorvane"));
@@ -16,6 +24,7 @@ int main(int argc, char** argv)
     // The program-wide state lives before the window and after it.
     modQuorvane::StateScope state;
     frmQuorvane form;
+    form.setCommandLine(arguments);
     form.Form_Load();
     return app.exec();
 }

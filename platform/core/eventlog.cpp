@@ -19,6 +19,7 @@ struct State {
     QString source;         // set by setSource(); empty: the default
     QByteArray syslogIdent;  // must outlive openlog()
     QString openedAs;       // the ident syslog was opened with
+    int errors = 0;         // error entries written by this process
 };
 
 State& state()
@@ -69,6 +70,8 @@ void report(EventType type, const QString& text)
     State& s = state();
     const std::lock_guard lock(s.mutex);
     const QString source = s.source.isEmpty() ? defaultSource() : s.source;
+    if (type == EventType::Error)
+        ++s.errors;
 
     if (s.openedAs != source) {
         closelog();
@@ -90,6 +93,13 @@ void report(EventType type, const QString& text)
                          QLatin1Char('\n');
     file.write(line.toUtf8());
     file.close();
+}
+
+int errorsReported()
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    return s.errors;
 }
 
 void setSource(const QString& programName)

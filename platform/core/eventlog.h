@@ -12,6 +12,9 @@ enum class EventType { Error = 1, Warning = 2, Information = 4 };
 
 void report(EventType type, const QString& text);
 
+// The number of error entries this process has reported.
+int errorsReported();
+
 // The program name written with each entry; defaults to the application name.
 void setSource(const QString& programName);
 

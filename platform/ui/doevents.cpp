@@ -12,6 +12,14 @@ void DoEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void SlicedYield::operator()()
+{
+    if (last_.isValid() && last_.elapsed() < sliceMs_)
+        return;
+    DoEvents();
+    last_.restart();
+}
+
 void setMousePointer(QWidget* window, MousePointer pointer)
 {
     if (!window)

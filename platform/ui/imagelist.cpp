@@ -16,7 +16,7 @@ int ImageList::add(const QPixmap& pixmap)
         painter.drawPixmap((size_.width() - scaled.width()) / 2, (size_.height() - scaled.height()) / 2, scaled);
     }
     images_.append(canvas);
-    emit changed();
+    emit added(count());
     return count();
 }
 

@@ -10,7 +10,8 @@
 namespace platform::ui {
 
 // A list of images addressed by number from 1, shared by the trees and lists
-// of a window. Images added later get the next numbers.
+// of a window. Images added later get the next numbers; an image, once
+// added, never changes.
 class ImageList : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +31,8 @@ public:
     QColor backColor() const { return backColor_; }
 
 signals:
-    void changed();
+    // An image was added with that number.
+    void added(int number);
 
 private:
     QSize size_;

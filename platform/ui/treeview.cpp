@@ -58,6 +58,7 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
         order_.clear();
         sequence_.clear();
         keys_.clear();
+        waiting_.clear();
     });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (expandedImage(item) > 0)
@@ -78,11 +79,15 @@ TreeView::~TreeView()
 
 void TreeView::setImageList(const ImageList* images)
 {
-    disconnect(imagesChanged_);
+    disconnect(imagesAdded_);
     disconnect(imagesDestroyed_);
     images_ = images;
     if (images_) {
-        imagesChanged_ = connect(images_, &ImageList::changed, this, &TreeView::refreshIcons);
+        imagesAdded_ = connect(images_, &ImageList::added, this, [this] {
+            const QSet<QTreeWidgetItem*> waiting = waiting_;
+            for (QTreeWidgetItem* item : waiting)
+                applyIcon(item);
+        });
         imagesDestroyed_ = connect(images_, &QObject::destroyed, this, [this] {
             images_ = nullptr;
             refreshIcons();
@@ -165,6 +170,7 @@ void TreeView::clearNodes()
     order_.clear();
     sequence_.clear();
     keys_.clear();
+    waiting_.clear();
 }
 
 void TreeView::forget(QTreeWidgetItem* item)
@@ -176,6 +182,7 @@ void TreeView::forget(QTreeWidgetItem* item)
         if (!sequence_.remove(each))
             continue;
         tracked = true;
+        waiting_.remove(const_cast<QTreeWidgetItem*>(each));
         const QString k = key(each);
         if (!k.isEmpty() && keys_.value(k) == each)
             keys_.remove(k);
@@ -236,6 +243,11 @@ void TreeView::applyIcon(QTreeWidgetItem* item)
         const QPixmap selected = images_->pixmap(selectedImage(item));
         if (!selected.isNull())
             icon.addPixmap(selected, QIcon::Selected);
+        const int count = images_->count();
+        if (image(item) > count || selectedImage(item) > count || expandedImage(item) > count)
+            waiting_.insert(item);
+        else
+            waiting_.remove(item);
     }
     item->setIcon(0, icon);
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTreeWidget>
 #include <QVariant>
@@ -80,12 +81,15 @@ private:
     void refreshIcons();
 
     const ImageList* images_ = nullptr;
-    QMetaObject::Connection imagesChanged_;
+    QMetaObject::Connection imagesAdded_;
     QMetaObject::Connection imagesDestroyed_;
     QList<QTreeWidgetItem*> order_;  // by addition, so by sequence number
     QHash<const QTreeWidgetItem*, qint64> sequence_;
     qint64 nextSequence_ = 0;
     QHash<QString, QTreeWidgetItem*> keys_;
+    // Items that show an image number the list does not hold yet: they take
+    // their picture when it is added.
+    QSet<QTreeWidgetItem*> waiting_;
     bool topLevelSorted_ = false;
     int style_ = 7;
 };

@@ -16,6 +16,7 @@
 
 #include "platform/core/process.h"
 #include "platform/ui/commondialog.h"
+#include "platform/ui/controldrag.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/richtextbox.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
@@ -97,10 +99,13 @@ frmQuorvane::frmQuorvane(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmQuorvane"));
     setFont(tahoma(8.25));
     setWindowIcon(images::programIcon());
+    plan_ = new copyplan::CopyPlan(this);
+    drag_ = new platform::ui::ControlDrag(this);
     createControls();
     createMenus();
     createPopups();
     connectHandlers();
+    connectCopyPlan();
     modQuorvane::setMainForm(this);
 }
 
@@ -229,9 +234,10 @@ void frmQuorvane::createControls()
     comdlg1 = new platform::ui::CommonDialog(this);
 
     // Events reach the handlers once every control exists.
-    for (QObject* watched : {static_cast<QObject*>(client), static_cast<QObject*>(DestFrame),
-                             static_cast<QObject*>(txtLog), static_cast<QObject*>(txtLog->viewport()),
-                             static_cast<QObject*>(tvwNodes->viewport())})
+    for (QObject* watched :
+         {static_cast<QObject*>(client), static_cast<QObject*>(DestFrame), static_cast<QObject*>(txtLog),
+          static_cast<QObject*>(txtLog->viewport()), static_cast<QObject*>(tvwNodes->viewport()),
+          static_cast<QObject*>(lstSelected->viewport()), static_cast<QObject*>(tvwCopyPath->viewport())})
         watched->installEventFilter(this);
 }
 
@@ -390,6 +396,46 @@ void frmQuorvane::connectHandlers()
     on(mnuSelectAll, &frmQuorvane::mnuSelectAll_Click);
     connect(mnuMonitor, &QAction::triggered, this, [] { modQuorvane::mnuMonitor_Click(); });
     connect(StatusBar1, &platform::ui::StatusBar::panelClicked, this, &frmQuorvane::StatusBar1_PanelClick);
+
+    // The copy plan.
+    on(mnuGetConfig, &frmQuorvane::mnuGetConfig_Click);
+    on(mnuReset, &frmQuorvane::mnuReset_Click);
+    on(mnuRefreshDomains, &frmQuorvane::mnuRefreshDomains_Click);
+    on(mnuFindDomain, &frmQuorvane::mnuFindDomain_Click);
+    on(mnuAddNode, &frmQuorvane::mnuAddNode_Click);
+    on(mnuFindNode, &frmQuorvane::mnuFindNode_Click);
+    on(mnuRefresh, &frmQuorvane::mnuRefresh_Click);
+    connect(CopyAll, &QPushButton::clicked, this, &frmQuorvane::CopyAll_Click);
+    connect(RemoveAll, &QPushButton::clicked, this, &frmQuorvane::RemoveAll_Click);
+    connect(lstSelected, &QListWidget::itemSelectionChanged, this, &frmQuorvane::lstSelected_Click);
+    connect(cmdGO, &QPushButton::clicked, this, &frmQuorvane::cmdGO_Click);
+    connect(cmdAbort, &QPushButton::clicked, this, &frmQuorvane::cmdAbort_Click);
+
+    // The node menu's commands.
+    on(mnuPing, &frmQuorvane::mnuPing_Click);
+    on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
+    on(mnuExplore, &frmQuorvane::mnuExplore_Click);
+    on(mnuSysSumm, &frmQuorvane::mnuSysSumm_Click);
+    on(mnuSysInfo, &frmQuorvane::mnuSysInfo_Click);
+    on(mnuRemoteMGT, &frmQuorvane::mnuRemoteMGT_Click);
+    on(mnuUsers, &frmQuorvane::mnuUsers_Click);
+    on(mnuMessage, &frmQuorvane::mnuMessage_Click);
+    on(mnuIPStats, &frmQuorvane::mnuIPStats_Click);
+    on(mnuAdapterConfig, &frmQuorvane::mnuAdapterConfig_Click);
+    on(mnuReleaseDHCP, &frmQuorvane::mnuReleaseDHCP_Click);
+    on(mnuRenewDNS, &frmQuorvane::mnuRenewDNS_Click);
+
+    // Nodes dragged from the network tree: what each control does when they
+    // pass over it or are dropped on it.
+    const auto over = [this](void (frmQuorvane::*handler)(QWidget*)) {
+        return [this, handler](QWidget* source, const QPoint&) { (this->*handler)(source); };
+    };
+    drag_->setHandlers(lstSelected, over(&frmQuorvane::lstSelected_DragOver),
+                       [this](QWidget* source, const QPoint&) { lstSelected_DragDrop(source); });
+    drag_->setHandlers(tvwNodes, over(&frmQuorvane::tvwNodes_DragOver), {});
+    drag_->setHandlers(DestFrame, over(&frmQuorvane::DestFrame_DragOver), {});
+    drag_->setHandlers(tvwCopyPath, {}, {});
+    drag_->setHandlers(this, over(&frmQuorvane::Form_DragOver), {});
 }
 
 bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
@@ -414,6 +460,30 @@ bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
             txtLog_DblClick();
             return true;
         }
+    }
+    if (watched == tvwNodes->viewport() && event->type() == QEvent::MouseMove) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        tvwNodes_MouseMove(mouse->buttons(), mouse->modifiers(), mouse->position().toPoint());
+        // With a button held the tree does not select as the pointer moves:
+        // its only visible selection is the highlight.
+        return mouse->buttons() != Qt::NoButton;
+    }
+    if (watched == lstSelected->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The right button does not select an entry (that would ask to remove it).
+        if (event->type() == QEvent::MouseButtonPress)
+            return mouse->button() == Qt::RightButton;
+        lstSelected_MouseUp(mouse->button(), mouse->position().toPoint());
+        return mouse->button() == Qt::RightButton;
+    }
+    if (watched == tvwCopyPath->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            tvwCopyPath_Click();
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            tvwCopyPath_DblClick();
+        return false;
     }
     if (watched == tvwNodes->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -482,18 +552,45 @@ void frmQuorvane::setFormMousePointer(platform::ui::MousePointer pointer)
     platform::ui::setMousePointer(this, pointer);
 }
 
-void frmQuorvane::ParseCommandLine()
+void frmQuorvane::cmdGO_Click()
 {
-    // An unattended run from a configuration file is not built yet; the
-    // program starts interactively whatever its command line.
+    // Start Copy runs the copy plan; the copy engine is not built yet.
 }
 
-void frmQuorvane::mnuSaveConfig_Click()
+void frmQuorvane::cmdAbort_Click()
 {
-    // Saving the copy plan to a configuration file is not built yet.
+    modQuorvane::State& s = modQuorvane::state();
+    s.AbortRequested = true;
+    platform::ui::DoEvents();
+    s.MonitorRunning = false;
+    IPMonitor->stop();
+    // Whatever the operation wrote last, the history log goes on plainly.
+    txtLog->setSelStart(txtLog->textLength());
+    txtLog->setSelLength(0);
+    txtLog->setSelFontName(QStringLiteral("Courier New"));
+    txtLog->setSelFontSize(8);
+    txtLog->setSelColor(Qt::black);
+    txtLog->setSelBold(false);
+    txtLog->setSelUnderline(false);
+    cmdAbort->hide();
+    cmdAbort->setEnabled(false);
+    s.TreeBusy = false;
+    cmdGO->show();
+    if (s.SourceCount > 0)
+        cmdGO->setEnabled(true);
+    platform::ui::DoEvents();
 }
 
-void frmQuorvane::tvwCopyPath_DblClick()
-{
-    // The zoom of the copy-paths tree is not built yet.
-}
+// The node menu's commands: the node tools are not built yet.
+void frmQuorvane::mnuPing_Click() {}
+void frmQuorvane::mnuTraceRoute_Click() {}
+void frmQuorvane::mnuExplore_Click() {}
+void frmQuorvane::mnuSysSumm_Click() {}
+void frmQuorvane::mnuSysInfo_Click() {}
+void frmQuorvane::mnuRemoteMGT_Click() {}
+void frmQuorvane::mnuUsers_Click() {}
+void frmQuorvane::mnuMessage_Click() {}
+void frmQuorvane::mnuIPStats_Click() {}
+void frmQuorvane::mnuAdapterConfig_Click() {}
+void frmQuorvane::mnuReleaseDHCP_Click() {}
+void frmQuorvane::mnuRenewDNS_Click() {}

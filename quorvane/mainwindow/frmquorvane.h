@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <cstdint>
 
 #include "quorvane/support/mainform.h"
@@ -14,12 +16,19 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class QTreeWidgetItem;
+
+namespace copyplan {
+class CopyPlan;
+}
 
 namespace platform::ui {
 class BalloonTip;
 class CommonDialog;
+class ControlDrag;
 class ImageList;
 class RichTextBox;
+class SlicedYield;
 class StatusBar;
 class TreeView;
 }  // namespace platform::ui
@@ -180,6 +189,8 @@ public:
 
     // ---- Public operations --------------------------------------------------
     void SetBackColor(bool bAsk, std::uint32_t lColor);
+    // The program's arguments (after its name), read by ParseCommandLine.
+    void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
     void ParseCommandLine();
     void AbortProcessing();
     void StatusBar1_PanelClick(int panel);
@@ -191,8 +202,6 @@ public:
     // work files are gone and the program is to end at once.
     bool Form_QueryUnload();
     void mnuExit_Click();
-    // The copy-paths tree's root item as start-up creates it.
-    void CreateCopyPathRoot();
 
     // ---- Layout and view modes ----------------------------------------------
     void Form_Resize();
@@ -221,13 +230,89 @@ public:
     void mnuWeb_Click();
     void mnuAbout_Click();
 
-    // ---- Copy plan ----------------------------------------------------------
-    void tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
-
-    // ---- Commands of the copy plan, the copy engine, the node tools and the
-    // monitors: present in the menus, without behaviour yet -----------------
-    void mnuSaveConfig_Click();
+    // ---- Copy plan: the model and the copy-paths tree ------------------------
+    // The copy plan. The copy-paths tree shows it: its items carry the plan's
+    // keys (copyplan.h) under the root item "ROOT"; destination nodes show
+    // image 5, folders 19 (20 open), sources their file-type image.
+    const copyplan::CopyPlan& copyPlan() const { return *plan_; }
+    // How the root item of the copy-paths tree is made: the tree is emptied
+    // and gets a root "No Source Files"; StartUp, Unattended and ClearSources
+    // give it white (ClearSources: the window's colour) and sorted children,
+    // RemoveAll neither (destination nodes then show in the order added).
+    enum class RootStyle { StartUp, Unattended, ClearSources, RemoveAll };
+    void CreateCopyPathRoot(RootStyle style);
+    // Adds a destination node to the plan unless it holds one of that name.
+    void AddSelectedNode(const QString& sDestNode);
+    // Adds a folder and a source under the destination node item at a
+    // copy-paths tree index (as DestNodeIndexes holds them).
+    void AddSrcNode(int nodeIndex, const QString& folder, const QString& source);
+    // Adds DropSourcePath under every destination node (MultiNodeDrop) or
+    // the one at CurrentDestIndex, in its folder on the node's C$ share.
+    bool AddSources();
+    // Recounts the plan: SourceCount, the root's caption, the Start button.
+    void tvwCopyPath_Click();
+    void RebuildDestNodeIndexes();
+    // The zoom of the copy-paths tree (the destination frame hidden).
     void tvwCopyPath_DblClick();
+
+    // ---- Copy plan: configuration file and unattended run --------------------
+    void mnuSaveConfig_Click();
+    void mnuGetConfig_Click();
+    void SaveConfiguration();
+    void ParseConfiguration();
+    // Adds every file of a local folder (a Windows path) and its subfolders
+    // as sources, writing an outline of the folders to the history log.
+    void RecurseFolders(const QString& strPath);
+    void mnuReset_Click();
+
+    // ---- Copy plan: destination nodes, node tree and node menus ---------------
+    void ShowSelectedNodesStatus();
+    // "n Selected Node(s)" or "No Nodes Selected." for the entries of lstSelected.
+    QString SelectedNodesStatusText() const;
+    void AddDestNode(const QString& sDestNode);
+    void RemoveDestNode(const QString& sDestNode);
+    void mnuAddNode_Click();
+    void lstSelected_Click();
+    void CopyAll_Click();
+    void RemoveAll_Click();
+    void tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+    void tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& position);
+    void lstSelected_MouseUp(Qt::MouseButton button, const QPoint& position);
+    void tvwNodes_DragOver(QWidget* source);
+    void lstSelected_DragOver(QWidget* source);
+    void DestFrame_DragOver(QWidget* source);
+    void Form_DragOver(QWidget* source);
+    void lstSelected_DragDrop(QWidget* source);
+    void mnuRefreshDomains_Click();
+    void mnuRefresh_Click();
+    void mnuFindNode_Click();
+    void mnuFindDomain_Click();
+    // The highlight of a tree's items on a click; iShift: 1 Shift, 2 Ctrl,
+    // anything else a plain click, which clears every highlight.
+    void TreeRange(int iShift, QTreeWidgetItem* nNode, platform::ui::TreeView* tvwTree);
+    // Sets an item's highlight (bold, white on dark cyan) or takes it off.
+    void setHighlight(platform::ui::TreeView* tree, QTreeWidgetItem* item, bool highlighted);
+    // The in-window drag of controls (nodes dragged onto the selected list).
+    platform::ui::ControlDrag& controlDrag() { return *drag_; }
+
+    // ---- The copy engine: Start and Abort ------------------------------------
+    void cmdGO_Click();
+    void cmdAbort_Click();
+
+    // ---- Commands of the node menu (the node tools), without behaviour yet:
+    // they act on CurrentNode, or on every selected node while bAllNodes ----
+    void mnuPing_Click();
+    void mnuTraceRoute_Click();
+    void mnuExplore_Click();
+    void mnuSysSumm_Click();
+    void mnuSysInfo_Click();
+    void mnuRemoteMGT_Click();
+    void mnuUsers_Click();
+    void mnuMessage_Click();
+    void mnuIPStats_Click();
+    void mnuAdapterConfig_Click();
+    void mnuReleaseDHCP_Click();
+    void mnuRenewDNS_Click();
 
     // ---- What the support procedures use of the window (MainForm) -----------
     QWidget* formWidget() override { return this; }
@@ -262,6 +347,27 @@ private:
     void setTwipsSizeOuter();
     void openForHelp(const QString& target);
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
+    // The copy plan's part of the window.
+    void connectCopyPlan();
+    void showPlanItems();
+    void showNodeItem(const QString& name);
+    void showFolderItem(const QString& nodeKey, const QString& folderKey, const QString& text);
+    void showSourceItem(const QString& folderKey, const QString& sourceKey, const QString& source);
+    int fileTypeImage(const QString& source);
+    bool addSource(const QString& node, const QString& folder, const QString& source);
+    void setNodeMenuShown(bool shown);
+    int selectedNodeRow(const QString& name) const;
+    // The tooltip of lstSelected for its entries (none, or some).
+    QString selectedNodesTooltip() const;
+    void expandConfigFolder(const QString& node, const QString& path);
+    bool expandFolder(const QString& localPath, const QString& windowsPath, QStringList& ancestors,
+                      platform::ui::SlicedYield& yield);
+    void failExpansion(const QString& description);
+    void reportRefusedSource(const QString& text);
 
     std::uint32_t backColor_ = 0x80000005u;
+    copyplan::CopyPlan* plan_ = nullptr;
+    platform::ui::ControlDrag* drag_ = nullptr;
+    QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1
+    QStringList commandLine_;
 };

@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -165,12 +164,7 @@ void frmQuorvane::DestFrame_DblClick()
 
 void frmQuorvane::DestFrame_Click()
 {
-    const int n = lstSelected->count();
-    if (n > 0)
-        setStatusText(QLocale::system().toString(n) + QStringLiteral(" Selected ") +
-                      (n > 1 ? QStringLiteral("Nodes") : QStringLiteral("Node")));
-    else
-        setStatusText(QStringLiteral("No Nodes Selected."));
+    setStatusText(SelectedNodesStatusText());
 }
 
 void frmQuorvane::mnuShowNodes_Click()

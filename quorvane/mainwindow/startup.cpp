@@ -40,24 +40,13 @@ QString versionLine(const QString& output)
 
 }  // namespace
 
-void frmQuorvane::CreateCopyPathRoot()
-{
-    tvwCopyPath->clearNodes();
-    QTreeWidgetItem* root = tvwCopyPath->addNode(nullptr, QStringLiteral("ROOT"), QStringLiteral("No Source Files"), 23);
-    tvwCopyPath->setExpandedImage(root, 24);
-    platform::ui::TreeView::setBackColor(root, platform::ui::fromWinColor(0xFFFFFF));
-    platform::ui::TreeView::setForeColor(root, Qt::black);
-    root->setExpanded(true);
-    tvwCopyPath->setChildrenSorted(root, true);
-}
-
 void frmQuorvane::Form_Load()
 {
     State& s = state();
     setWindowTitle(ProgramTitle());
     ParseCommandLine();
     SetBackColor(false, 0xFFFFFF);
-    CreateCopyPathRoot();
+    CreateCopyPathRoot(RootStyle::StartUp);
 
     // The start-up size, centred, 120 twips above the screen's centre.
     setTwipsSizeOuter();
@@ -138,8 +127,7 @@ void frmQuorvane::SetupToolTips()
                            QStringLiteral("*  Right Click a Domain to refresh Domains.") + crlf + crlf +
                            QStringLiteral("*  Click on a Node or select ranges of Nodes to copy Source Files to.") +
                            crlf + crlf + QStringLiteral("*  Right Click a Node to issue queries to it.") + crlf + crlf);
-        AddTooltipTool(hwndTip, lstSelected,
-                       QStringLiteral("Select Available Nodes from the Tree View at the left.") + crlf);
+        AddTooltipTool(hwndTip, lstSelected, selectedNodesTooltip());
         AddTooltipTool(hwndTip, cmdGO, QStringLiteral("Press here to begin."));
         AddTooltipTool(hwndTip, DestFrame,
                        QStringLiteral("Double click on the Source Files list or Destination Nodes Frame to toggle "

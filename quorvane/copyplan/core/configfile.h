@@ -137,4 +137,12 @@ private:
 // quotes). Empty when the program runs interactively.
 QString configurationArgument(const QStringList& arguments);
 
+// The exit status of an unattended run.
+enum UnattendedExit : int {
+    RunCompleted = 0,          // the run ended without an error entry in the event log
+    RunFailed = 1,             // a step failed: its error entry is in the event log
+    ConfigurationMissing = 2,  // the configuration file does not exist or can't be read
+    ConfigurationInvalid = 3,  // the configuration file can't be parsed
+};
+
 }  // namespace copyplan

@@ -18,12 +18,13 @@ QPixmap filled(int width, int height, const QColor& color)
 TEST(ImageList, NumbersImagesFromOneInTheOrderAdded)
 {
     ImageList list;
-    QSignalSpy changed(&list, &ImageList::changed);
+    QSignalSpy added(&list, &ImageList::added);
     EXPECT_EQ(list.add(filled(16, 16, Qt::red)), 1);
     EXPECT_EQ(list.add(filled(16, 16, Qt::green)), 2);
     EXPECT_EQ(list.add(filled(16, 16, Qt::blue)), 3);
     EXPECT_EQ(list.count(), 3);
-    EXPECT_EQ(changed.count(), 3);
+    ASSERT_EQ(added.count(), 3);
+    EXPECT_EQ(added.at(2).at(0).toInt(), 3);
     EXPECT_EQ(list.pixmap(2).toImage().pixelColor(8, 8), QColor(Qt::green));
     EXPECT_FALSE(list.icon(3).isNull());
     for (int missing : {0, -1, 4}) {

@@ -1,0 +1,252 @@
+// The copy-paths tree: it shows the copy plan (root, destination nodes,
+// folders, sources) and follows every change of it; the primitives that add
+// nodes and sources, the recount, and the zoom of the tree.
+#include <QGroupBox>
+#include <QLocale>
+#include <QPushButton>
+
+#include "platform/core/paths.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/fileicon.h"
+#include "platform/ui/imagelist.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/wincolor.h"
+#include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
+
+using platform::ui::TreeView;
+
+namespace {
+
+constexpr int RootImage = 23;
+constexpr int RootExpandedImage = 24;
+constexpr int DestNodeImage = 5;
+constexpr int FolderImage = 19;
+constexpr int FolderExpandedImage = 20;
+constexpr std::uint32_t DestNodeForeColor = 0x800000;
+
+QString rootKey()
+{
+    return QStringLiteral("ROOT");
+}
+
+}  // namespace
+
+void frmQuorvane::connectCopyPlan()
+{
+    using copyplan::CopyPlan;
+    const auto counted = [this] { modQuorvane::state().SourceCount = plan_->sourceCount(); };
+    connect(plan_, &CopyPlan::nodeAdded, this, &frmQuorvane::showNodeItem);
+    connect(plan_, &CopyPlan::folderAdded, this, &frmQuorvane::showFolderItem);
+    connect(plan_, &CopyPlan::sourceAdded, this,
+            [this, counted](const QString& folderKey, const QString& sourceKey, const QString& source) {
+                counted();
+                showSourceItem(folderKey, sourceKey, source);
+            });
+    connect(plan_, &CopyPlan::nodeRemoved, this, [this, counted](const QString& name) {
+        counted();
+        tvwCopyPath->removeNode(tvwCopyPath->node(name));
+        RebuildDestNodeIndexes();
+    });
+    connect(plan_, &CopyPlan::cleared, this, [this, counted] {
+        counted();
+        if (QTreeWidgetItem* root = tvwCopyPath->node(rootKey())) {
+            while (root->childCount() > 0)
+                tvwCopyPath->removeNode(root->child(0));
+        }
+        RebuildDestNodeIndexes();
+    });
+}
+
+void frmQuorvane::showNodeItem(const QString& name)
+{
+    QTreeWidgetItem* root = tvwCopyPath->node(rootKey());
+    QTreeWidgetItem* item = root ? tvwCopyPath->addNode(root, name, name, DestNodeImage) : nullptr;
+    if (!item)
+        return;
+    TreeView::setForeColor(item, platform::ui::fromWinColor(DestNodeForeColor));
+    TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
+    tvwCopyPath->setChildrenSorted(item, true);
+    modQuorvane::state().DestNodeIndexes.append(tvwCopyPath->index(item));
+}
+
+void frmQuorvane::showFolderItem(const QString& nodeKey, const QString& folderKey, const QString& text)
+{
+    QTreeWidgetItem* node = tvwCopyPath->node(nodeKey);
+    QTreeWidgetItem* item = node ? tvwCopyPath->addNode(node, folderKey, text, FolderImage) : nullptr;
+    if (!item)
+        return;
+    tvwCopyPath->setExpandedImage(item, FolderExpandedImage);
+    TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
+    tvwCopyPath->setChildrenSorted(item, true);
+}
+
+void frmQuorvane::showSourceItem(const QString& folderKey, const QString& sourceKey, const QString& source)
+{
+    QTreeWidgetItem* folder = tvwCopyPath->node(folderKey);
+    QTreeWidgetItem* item = folder ? tvwCopyPath->addNode(folder, sourceKey, source, fileTypeImage(source)) : nullptr;
+    if (!item)
+        return;
+    TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
+    tvwCopyPath->setChildrenSorted(item, true);
+}
+
+void frmQuorvane::CreateCopyPathRoot(RootStyle style)
+{
+    tvwCopyPath->clearNodes();
+    QTreeWidgetItem* root =
+        tvwCopyPath->addNode(nullptr, rootKey(), QStringLiteral("No Source Files"), RootImage);
+    tvwCopyPath->setExpandedImage(root, RootExpandedImage);
+    root->setExpanded(true);
+    switch (style) {
+    case RootStyle::StartUp:
+    case RootStyle::Unattended:
+    case RootStyle::ClearSources:
+        TreeView::setBackColor(root, platform::ui::fromWinColor(style == RootStyle::ClearSources ? backColor_
+                                                                                                 : 0xFFFFFFu));
+        TreeView::setForeColor(root, Qt::black);
+        tvwCopyPath->setChildrenSorted(root, true);
+        break;
+    case RootStyle::RemoveAll: break;
+    }
+    showPlanItems();
+}
+
+void frmQuorvane::showPlanItems()
+{
+    // The items of whatever the plan holds (nothing, when it was just cleared).
+    modQuorvane::State& s = modQuorvane::state();
+    s.DestNodeIndexes.clear();
+    for (const copyplan::Node& node : plan_->nodes()) {
+        showNodeItem(node.name);
+        for (const copyplan::Folder& folder : node.folders) {
+            const QString folderKey = copyplan::CopyPlan::folderKey(node, folder);
+            showFolderItem(node.name, folderKey, folder.text);
+            for (const QString& source : folder.sources)
+                showSourceItem(folderKey, copyplan::CopyPlan::sourceKey(node, folder, source), source);
+        }
+    }
+}
+
+int frmQuorvane::fileTypeImage(const QString& source)
+{
+    const QString key = copyplan::imageCacheKey(source);
+    const auto known = fileTypeImages_.constFind(key);
+    if (known != fileTypeImages_.constEnd())
+        return known.value();
+    // A file the desktop has no icon for keeps an empty picture, under its key all the same.
+    const platform::paths::Mapped local = platform::paths::toLocal(source);
+    const QPixmap icon =
+        local.ok() ? platform::ui::associatedIcon(local.path, ImageList1->imageSize().width()) : QPixmap();
+    const int number = ImageList1->add(icon);
+    fileTypeImages_.insert(key, number);
+    return number;
+}
+
+void frmQuorvane::AddSelectedNode(const QString& sDestNode)
+{
+    plan_->addNode(sDestNode);
+    tvwCopyPath->viewport()->update();
+    platform::ui::DoEvents();
+}
+
+bool frmQuorvane::addSource(const QString& node, const QString& folder, const QString& source)
+{
+    return plan_->addSource(node, folder, source) == copyplan::Added::Yes;
+}
+
+void frmQuorvane::AddSrcNode(int nodeIndex, const QString& folder, const QString& source)
+{
+    const QTreeWidgetItem* item = tvwCopyPath->nodeAt(nodeIndex);
+    if (!item || !plan_->node(TreeView::key(item)))
+        return;
+    addSource(TreeView::key(item), folder, source);
+}
+
+void frmQuorvane::reportRefusedSource(const QString& text)
+{
+    const QString entry = QStringLiteral("Can't add a source: ") + text;
+    if (modQuorvane::state().CommandLineMode)
+        platform::eventlog::report(platform::eventlog::EventType::Error, entry);
+    modQuorvane::WriteHistory(entry, true, modQuorvane::ErrorColor);
+}
+
+bool frmQuorvane::AddSources()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    const QString source = s.DropSourcePath;
+    s.DropDestFolder = copyplan::destinationFolder(source);
+    QString refused = copyplan::sourcePathError(source);
+    if (refused.isEmpty() && s.DropDestFolder.isEmpty())
+        refused = QStringLiteral("A source is a path with a drive or a server: ") + source;
+    if (!refused.isEmpty()) {
+        reportRefusedSource(refused);
+        return true;
+    }
+    const QString folder = s.DropDestFolder;
+    if (s.MultiNodeDrop) {
+        const QList<int> nodes = s.DestNodeIndexes;
+        for (const int index : nodes) {
+            if (s.AbortRequested) {
+                modQuorvane::WriteHistory(QStringLiteral("Aborting..."), true, modQuorvane::ErrorColor);
+                break;
+            }
+            AddSrcNode(index, folder, source);
+        }
+    } else {
+        AddSrcNode(CurrentDestIndex, folder, source);
+    }
+    return true;
+}
+
+void frmQuorvane::tvwCopyPath_Click()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    s.SourceCount = plan_->sourceCount();
+    QTreeWidgetItem* root = tvwCopyPath->node(rootKey());
+    if (s.SourceCount < 1) {
+        if (root)
+            root->setText(0, QStringLiteral("No Source Files"));
+        cmdGO->setEnabled(false);
+        return;
+    }
+    if (root)
+        root->setText(0, (mnuDeleteSrc->isChecked() ? QStringLiteral("Delete ") : QStringLiteral("Copy ")) +
+                             QLocale::system().toString(s.SourceCount) + QStringLiteral(" files."));
+    cmdGO->setEnabled(true);
+}
+
+void frmQuorvane::RebuildDestNodeIndexes()
+{
+    // Items by index are in the order they were made: the copy order.
+    QList<int>& indexes = modQuorvane::state().DestNodeIndexes;
+    indexes.clear();
+    const QTreeWidgetItem* root = tvwCopyPath->node(rootKey());
+    const QList<QTreeWidgetItem*> items = tvwCopyPath->nodesInIndexOrder();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (root && items.at(i)->parent() == root)
+            indexes.append(static_cast<int>(i + 1));
+    }
+}
+
+void frmQuorvane::tvwCopyPath_DblClick()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    s.TreeBusy = true;
+    platform::ui::DoEvents();
+    if (!s.CopyPathZoom) {
+        s.CopyPathZoom = true;
+        mnuShowNodes->setVisible(true);
+        sepShowNodes->setVisible(true);
+        DestFrame->hide();
+    } else {
+        DestFrame->show();
+        s.CopyPathZoom = false;
+        mnuShowNodes->setVisible(false);
+        sepShowNodes->setVisible(false);
+    }
+    s.TreeBusy = false;
+    Form_Resize();
+}

@@ -1,0 +1,58 @@
+// The unattended run: Quorvane started with a configuration file on its
+// command line loads the file, runs the plan without a question and ends;
+// no window is shown. Its exit status: copyplan::UnattendedExit.
+#include <QFileInfo>
+
+#include "platform/core/eventlog.h"
+#include "platform/core/paths.h"
+#include "platform/core/process.h"
+#include "platform/ui/doevents.h"
+#include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
+
+namespace {
+
+// The Windows form of the path given: as it is when it has a drive or a
+// server, else a local path (relative to the current folder) in its Z: form.
+QString configurationPath(const QString& text)
+{
+    if ((text.size() >= 3 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':') && text.at(2) == QLatin1Char('\\')) ||
+        text.startsWith(QLatin1String("\\\\")))
+        return text;
+    return modQuorvane::WindowsPath(QFileInfo(text).absoluteFilePath());
+}
+
+}  // namespace
+
+void frmQuorvane::ParseCommandLine()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    s.MonitorRunning = false;
+    platform::ui::DoEvents();
+    const QString text = copyplan::configurationArgument(commandLine_);
+    if (text.isEmpty())
+        return;
+
+    const QString path = configurationPath(text);
+    const platform::paths::Mapped local = platform::paths::toLocal(path);
+    if (!local.ok() || !QFileInfo(local.path).isFile()) {
+        platform::eventlog::report(platform::eventlog::EventType::Error,
+                                   QStringLiteral("\r\n\r\n") + text + QStringLiteral(" Does not exist."));
+        platform::process::endProgram(copyplan::ConfigurationMissing);
+    }
+
+    s.CommandLineMode = true;
+    CreateCopyPathRoot(RootStyle::Unattended);
+    s.ConfigPath = path;
+    ParseConfiguration();
+    s.LocalNodeName = modQuorvane::GetLocalComputerName();
+    s.LocalUserName = modQuorvane::GetWindowsUserName();
+
+    // Start Copy carries the loaded plan out, without a question.
+    cmdGO_Click();
+
+    platform::process::endProgram(platform::eventlog::errorsReported() > 0 ? copyplan::RunFailed
+                                                                           : copyplan::RunCompleted);
+}

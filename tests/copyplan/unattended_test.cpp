@@ -1,0 +1,106 @@
+// The unattended run: Quorvane started as a process with a configuration file.
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "common/tempworld.h"
+#include "platform/core/net.h"
+#include "platform/core/paths.h"
+#include "quorvane/copyplan/core/configfile.h"
+
+namespace {
+
+class UnattendedTest : public ::testing::Test {
+protected:
+    UnattendedTest()
+    {
+        world.addDomain(QStringLiteral("CORP"));
+        world.addNode(QStringLiteral("CORP"), QStringLiteral("ATLAS"), QStringLiteral("address=127.0.0.2\n"));
+    }
+
+    // Runs quorvane with the arguments, without a display; its exit status.
+    int run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(display));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(world.root());
+        process.start(QCoreApplication::applicationDirPath() + "/quorvane", arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << "quorvane did not end";
+        output = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    // The event log's entries as "type|text".
+    QStringList events() const
+    {
+        QStringList entries;
+        for (const QString& line : world.eventLogLines()) {
+            const QStringList fields = line.split('\t');
+            if (fields.size() == 4)
+                entries << fields[2] + "|" + fields[3];
+        }
+        return entries;
+    }
+    QString plan(const QString& name, const QByteArray& text) const
+    {
+        TempWorld::writeFile(world.root() + "/" + name, text);
+        return world.root() + "/" + name;
+    }
+
+    TempWorld world;
+    QByteArray output;
+};
+
+const QByteArray goodPlan = "<NODE name=\"\\\\atlas\">\r\n\t<DESTINATION path=\"\\C$\\x\\\">\r\n"
+                            "\t\t<SOURCE>Z:\\etc\\hostname</SOURCE>\r\n\t</DESTINATION>\r\n</NODE>\r\n";
+
+TEST_F(UnattendedTest, APlanThatLoadsEndsWithoutAWindowAndWithStatusZero)
+{
+    const QString path = plan("my plan.xml", goodPlan);
+    // Quoted or not, with blanks, absolute or relative to the current folder.
+    EXPECT_EQ(run({path}), copyplan::RunCompleted) << output.toStdString();
+    EXPECT_EQ(run({"\"" + path + "\""}), copyplan::RunCompleted);
+    EXPECT_EQ(run({"my", "plan.xml"}), copyplan::RunCompleted);
+    EXPECT_EQ(run({platform::paths::toWindows(path).path}), copyplan::RunCompleted);
+    for (const QString& entry : events())
+        EXPECT_FALSE(entry.startsWith("1|")) << entry.toStdString();
+}
+
+TEST_F(UnattendedTest, AMissingFileOrAFolderIsAnErrorEntry)
+{
+    const QString missing = world.root() + "/missing.xml";
+    EXPECT_EQ(run({missing}), copyplan::ConfigurationMissing);
+    EXPECT_EQ(run({world.root()}), copyplan::ConfigurationMissing);
+    EXPECT_EQ(events(), (QStringList{"1|\\r\\n\\r\\n" + missing + " Does not exist.",
+                                     "1|\\r\\n\\r\\n" + world.root() + " Does not exist."}));
+}
+
+TEST_F(UnattendedTest, AFileThatCantBeParsedIsAnErrorEntry)
+{
+    struct Case {
+        const char* why;
+        QByteArray text;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"a comment inside a destination", "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"\\C$\\\">\n<!-- x -->\n",
+         "1|\\r\\nCan't parse configuration:\\r\\n%p\\r\\nExpected: </DESTINATION> or <SOURCE> tag\\r\\nGot: <!-- x "
+         "-->\\r\\n"},
+        {"a name that is no node name", "<NODE name=\"\\\\AT LAS\">\n",
+         "1|Not a valid node name: \\\\\\\\AT LAS\\r\\nCan't parse configuration:\\r\\n%p\\r\\n<NODE "
+         "name=\"\\\\\\\\AT LAS\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(world.eventLog());
+        const QString path = plan("bad.xml", c.text);
+        EXPECT_EQ(run({path}), copyplan::ConfigurationInvalid);
+        const QString windows = platform::paths::toWindows(path).path.replace("\\", "\\\\");
+        EXPECT_EQ(events(), QStringList{QString::fromUtf8(c.entry).replace("%p", windows)});
+    }
+}
+
+}  // namespace
