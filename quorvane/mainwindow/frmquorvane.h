@@ -295,9 +295,14 @@ public:
     // The in-window drag of controls (nodes dragged onto the selected list).
     platform::ui::ControlDrag& controlDrag() { return *drag_; }
 
-    // ---- The copy engine: Start and Abort ------------------------------------
+    // ---- The copy engine: Start, Abort and the run options --------------------
+    // Start Copy: carries the copy plan out on every destination node (also
+    // the unattended run's one step). Its walk is copyengine::CopyRun.
     void cmdGO_Click();
     void cmdAbort_Click();
+    void mnuBackup_Click();
+    void mnuDeleteSrc_Click();
+    void mnuCreateLogs_Click();
 
     // ---- Commands of the node menu (the node tools), without behaviour yet:
     // they act on CurrentNode, or on every selected node while bAllNodes ----
@@ -364,6 +369,8 @@ private:
                       platform::ui::SlicedYield& yield);
     void failExpansion(const QString& description);
     void reportRefusedSource(const QString& text);
+    // The copy engine's part of the window: a run option's note is shown.
+    void showHistoryForOption();
 
     std::uint32_t backColor_ = 0x80000005u;
     copyplan::CopyPlan* plan_ = nullptr;

@@ -53,6 +53,12 @@ struct State {
     QString SelectedIPAddress;
     QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
     int SourceCount = 0;
+    // The copy run: one runs now (Start waits for it to return); the last one
+    // did every source of every node; the temporary file a copy is writing
+    // (a local path), removed if the program ends meanwhile.
+    bool CopyRunning = false;
+    bool CopyRunComplete = false;
+    QString UnfinishedCopy;
     bool CopyPathDragging = false;
     int SelectedSourceCount = 0;
     int SelectedFolderCount = 0;
