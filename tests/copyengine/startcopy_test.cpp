@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "common/window/windowfixture.h"
+#include "copyengine/copyworld.h"
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/copyengine/core/copylog.h"
@@ -33,14 +34,8 @@ class StartCopyTest : public WindowTest {
 protected:
     StartCopyTest() { world.addNode("CORP", "CALLISTO", "address=127.0.0.4\nonline=false\n"); }
 
-    // A local file with its Windows path.
-    QString source(const QString& name, const QByteArray& bytes)
-    {
-        const QString local = world.root() + "/src/" + name;
-        TempWorld::writeFile(local, bytes);
-        return platform::paths::toWindows(local).path;
-    }
-    QString share(const QString& node) const { return world.network() + "/CORP/" + node.mid(2) + "/C$"; }
+    QString source(const QString& name, const QByteArray& bytes) { return copytest::source(world, name, bytes); }
+    QString share(const QString& node) const { return copytest::share(world, node); }
 
     // Adds a node (when new) and a source in one of its folders to the plan.
     void add(const QString& node, const QString& folder, const QString& sourcePath)
@@ -298,6 +293,18 @@ TEST_F(StartCopyTest, BackupsAreMadeWhenTheOptionIsOn)
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/" + backups[0]), "old");
     EXPECT_TRUE(log().contains("CREATED BACKUP: \r\n\\\\ATLAS\\C$\\Apps\\" + backups[0]));
+}
+
+TEST_F(StartCopyTest, ClosingTheWindowDuringACopyRemovesTheUnfinishedFile)
+{
+    // What the run announces while a file is being written (see the engine's
+    // tests), as the window keeps it.
+    const QString unfinished = share(atlas) + "/.a.txt.qvn1.tmp";
+    TempWorld::writeFile(unfinished, "half");
+    state().UnfinishedCopy = unfinished;
+    form->cmdGO->setEnabled(false);  // a run is on: nothing is asked
+    EXPECT_TRUE(form->Form_QueryUnload());
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
 }
 
 // The option items: status text, the grey note, the Start caption and the root's text.

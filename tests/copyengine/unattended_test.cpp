@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/tempworld.h"
+#include "copyengine/copyworld.h"
 #include "platform/core/paths.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
@@ -23,13 +24,8 @@ protected:
         world.addNode("CORP", "CALLISTO", "address=127.0.0.4\nonline=false\n");
     }
 
-    QString source(const QString& name, const QByteArray& bytes)
-    {
-        const QString local = world.root() + "/src/" + name;
-        TempWorld::writeFile(local, bytes);
-        return platform::paths::toWindows(local).path;
-    }
-    QString share(const QString& node) const { return world.network() + "/CORP/" + node + "/C$"; }
+    QString source(const QString& name, const QByteArray& bytes) { return copytest::source(world, name, bytes); }
+    QString share(const QString& node) const { return copytest::share(world, node); }
 
     // Saves the plan with the options and runs quorvane on it; its exit status.
     int run(bool backups = false, bool deleteFiles = false)
@@ -102,7 +98,7 @@ TEST_F(UnattendedRunTest, ACompleteRunCopiesEverythingAndEndsWithStatusZero)
 
 TEST_F(UnattendedRunTest, TheFirstFailureStopsTheTransfersAndTheStatusSaysSo)
 {
-    const QString missing = platform::paths::toWindows(world.root() + "/src/gone.txt").path;
+    const QString missing = copytest::missingSource(world, "gone.txt");
     plan.addNode("\\\\ATLAS");
     plan.addNode("\\\\BOREAS");
     plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", missing);

@@ -20,8 +20,10 @@
 #include <cstdio>
 
 #include "platform/core/paths.h"
+#include "platform/ui/treeview.h"
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/modquorvane.h"
 
 namespace {
@@ -103,16 +105,17 @@ struct World {
         }
     }
 
-    copyplan::CopyPlan plan() const
+    // The plan's nodes in copy order.
+    QList<copyplan::Node> nodes() const
     {
-        copyplan::CopyPlan result;
+        copyplan::CopyPlan plan;
         for (const QString& node : Nodes) {
-            result.addNode("\\\\" + node);
+            plan.addNode("\\\\" + node);
             for (auto it = sources.cbegin(); it != sources.cend(); ++it)
                 for (const QString& source : it.value())
-                    result.addSource("\\\\" + node, it.key(), source);
+                    plan.addSource("\\\\" + node, it.key(), source);
         }
-        return result;
+        return plan.nodes();
     }
 
     void removeDeployments() const
@@ -151,7 +154,7 @@ public:
 
 double engineSeconds(const World& world, copyengine::Host& host, qint64* files)
 {
-    const copyplan::CopyPlan plan = world.plan();
+    const QList<copyplan::Node> nodes = world.nodes();
     copyengine::RunSettings settings;
     settings.caption = "Quorvane";
     settings.copyLogPath = "C:\\Logs\\bench.log";
@@ -159,7 +162,7 @@ double engineSeconds(const World& world, copyengine::Host& host, qint64* files)
     timer.start();
     copyengine::CopyRun run(host, settings);
     run.openLog();
-    run.run(plan.nodes());
+    run.run(nodes);
     *files = run.result().filesDone;
     return double(timer.nsecsElapsed()) / 1e9;
 }
@@ -187,6 +190,46 @@ double verRoundTripMs()
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
+}
+
+// The same run in the real window (offscreen): history entries, the status,
+// the progress bar, the Abort caption, the tree's images and the yields.
+double windowSeconds(const World& world)
+{
+    frmQuorvane form;
+    form.Form_Load();
+    for (const QString& node : Nodes) {
+        const QString name = "\\\\" + node;
+        form.AddDestNode(name);
+        const int index = form.tvwCopyPath->index(form.tvwCopyPath->node(name));
+        for (auto it = world.sources.cbegin(); it != world.sources.cend(); ++it)
+            for (const QString& source : it.value())
+                form.AddSrcNode(index, it.key(), source);
+    }
+    form.tvwCopyPath_Click();
+    QElapsedTimer timer;
+    timer.start();
+    form.cmdGO_Click();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!modQuorvane::state().CopyRunComplete)
+        std::printf("the run in the window did not complete\n");
+    return seconds;
+}
+
+// What writing the copy log's lines of a run costs: the blocks of 8,000 sources.
+double copyLogSeconds(const World& world)
+{
+    copyengine::CopyLog log;
+    QString error;
+    log.open(world.root + "/drive_c/Logs/blocks.log", &error);
+    const QString announcement = "Copying: \r\nZ:\\tmp\\src\\d000\\file0.bin\r\nTo: \\\\ATLAS\\C$\\Deploy\\d000\\";
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Folders * FilesPerFolder * int(Nodes.size()); ++i) {
+        log.writeLine(announcement);
+        log.writeLine("Success.\r\n");
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 double median(QList<double> values)
@@ -229,5 +272,17 @@ int main(int argc, char** argv)
     std::printf("new folders: %d made, %.1f ms each; the pipe's round trip for ver %.1f ms (target at most %.1f ms)\n",
                 host.folders, perFolderMs, verMs, verMs + 5.0);
     missed |= perFolderMs > verMs + 5.0;
+
+    // 3. What showing the run costs: the window's run against the quiet one
+    // (folders exist), and the copy log's writes on their own.
+    const double window = windowSeconds(world);
+    QuietHost quiet;
+    const double alone = engineSeconds(world, quiet, &files);
+    const double logSeconds = copyLogSeconds(world);
+    std::printf("in the window: %.2f s against %.2f s without it: history, status, progress, tree images and yields "
+                "take %.0f%% of the run; the copy log's %lld blocks take %.2f s (%.0f%%)\n",
+                window, alone, 100.0 * std::max(0.0, window - alone) / window,
+                static_cast<long long>(Folders) * FilesPerFolder * Nodes.size() * 2, logSeconds,
+                100.0 * logSeconds / window);
     return missed ? 1 : 0;
 }

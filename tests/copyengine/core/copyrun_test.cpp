@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "common/tempworld.h"
+#include "copyengine/copyworld.h"
 #include "fakehost.h"
 #include "platform/core/paths.h"
 #include "quorvane/copyengine/core/copyrun.h"
@@ -33,14 +34,8 @@ protected:
         QDir().mkpath(world.driveC() + "/Logs");
     }
 
-    // Writes a local source file and returns its Windows path.
-    QString source(const QString& name, const QByteArray& bytes)
-    {
-        const QString local = world.root() + "/src/" + name;
-        TempWorld::writeFile(local, bytes);
-        return platform::paths::toWindows(local).path;
-    }
-    QString share(const QString& node) const { return world.network() + "/CORP/" + node + "/C$"; }
+    QString source(const QString& name, const QByteArray& bytes) { return copytest::source(world, name, bytes); }
+    QString share(const QString& node) const { return copytest::share(world, node); }
 
     copyengine::RunResult run(const QList<copyplan::Node>& nodes, bool deleteMode = false, bool backup = false,
                               const QString& logPath = kLog)
@@ -302,7 +297,7 @@ TEST_F(CopyRunTest, CancelStopsAllTransfersAndTheNextNodeWritesTheCancelBlock)
 {
     plan.addNode("\\\\ATLAS");
     plan.addNode("\\\\BOREAS");
-    const QString missing = platform::paths::toWindows(world.root() + "/src/gone.txt").path;
+    const QString missing = copytest::missingSource(world, "gone.txt");
     plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", missing);
     plan.addSource("\\\\ATLAS", "\\C$\\Docs\\", source("c.txt", "c"));
     plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", source("a.txt", "a"));
@@ -371,7 +366,7 @@ TEST_F(CopyRunTest, AnUnattendedRunWritesItsFirstFailureToTheEventLogAndStops)
     host.unattendedRun = true;
     plan.addNode("\\\\ATLAS");
     plan.addNode("\\\\BOREAS");
-    const QString missing = platform::paths::toWindows(world.root() + "/src/gone.txt").path;
+    const QString missing = copytest::missingSource(world, "gone.txt");
     plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", missing);
     plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", source("a.txt", "a"));
 
