@@ -100,6 +100,13 @@ int listNodes(QIODevice& out, const QString& domainName)
 
 int view(Context& context, const QStringList& options)
 {
+    // Without its network folder nothing can be browsed: that is a browse
+    // failure, not an empty network.
+    const QString problem = network::folderProblem();
+    if (!problem.isEmpty()) {
+        writeLine(context.io.err, problem);
+        return listingFailed(context.io.out, kServerListUnavailable);
+    }
     if (options.isEmpty())
         return listNodes(context.io.out, network::defaultDomain());
     if (options.size() > 1)

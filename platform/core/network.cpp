@@ -140,6 +140,19 @@ std::optional<QString> IniSection::value(const QString& key) const
     return std::nullopt;
 }
 
+QString folderProblem()
+{
+    const QString folder = settings::networkFolder();
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("The network folder %1 does not exist.").arg(folder);
+    if (!info.isDir())
+        return QStringLiteral("The network folder %1 is not a folder.").arg(folder);
+    if (!info.isReadable() || !info.isExecutable())
+        return QStringLiteral("The network folder %1 cannot be read.").arg(folder);
+    return {};
+}
+
 QList<IniSection> readIni(const QString& localPath)
 {
     QList<IniSection> sections;

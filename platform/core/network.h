@@ -42,6 +42,10 @@ struct IniSection {
     std::optional<QString> value(const QString& key) const;
 };
 
+// A message naming the network folder when it cannot be used (it does not
+// exist or is not a folder); an empty text when it can.
+QString folderProblem();
+
 // Reads an INI file (sections, key=value, ';' and '#' comments, CR LF or LF).
 QList<IniSection> readIni(const QString& localPath);
 

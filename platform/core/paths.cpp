@@ -52,6 +52,19 @@ std::optional<QChar> forbiddenIn(const QString& name)
     return std::nullopt;
 }
 
+// A name Windows reserves for a device (CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9), also with an extension ("nul.txt") or blanks before it.
+bool isDeviceName(const QString& name)
+{
+    QString base = name.left(name.indexOf(QLatin1Char('.'))).toUpper();
+    while (base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
+    if (base == u"CON" || base == u"PRN" || base == u"AUX" || base == u"NUL")
+        return true;
+    return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) && base.at(3) >= u'1' &&
+           base.at(3) <= u'9';
+}
+
 QString describe(QChar c)
 {
     if (c.unicode() < 32)
@@ -71,6 +84,9 @@ std::optional<QString> badComponent(const QString& name)
     if (const std::optional<QChar> c = forbiddenIn(name))
         return QStringLiteral("the name \"%1\" holds a %2, which Windows does not allow in names")
             .arg(name, describe(*c));
+    if (isDeviceName(name))
+        return QStringLiteral("\"%1\" is the name of a device, which Windows does not allow as a file or folder name")
+            .arg(name);
     return std::nullopt;
 }
 
@@ -237,6 +253,16 @@ Mapped toLocal(const QString& windowsPath)
                 return refused(windowsPath, winerror::BadNetName,
                                QStringLiteral("the computer %1 has no share %2").arg(found->name, share));
             root.folder = joined(found->folder, *shareFolder);
+            // The share itself may not be a link that leads out of its node.
+            if (isSymLink(root.folder)) {
+                QString nodeTarget = canonical(found->folder);
+                if (nodeTarget.isEmpty())
+                    nodeTarget = QDir::cleanPath(QFileInfo(found->folder).absoluteFilePath());
+                if (!inside(whereItLeads(root.folder), nodeTarget) || whereItLeads(root.folder) == nodeTarget)
+                    return refused(windowsPath, winerror::AccessDenied,
+                                   QStringLiteral("the share %1 of %2 is a link that leads out of the computer's folder")
+                                       .arg(*shareFolder, found->name));
+            }
         }
     }
 
@@ -289,6 +315,9 @@ Mapped toWindows(const QString& localPath)
         if (const std::optional<QChar> c = forbiddenIn(name))
             return refused(localPath, winerror::InvalidName,
                            QStringLiteral("the name \"%1\" holds a %2 and has no Windows form").arg(name, describe(*c)));
+        if (isDeviceName(name))
+            return refused(localPath, winerror::InvalidName,
+                           QStringLiteral("the name \"%1\" is a device name and has no Windows form").arg(name));
     }
     return mapped(prefix + kBackslash + names.join(kBackslash));
 }

@@ -13,8 +13,11 @@
 // Names compare without regard to letter case: an existing entry is found
 // whatever its case, a missing one keeps the case given. A path is refused,
 // never followed, when it holds a ".." or "." component, an empty component
-// (a single trailing backslash is allowed), or when an existing entry on it is
-// a symbolic link that leads out of its share or drive.
+// (a single trailing backslash is allowed), a name Windows forbids (a
+// forbidden character, or a device name: CON, PRN, AUX, NUL, COM1-9, LPT1-9,
+// with or without an extension), when the share is a symbolic link that leads
+// out of its node's folder, or when an existing entry on it is a symbolic
+// link that leads out of its share or drive.
 namespace platform::paths {
 
 struct Mapped {
@@ -29,7 +32,8 @@ Mapped toLocal(const QString& windowsPath);
 
 // A local absolute path to its Windows form: under drive C: as C:\..., else
 // Z:\... . Refused when a name has no Windows form (it holds a backslash or a
-// character Windows forbids in names: < > : " | ? * or a control character).
+// character Windows forbids in names: < > : " | ? * or a control character,
+// or it is a device name).
 Mapped toWindows(const QString& localPath);
 
 // The node and share of a UNC path ("\\NODE\C$\x" gives "NODE" and "C$");

@@ -1,6 +1,8 @@
 #include "platform/core/process.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QMultiHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include <mutex>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@ namespace {
 struct Seam {
     std::mutex mutex;
     Interceptor interceptor;
+    QSet<qint64> started;  // the processes start() really started that may still run
 };
 
 Seam& seam()
@@ -93,6 +97,9 @@ Started start(const Request& request)
         return failed(QStringLiteral("Cannot start %1: %2").arg(request.program, reason));
     }
     result.ok = true;
+    const std::lock_guard lock(seam().mutex);
+    seam().started.removeIf([](qint64 pid) { return !isRunning(pid); });
+    seam().started.insert(result.pid);
     return result;
 }
 
@@ -215,6 +222,78 @@ QString windowsName(const QString& localPath)
     if (name == u"wincmd")
         return QStringLiteral("cmd.exe");
     return name;
+}
+
+namespace {
+
+// The parent process of a process, or -1 when it cannot be read.
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
+}
+
+// The processes started by a process, by theirs, and so on.
+QList<qint64> descendants(qint64 pid)
+{
+    QMultiHash<qint64, qint64> children;
+    for (const qint64 id : processIds())
+        children.insert(parentOf(id), id);
+    QList<qint64> found;
+    QList<qint64> parents{pid};
+    while (!parents.isEmpty()) {
+        const qint64 parent = parents.takeFirst();
+        const QList<qint64> direct = children.values(parent);
+        found += direct;
+        parents += direct;
+    }
+    return found;
+}
+
+}  // namespace
+
+bool endTree(qint64 pid, QString* error)
+{
+    {
+        const std::lock_guard lock(seam().mutex);
+        if (!seam().started.contains(pid)) {
+            if (!isRunning(pid))
+                return true;
+            if (error)
+                *error = QStringLiteral("The process %1 was not started by this program.").arg(pid);
+            return false;
+        }
+    }
+    if (isRunning(pid)) {
+        const QList<qint64> tree = QList<qint64>{pid} + descendants(pid);
+        // A detached start gives the process a process group of its own,
+        // which its children share: end the whole group, never ours.
+        const pid_t group = ::getpgid(pid_t(pid));
+        if (group > 1 && group != ::getpgrp())
+            ::kill(-group, SIGKILL);
+        for (const qint64 member : tree)
+            ::kill(pid_t(member), SIGKILL);
+        // A killed process is gone within a few milliseconds.
+        const QDeadlineTimer deadline(100);
+        while (isRunning(pid) && !deadline.hasExpired())
+            ::usleep(2000);
+        if (isRunning(pid)) {
+            if (error)
+                *error = QStringLiteral("The process %1 did not end.").arg(pid);
+            return false;
+        }
+    }
+    const std::lock_guard lock(seam().mutex);
+    seam().started.remove(pid);
+    return true;
 }
 
 void endProgram(int exitCode)

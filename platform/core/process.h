@@ -61,6 +61,13 @@ QString windowsName(const QString& localPath);
 // True while a process with that identifier runs (a zombie does not count).
 bool isRunning(qint64 pid);
 
+// Ends a process that start() started, at once, together with every process
+// it started in turn (its children, theirs, and the rest of its process
+// group), and waits briefly for it to be gone. True when it runs no longer
+// (also when it had ended already); false, with *error set, when it is not a
+// process this program started or it could not be ended.
+bool endTree(qint64 pid, QString* error);
+
 // Ends the program at once with the exit code, without running any further
 // event (the event log file is written through before each entry returns).
 [[noreturn]] void endProgram(int exitCode = 0);

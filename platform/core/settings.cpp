@@ -60,9 +60,7 @@ void makePathsAbsolute()
 QString driveC()
 {
     const QString configured = variable("QUORVANE_DRIVE_C");
-    if (!configured.isEmpty())
-        return configured;
-    const QString folder = userDataFolder() + QStringLiteral("/drive_c");
+    const QString folder = configured.isEmpty() ? userDataFolder() + QStringLiteral("/drive_c") : configured;
     ensurePrivateFolder(folder);
     return folder;
 }
@@ -92,7 +90,10 @@ QString programFolder()
 QString dataFolder()
 {
     const QString configured = variable("QUORVANE_APPDATA");
-    return configured.isEmpty() ? programFolder() : configured;
+    if (configured.isEmpty())
+        return programFolder();
+    ensurePrivateFolder(configured);
+    return configured;
 }
 
 QString wincmdPath()

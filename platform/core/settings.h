@@ -10,7 +10,8 @@
 //                                           created holding the local node only
 //   QUORVANE_EVENTLOG   event log file      default none (syslog only)
 //   QUORVANE_APPDATA    a program's data folder (Logs, control file, markers)
-//                                           default the program's own folder
+//                                           default the program's own folder;
+//                                           a folder named here is created (0700)
 //   QUORVANE_OPENER     the shell's opener   default xdg-open
 //   QUORVANE_TERMINAL   the terminal emulator of console windows  default x-terminal-emulator
 //   QUORVANE_RESOLV_CONF  the resolver's configuration  default /etc/resolv.conf
@@ -24,8 +25,9 @@ namespace platform::settings {
 // run in other folders) find the same places. Each program calls it first.
 void makePathsAbsolute();
 
-// The folder that stands for drive C:. A default folder is created (mode 0700)
-// when it is missing; a folder named by the environment is used as it is.
+// The folder that stands for drive C:. The folder, the default one or the
+// one the environment names, is created (mode 0700) when it is missing; a
+// folder that cannot be created shows when a file in it cannot be written.
 QString driveC();
 
 // The network folder. The default folder is created with the local node when
@@ -38,7 +40,8 @@ QString eventLogFile();
 // The folder of the running executable.
 QString programFolder();
 
-// The data folder of the running program: QUORVANE_APPDATA or programFolder().
+// The data folder of the running program: QUORVANE_APPDATA (created with mode
+// 0700 when it is missing) or programFolder().
 QString dataFolder();
 
 // The path of the console-command interpreter, wincmd, beside the running executable.

@@ -26,20 +26,28 @@ bool isAddress(const QString& target)
 
 }  // namespace
 
-int execute(const QString& operation, const QString& target)
+int execute(const QString& operation, const QString& target, QString* reason)
 {
     Q_UNUSED(operation);  // "open" and "explore" both hand the target to the opener
 
+    const auto failed = [reason](int code, const QString& why) {
+        if (reason)
+            *reason = why;
+        return code;
+    };
     QString argument = target;
     if (!isAddress(target)) {
         const paths::Mapped local = paths::toLocal(target);
         if (!local.ok())
-            return local.winError == winerror::PathNotFound || local.winError == winerror::InvalidName
-                       ? winerror::PathNotFound
-                       : winerror::FileNotFound;
+            return failed(local.winError == winerror::PathNotFound || local.winError == winerror::InvalidName
+                              ? winerror::PathNotFound
+                              : winerror::FileNotFound,
+                          local.error);
         const QFileInfo info(local.path);
-        if (!info.exists())
-            return QFileInfo(info.absolutePath()).isDir() ? winerror::FileNotFound : winerror::PathNotFound;
+        if (!info.exists()) {
+            const int code = QFileInfo(info.absolutePath()).isDir() ? winerror::FileNotFound : winerror::PathNotFound;
+            return failed(code, target + QStringLiteral(": ") + winerror::text(code));
+        }
         argument = local.path;
     }
 
@@ -47,7 +55,10 @@ int execute(const QString& operation, const QString& target)
     request.kind = process::Kind::Opener;
     request.program = settings::opener();
     request.arguments = QStringList{argument};
-    return process::start(request).ok ? kStarted : kNoAssociation;
+    const process::Started started = process::start(request);
+    if (!started.ok)
+        return failed(kNoAssociation, QStringLiteral("Can't open %1\r\n%2").arg(target, started.error));
+    return kStarted;
 }
 
 }  // namespace platform::shell

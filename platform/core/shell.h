@@ -10,7 +10,8 @@ namespace platform::shell {
 // process, not waited for. Returns what the Windows shell returns: above 32
 // on success; 2 (file not found) for a missing local file or folder; 3 for a
 // missing path; 31 (no association) when the opener cannot be started.
-// Windows paths are mapped through platform::paths first.
-int execute(const QString& operation, const QString& target);
+// Windows paths are mapped through platform::paths first. For a result of 32
+// or less, *reason (when given) says why, naming the target.
+int execute(const QString& operation, const QString& target, QString* reason = nullptr);
 
 }  // namespace platform::shell

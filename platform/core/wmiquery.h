@@ -57,9 +57,10 @@
 // connecting to it takes N ms. The wait runs in slices of at most 100 ms, and
 // after each slice the caller's Yield is called with the time waited so far.
 // A window passes a Yield that processes pending events (so it repaints and
-// Abort is seen) and, once the time waited passes requestPending().timeoutMs
-// (wmi.h), shows requestPending().text under requestPending().title without a
-// modal loop (a non-modal box, hidden again when connect returns).
+// Abort is seen) and, once the time waited passes the request-pending
+// dialog's time-out (its settings are the program's: Quorvane keeps them in
+// its state, RequestPending), shows the dialog's text under its title without
+// a modal loop (a non-modal box, hidden again when connect returns).
 //
 // The local node:
 // Win32_ComputerSystem

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QThread>
 #include <QWidget>
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -18,6 +20,23 @@ void SlicedYield::operator()()
         return;
     DoEvents();
     last_.restart();
+}
+
+bool WaitWithEvents(int timeoutMs, int sliceMs, const std::function<bool(int ms)>& slice)
+{
+    const int step = std::max(1, sliceMs);
+    for (int waited = 0; waited < timeoutMs; waited += step) {
+        const int ms = std::min(step, timeoutMs - waited);
+        bool ended = false;
+        if (slice)
+            ended = slice(ms);
+        else
+            QThread::msleep(static_cast<unsigned long>(ms));
+        DoEvents();
+        if (ended)
+            return true;
+    }
+    return false;
 }
 
 void setMousePointer(QWidget* window, MousePointer pointer)

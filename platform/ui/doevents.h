@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <functional>
 
 class QWidget;
 
@@ -21,6 +22,14 @@ private:
     QElapsedTimer last_;
     int sliceMs_;
 };
+
+// Waits up to timeoutMs without freezing the window: the wait is cut into
+// slices of at most sliceMs, and the pending events are processed after each
+// slice (the window repaints, Abort is seen). slice(ms) waits one slice,
+// blocking at most ms, and returns true to end the wait early; without it a
+// slice sleeps. Only the slices count towards timeoutMs, not the time the
+// events take. True when a slice ended the wait early.
+bool WaitWithEvents(int timeoutMs, int sliceMs, const std::function<bool(int ms)>& slice = {});
 
 enum class MousePointer { Default, Hourglass, ArrowHourglass };
 

@@ -46,7 +46,9 @@ void frmQuorvane::setNodeMenuShown(bool shown)
 void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
-    if (s.TreeBusy)
+    // While the tree is being listed (the click came during its wait), a
+    // click would start a second listing: it is ignored.
+    if (s.TreeBusy || s.NetBrowsing)
         return;
     QTreeWidgetItem* under = tvwNodes->itemAt(position);
     if (!under)

@@ -16,9 +16,6 @@
 
 using modQuorvane::state;
 
-bool frmFind::SourceFound = false;
-int frmFind::FindPosition = -1;
-
 namespace {
 constexpr int ClientWidth = 5535;
 constexpr int ClientHeight = 1950;
@@ -112,23 +109,24 @@ void frmFind::findInHistory()
     platform::ui::RichTextBox* log = owner_->txtLog;
     const QString& text = state().FindText;
     const int length = int(text.size());
-    FindPosition = log->find(text, log->selStart() + length);
-    if (FindPosition == -1) {
+    int& position = state().FindPosition;
+    position = log->find(text, log->selStart() + length);
+    if (position == -1) {
         // Wrap once to the top.
         log->setSelStart(1);
-        FindPosition = log->find(text, log->selStart() + length);
+        position = log->find(text, log->selStart() + length);
         owner_->setStatusText(QStringLiteral("Text Not Found."));
-        if (FindPosition == -1) {
+        if (position == -1) {
             log->setSelStart(1);
             return;
         }
     }
-    log->setSelStart(FindPosition);
+    log->setSelStart(position);
     log->setSelLength(length);
     log->setSelColor(platform::ui::fromWinColor(HitColor));
     log->setSelBold(true);
     log->setSelFontSize(12);
-    owner_->setStatusText(QStringLiteral("Found at line: ") + QString::number(log->lineFromChar(FindPosition)));
+    owner_->setStatusText(QStringLiteral("Found at line: ") + QString::number(log->lineFromChar(position)));
 }
 
 void frmFind::findSource()
@@ -140,7 +138,7 @@ void frmFind::findSource()
         QTreeWidgetItem* item = tree->nodeAt(index);
         if (!item || !item->text(0).toUpper().contains(wanted))
             continue;
-        FindPosition = index;
+        state().FindPosition = index;
         if (!platform::ui::TreeView::bold(item)) {
             platform::ui::TreeView::setBackColor(item, platform::ui::fromWinColor(HighlightBackColor));
             platform::ui::TreeView::setForeColor(item, Qt::white);
@@ -148,7 +146,7 @@ void frmFind::findSource()
             ++state().SelectedSourceCount;
         }
         NextSourceIndex = index + 1 > count ? 1 : index + 1;
-        SourceFound = true;
+        state().SourceFound = true;
         for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
             parent->setExpanded(true);
         tree->scrollToItem(item);
@@ -157,8 +155,8 @@ void frmFind::findSource()
         platform::ui::DoEvents();
         return;
     }
-    if (!SourceFound)
+    if (!state().SourceFound)
         owner_->setStatusText(QStringLiteral("Source File Not Found."));
-    SourceFound = false;
+    state().SourceFound = false;
     NextSourceIndex = 1;
 }

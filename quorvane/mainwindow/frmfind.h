@@ -24,10 +24,8 @@ public:
     void cmdFind_Click();
     void cmdClose_Click();
 
-    // The dialog's state kept while the program runs (it survives closing).
-    static bool SourceFound;
-    static int FindPosition;
-    // Where the next source search starts; 1 each time the dialog loads.
+    // The dialog's state that survives its closing (SourceFound and
+    // FindPosition) is kept in the program-wide state. Where the next source search starts; 1 each time the dialog loads.
     int NextSourceIndex = 1;
 
 protected:

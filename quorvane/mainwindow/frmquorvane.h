@@ -229,6 +229,11 @@ public:
     void mnuContents_Click();
     void mnuWeb_Click();
     void mnuAbout_Click();
+    // Opens a file or address with the shell's "open"; a target the shell
+    // cannot hand over is reported (box owned by boxOwner, or this window,
+    // and a history entry). A program that fails once it has the target
+    // reports nothing.
+    void openForHelp(const QString& target, QWidget* boxOwner = nullptr);
 
     // ---- Copy plan: the model and the copy-paths tree ------------------------
     // The copy plan. The copy-paths tree shows it: its items carry the plan's
@@ -350,7 +355,6 @@ private:
     void connectHandlers();
     void dockBars();
     void setTwipsSizeOuter();
-    void openForHelp(const QString& target);
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
     // The copy plan's part of the window.
     void connectCopyPlan();

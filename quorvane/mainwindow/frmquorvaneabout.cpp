@@ -14,7 +14,6 @@
 
 #include "appversion.h"
 #include "platform/core/settings.h"
-#include "platform/core/shell.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
@@ -147,14 +146,14 @@ void frmQuorvaneAbout::lblURL_Click()
     query.addQueryItem(QStringLiteral("subject"), modQuorvane::ProgramTitle() + QLatin1Char(' ') + versionText());
     query.addQueryItem(QStringLiteral("body"), modQuorvane::state().LocalOSVersion);
     mail.setQuery(query);
-    platform::shell::execute(QStringLiteral("open"), mail.toString(QUrl::FullyEncoded));
+    owner_->openForHelp(mail.toString(QUrl::FullyEncoded), this);
     modQuorvane::WriteHistory(QStringLiteral("mailto:") + contact, true, modQuorvane::HeadingColor);
     accept();
 }
 
 void frmQuorvaneAbout::PicIcon_Click(int /*index*/)
 {
-    platform::shell::execute(QStringLiteral("open"), platform::settings::makerWebSite());
+    owner_->openForHelp(platform::settings::makerWebSite(), this);
 }
 
 bool frmQuorvaneAbout::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,5 @@
 // The Help menu: the help file, the maker's product page, the about box.
 #include <QFileInfo>
-#include <exception>
 
 #include "platform/core/settings.h"
 #include "platform/core/shell.h"
@@ -34,18 +33,14 @@ void frmQuorvane::mnuWeb_Click()
     openForHelp(productPage());
 }
 
-void frmQuorvane::openForHelp(const QString& target)
+void frmQuorvane::openForHelp(const QString& target, QWidget* boxOwner)
 {
-    // A program that fails to open the target reports nothing; only an error
-    // in handing it over does.
-    try {
-        platform::shell::execute(QStringLiteral("open"), target);
-    } catch (const std::exception& e) {
-        const QString description = QString::fromLocal8Bit(e.what());
-        platform::ui::msgBox(description, platform::ui::msg::Critical, formCaption(), this);
-        modQuorvane::WriteHistory(QStringLiteral("Error: ") + description + QStringLiteral("\r\n"), true,
-                                  modQuorvane::ErrorColor);
-    }
+    QString description;
+    if (platform::shell::execute(QStringLiteral("open"), target, &description) > 32)
+        return;
+    platform::ui::msgBox(description, platform::ui::msg::Critical, formCaption(), boxOwner ? boxOwner : this);
+    modQuorvane::WriteHistory(QStringLiteral("Error: ") + description + QStringLiteral("\r\n"), true,
+                              modQuorvane::ErrorColor);
 }
 
 void frmQuorvane::mnuAbout_Click()

@@ -14,7 +14,6 @@
 
 #include "platform/core/capabilities.h"
 #include "platform/core/process.h"
-#include "platform/core/wmi.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
@@ -66,7 +65,7 @@ void frmQuorvane::Form_Load()
     Form_Resize();
     platform::ui::DoEvents();
 
-    platform::wmi::RequestPending& pending = platform::wmi::requestPending();
+    RequestPendingDialog& pending = s.RequestPending;
     pending.title = ProgramTitle() + QStringLiteral(": Pending WMI Request");
     pending.timeoutMs = 20000;
     pending.text = QStringLiteral("The WMI service on the remote node is not responding.");
@@ -196,6 +195,6 @@ void frmQuorvane::AbortProcessing()
     if (s.SourceCount > 0)
         cmdGO->setEnabled(true);
     cmdAbort->setText(QStringLiteral("&Abort"));
-    platform::wmi::requestPending().text = formCaption();
+    s.RequestPending.text = formCaption();
     platform::ui::DoEvents();
 }

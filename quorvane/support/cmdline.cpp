@@ -1,7 +1,5 @@
 // Handing work to the shell: the shell's operations on a file or folder, and
 // the quoting of a path for a console command line.
-#include <exception>
-
 #include "platform/core/shell.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
@@ -10,15 +8,9 @@ namespace modQuorvane {
 
 int CallShellExecute(const QString& operation, const QString& path)
 {
-    try {
-        return platform::shell::execute(operation, path);
-    } catch (const std::exception& e) {
-        const QString text = QStringLiteral("CallShellExecute: \r\n") + QString::fromLocal8Bit(e.what());
-        Box(text, platform::ui::msg::Critical, FormCaption());
-        EndIfUnattended();
-        WriteHistory(text, true, ErrorColor);
-        return -1;
-    }
+    // The shell's result goes to the caller unchanged, an error value too:
+    // the callers decide what it means for them.
+    return platform::shell::execute(operation, path);
 }
 
 QString MakeDosPath(const QString& path)
@@ -33,7 +25,8 @@ QString MakeDosPath(const QString& path)
         }
     }
     // Every component stands between double quotes, the backslashes outside
-    // them; the path's first character is always written as a backslash.
+    // them; the path's first character is always written as a backslash. A
+    // percent sign is doubled: a batch line reads "%%" as one "%".
     QString result = QStringLiteral("\\\"");
     for (qsizetype i = 1; i < path.size(); ++i) {
         const QChar c = path.at(i);
@@ -41,6 +34,8 @@ QString MakeDosPath(const QString& path)
             result += QLatin1String("\"\\");
             if (i != path.size() - 1)
                 result += QLatin1Char('"');
+        } else if (c == QLatin1Char('%')) {
+            result += QLatin1String("%%");
         } else {
             result += c;
         }

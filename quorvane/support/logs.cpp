@@ -18,9 +18,6 @@ namespace modQuorvane {
 
 namespace {
 
-// How often, one second apart, the control file of a found Pellicor is looked for.
-constexpr int ControlFileChecks = 15;
-constexpr int ControlFilePauseMs = 1000;
 // At most this many processes are examined when looking for one.
 constexpr int MaxProcesses = 1024;
 
@@ -81,7 +78,12 @@ QString CreateLogPath(const QString& fileName)
     }
     if (!QFileInfo::exists(local)) {
         QFile file(local);
-        file.open(QIODevice::WriteOnly);
+        if (!file.open(QIODevice::WriteOnly)) {
+            const QString text = QStringLiteral("CreateLogPath: ") + path + QStringLiteral(": ") + file.errorString();
+            InteractiveBox(text, platform::ui::msg::Critical, FormCaption());
+            WriteHistory(text, true, ErrorColor);
+            return {};
+        }
     }
     return path;
 }
@@ -144,29 +146,31 @@ void ShowLog(const QString& logPath)
     const QString controlName = QString::number(pid) + QStringLiteral(".control");
     const QString control = dataFolder() + QLatin1Char('/') + controlName;
     platform::FileChangeWaiter waiter(dataFolder(), controlName);
+    const WaitTimings& timings = state().Timings;
     for (int pause = 0;;) {
         if (QFileInfo::exists(control)) {
             WriteHistory(QStringLiteral("\r\nFound Pellicor: \r\n") + exe + QStringLiteral("\r\nRunning with PID: ") +
                              QString::number(pid),
                          false, OutputColor);
+            // Each path ends with CR LF, so that paths handed over between
+            // two reads of the viewer stay apart.
+            const QByteArray line = (logPath + QStringLiteral("\r\n")).toUtf8();
             QFile file(control);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                // Each path ends with CR LF, so that paths handed over between
-                // two reads of the viewer stay apart.
-                file.write((logPath + QStringLiteral("\r\n")).toUtf8());
-            } else {
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size() ||
+                !file.flush())
                 WriteHistory(QStringLiteral("ShowLog: ") + file.errorString(), true, ErrorColor);
-            }
             break;
         }
-        if (++pause > ControlFileChecks) {
+        if (++pause > timings.ControlFileChecks) {
             const QString text = QStringLiteral("Can't access Pellicor Control:   '") + controlName +
                                  QStringLiteral("'    in:\r\n") + WindowsPath(dataFolder());
             WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
             InteractiveBox(text, platform::ui::msg::Critical, FormCaption());
             break;
         }
-        waiter.wait(ControlFilePauseMs);
+        // The window repaints and takes its events while Pellicor starts.
+        platform::ui::WaitWithEvents(timings.ControlFilePauseMs, timings.SliceMs,
+                                     [&waiter](int ms) { return waiter.wait(ms); });
     }
     setPointer(platform::ui::MousePointer::Default);
 }
@@ -198,7 +202,12 @@ void mnuMonitor_Click()
         request.kind = platform::process::Kind::Program;
         request.program = local;
         request.arguments = {chosen};
-        platform::process::start(request);
+        const platform::process::Started started = platform::process::start(request);
+        if (!started.ok) {
+            const QString text = QStringLiteral("Can't start: ") + pellicor + QStringLiteral("\r\n") + started.error;
+            platform::ui::msgBox(text, platform::ui::msg::Critical, FormCaption(), form->formWidget());
+            WriteHistory(text, true, ErrorColor);
+        }
     } else {
         platform::ui::msgBox(chosen + QStringLiteral("\r\nDoes not exist."), platform::ui::msg::Critical, FormCaption(),
                              form->formWidget());

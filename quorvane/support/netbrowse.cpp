@@ -44,13 +44,35 @@ bool listedAsSelected(const QString& key)
 }
 
 // A browsing failure: a box and a history entry interactively; unattended
-// an event-log entry, and the program ends.
+// an event-log entry, and the program ends. The window is left idle.
 void reportBrowseFailure(const QString& text, const QString& boxTitle)
 {
     Box(text, platform::ui::msg::Critical, boxTitle);
     EndIfUnattended();
     WriteHistory(text, true, ErrorColor);
+    if (MainForm* form = mainForm())
+        form->setStatusText(QStringLiteral("Ready."));
+    setPointer(platform::ui::MousePointer::Default);
 }
+
+// Marks a listing as running for its lifetime; another listing asked for
+// meanwhile (from a click handled during its waits) is not started.
+class BrowsingScope {
+public:
+    BrowsingScope() : started_(!state().NetBrowsing) { state().NetBrowsing = true; }
+    ~BrowsingScope()
+    {
+        if (started_)
+            state().NetBrowsing = false;
+    }
+    BrowsingScope(const BrowsingScope&) = delete;
+    BrowsingScope& operator=(const BrowsingScope&) = delete;
+    // False when another listing was running already.
+    bool started() const { return started_; }
+
+private:
+    bool started_;
+};
 
 }  // namespace
 
@@ -71,7 +93,8 @@ QString NodeListingCommand(const QString& domain)
 void GetNetDomains()
 {
     MainForm* form = mainForm();
-    if (!form)
+    const BrowsingScope browsing;
+    if (!form || !browsing.started())
         return;
     platform::ui::TreeView* tree = form->nodeTree();
 
@@ -83,7 +106,6 @@ void GetNetDomains()
     QString error;
     if (!job.start(QStringLiteral("@NET VIEW /DOMAIN>") + QLatin1String(ShellOutputFile), &error)) {
         reportBrowseFailure(error, QStringLiteral("GetNetDomains"));
-        setPointer(platform::ui::MousePointer::Default);
         return;
     }
     const ShellJob::Poll result = job.waitForMarker();
@@ -91,12 +113,23 @@ void GetNetDomains()
         reportBrowseFailure(QStringLiteral("Can't open ") + QLatin1String(ShellOutputFile) + QStringLiteral("\r\n") +
                                 job.failure(),
                             QStringLiteral("GetNetDomains"));
-        setPointer(platform::ui::MousePointer::Default);
         return;
     }
     if (result != ShellJob::Poll::Marker) {
         reportBrowseFailure(QStringLiteral("Command timed out (NET VIEW /DOMAINS)."), FormCaption());
         return;
+    }
+    // A listing that failed is no empty network: say so, as a failed listing
+    // of nodes does, and leave the tree as it was.
+    const QString output = job.text().left(job.text().indexOf(QLatin1String(ShellEndMarker)));
+    for (const QString& line : output.split(QStringLiteral("\r\n"))) {
+        if (netview::isBrowseFailure(line)) {
+            WriteHistory(QStringLiteral("Can't Browse Network"), true, ErrorColor);
+            WriteHistory(output, false, OutputColor);
+            form->setStatusText(QStringLiteral("Ready."));
+            setPointer(platform::ui::MousePointer::Default);
+            return;
+        }
     }
 
     tree->clearNodes();
@@ -127,7 +160,8 @@ void GetNetNeighborhood()
 {
     MainForm* form = mainForm();
     const QString domain = state().CurrentDomain;
-    if (!form || domain.isEmpty())
+    const BrowsingScope browsing;
+    if (!form || domain.isEmpty() || !browsing.started())
         return;
     platform::ui::TreeView* tree = form->nodeTree();
 
@@ -149,7 +183,7 @@ void GetNetNeighborhood()
         return;
     }
 
-    QTreeWidgetItem* domainItem = tree->node(domain);
+    QTreeWidgetItem* domainItem = nullptr;
     for (;;) {
         // Each try pauses first, then reads what the command wrote so far.
         if (!job.finishedByOther() && !job.pause()) {
@@ -171,6 +205,8 @@ void GetNetNeighborhood()
             continue;
         }
 
+        // The tree may have changed while the listing waited.
+        domainItem = tree->node(domain);
         const QStringList lines = job.text().split(QStringLiteral("\r\n"));
         for (const QString& line : lines) {
             if (netview::isBrowseFailure(line)) {
@@ -209,6 +245,7 @@ void GetNetNeighborhood()
             break;
     }
 
+    domainItem = tree->node(domain);
     const int nodes = domainItem ? domainItem->childCount() : 0;
     const QString has = QStringLiteral("Domain ") + domain + QStringLiteral(" has ") +
                         QLocale::system().toString(nodes) + QStringLiteral(" nodes.");

@@ -47,7 +47,8 @@ std::optional<QString> nodeName(const QString& line)
 
 bool isBrowseFailure(const QString& line)
 {
-    return line.contains(QLatin1String("Error "));
+    // A node line is never a failure, whatever its remark says.
+    return !line.startsWith(QLatin1String("\\\\")) && line.contains(QLatin1String("Error "));
 }
 
 bool isListableDomain(const QString& domain)

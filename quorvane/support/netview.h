@@ -16,7 +16,8 @@ QStringList domainNames(const QString& output);
 // first blank, in capitals. No value for any other line.
 std::optional<QString> nodeName(const QString& line);
 
-// True for a line that reports a browsing failure (it holds "Error ").
+// True for a line that reports a browsing failure: a line that is not a node
+// line and holds "Error ".
 bool isBrowseFailure(const QString& line);
 
 // True when a domain name can stand as one quoted argument of a command line:

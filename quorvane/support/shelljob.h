@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 namespace platform {
@@ -15,6 +13,9 @@ namespace modQuorvane {
 // command may use them at a time: a job started while another one is still
 // pending first waits for that one's end (storing its output for it), so
 // calls that overlap, one inside another's yield, are served in turn.
+//
+// Every wait of a job lets the window repaint and handle its events in
+// slices (state().Timings.SliceMs); its limits come from state().Timings.
 class ShellJob {
 public:
     enum class Poll {
@@ -30,15 +31,18 @@ public:
     ShellJob& operator=(const ShellJob&) = delete;
 
     // Writes the batch file for the command line (with its own redirection)
-    // and starts it hidden. False, with *error set, when a work file could not
-    // be removed or written.
+    // and starts it hidden. False, with *error set (the work file and the
+    // reason), when a work file could not be removed or written, or the
+    // command interpreter could not be started.
     bool start(const QString& commandLine, QString* error);
 
-    // Reads the output file once: every line followed by CR LF into lines().
+    // Reads the output file once: every line followed by CR LF into text().
     Poll poll();
 
-    // Pauses up to one second; the pause ends early when the output file
-    // changes. False once the 32 pauses the command is allowed are spent.
+    // Pauses up to one pause (ShellPauseMs); the pause ends early when the
+    // output file changes. False once the pauses the command is allowed are
+    // spent: the command has timed out, and its process and the processes it
+    // started have been ended, so that the work files are free again.
     bool pause();
 
     // The lines of the last poll (each ending with CR LF), and the failure of
@@ -56,12 +60,9 @@ public:
     // Marker, Failed, or NoMarker/Missing after the time-out.
     Poll waitForMarker();
 
-    // The batch file's pause budget: 32 pauses of 1000 ms.
-    static constexpr int PauseMs = 1000;
-    static constexpr int Pauses = 32;
-
 private:
     void finishQuietly();
+    void endCommand();
     bool removeWorkFile(const QString& windowsPath, QString* error);
 
     QString text_;
@@ -69,6 +70,7 @@ private:
     Poll last_ = Poll::Missing;
     bool finishedByOther_ = false;
     qint64 pausedMs_ = 0;
+    qint64 pid_ = -1;
     std::unique_ptr<platform::FileChangeWaiter> waiter_;
 };
 

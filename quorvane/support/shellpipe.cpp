@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/core/filewait.h"
 #include "platform/core/paths.h"
@@ -21,14 +26,6 @@ namespace modQuorvane {
 
 namespace {
 
-// The job that owns the work files now, and the batch process last started.
-ShellJob* activeJob = nullptr;
-qint64 lastBatchPid = -1;
-
-// A deleted work file is retried this often, this far apart, while the
-// command that holds it still runs.
-constexpr int DeleteTries = 10;
-constexpr int DeleteRetryMs = 200;
 // Polls that a change of the output file brings come at least this far apart.
 constexpr int MinPollIntervalMs = 25;
 
@@ -53,28 +50,30 @@ ShellJob::ShellJob() = default;
 
 ShellJob::~ShellJob()
 {
-    if (activeJob == this)
-        activeJob = nullptr;
+    if (state().PendingShellJob == this)
+        state().PendingShellJob = nullptr;
 }
 
 bool ShellJob::removeWorkFile(const QString& windowsPath, QString* error)
 {
+    const WaitTimings& timings = state().Timings;
     const QString local = localPath(windowsPath);
     QString reason;
-    for (int attempt = 0; attempt < DeleteTries; ++attempt) {
-        QFileInfo info(local);
+    for (int attempt = 0; attempt < timings.WorkFileTries; ++attempt) {
+        if (attempt > 0)
+            platform::ui::WaitWithEvents(timings.WorkFileRetryMs, timings.SliceMs);
+        const QFileInfo info(local);
         if (!info.exists() && !info.isSymLink())
             return true;
-        if (platform::process::isRunning(lastBatchPid)) {
+        if (platform::process::isRunning(state().ShellBatchPid)) {
             // The command that wrote it has not ended: the file is in use.
-            reason = platform::winerror::text(32);
+            reason = platform::winerror::text(platform::winerror::SharingViolation);
         } else {
             QFile file(local);
             if (file.remove())
                 return true;
             reason = file.errorString();
         }
-        QThread::msleep(DeleteRetryMs);
     }
     if (error)
         *error = QStringLiteral("Can't delete %1\r\n%2").arg(windowsPath, reason);
@@ -83,52 +82,70 @@ bool ShellJob::removeWorkFile(const QString& windowsPath, QString* error)
 
 bool ShellJob::start(const QString& commandLine, QString* error)
 {
-    if (activeJob && activeJob != this)
-        activeJob->finishQuietly();
-    activeJob = this;
+    State& s = state();
+    if (s.PendingShellJob && s.PendingShellJob != this)
+        s.PendingShellJob->finishQuietly();
     finishedByOther_ = false;
     pausedMs_ = 0;
+    pid_ = -1;
     text_.clear();
     failure_.clear();
     last_ = Poll::Missing;
 
-    if (!removeWorkFile(batchFile(), error) || !removeWorkFile(outputFile(), error)) {
-        activeJob = nullptr;
+    if (!removeWorkFile(batchFile(), error) || !removeWorkFile(outputFile(), error))
         return false;
-    }
 
     const QFileInfo output(localPath(outputFile()));
     waiter_ = std::make_unique<platform::FileChangeWaiter>(output.absolutePath(), output.fileName());
 
-    // A batch file that cannot be written or started is not reported here:
-    // its output never comes and the command times out.
-    QFile batch(localPath(batchFile()));
-    if (batch.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString lines = QStringLiteral("@ECHO OFF\r\n") + commandLine + QStringLiteral("\r\n") +
-                              QStringLiteral("ECHO ") + QLatin1String(ShellEndMarker) + QStringLiteral(">>") +
-                              outputFile() + QStringLiteral("\r\nEXIT\r\n");
-        batch.write(lines.toUtf8());
-        batch.close();
-        platform::process::Request request;
-        request.kind = platform::process::Kind::Batch;
-        request.program = platform::settings::wincmdPath();
-        request.arguments = {batchFile()};
-        request.workingFolder = platform::settings::driveC();
-        request.hidden = true;
-        const platform::process::Started started = platform::process::start(request);
-        lastBatchPid = started.ok ? started.pid : -1;
+    const QString batchLocal = localPath(batchFile());
+    const QByteArray lines = (QStringLiteral("@ECHO OFF\r\n") + commandLine + QStringLiteral("\r\nECHO ") +
+                              QLatin1String(ShellEndMarker) + QStringLiteral(">>") + outputFile() +
+                              QStringLiteral("\r\nEXIT\r\n"))
+                                 .toUtf8();
+    QFile batch(batchLocal);
+    if (!batch.open(QIODevice::WriteOnly | QIODevice::Truncate) || batch.write(lines) != lines.size() ||
+        !batch.flush()) {
+        if (error)
+            *error = QStringLiteral("Can't write %1\r\n%2: %3").arg(batchFile(), batchLocal, batch.errorString());
+        return false;
     }
+    batch.close();
+
+    platform::process::Request request;
+    request.kind = platform::process::Kind::Batch;
+    request.program = platform::settings::wincmdPath();
+    request.arguments = {batchFile()};
+    request.workingFolder = platform::settings::driveC();
+    request.hidden = true;
+    const platform::process::Started started = platform::process::start(request);
+    if (!started.ok) {
+        if (error)
+            *error = QStringLiteral("Can't start %1\r\n%2").arg(batchFile(), started.error);
+        return false;
+    }
+    pid_ = started.pid;
+    s.ShellBatchPid = started.pid;
+    s.PendingShellJob = this;
     return true;
 }
 
 ShellJob::Poll ShellJob::poll()
 {
-    QFile file(localPath(outputFile()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists()) {
+    // Whether the file is missing is told by the open itself: the command may
+    // create it at any moment, so a second look could see it exist.
+    const int fd = ::open(QFile::encodeName(localPath(outputFile())).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
             text_.clear();
             return last_ = Poll::Missing;
         }
+        failure_ = QString::fromLocal8Bit(std::strerror(errno));
+        return last_ = Poll::Failed;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         failure_ = file.errorString();
         return last_ = Poll::Failed;
     }
@@ -154,32 +171,52 @@ ShellJob::Poll ShellJob::poll()
 
 bool ShellJob::pause()
 {
-    const qint64 budget = qint64(Pauses) * PauseMs;
-    if (pausedMs_ >= budget)
+    const WaitTimings& timings = state().Timings;
+    const qint64 budget = qint64(timings.ShellPauses) * timings.ShellPauseMs;
+    if (pausedMs_ >= budget) {
+        endCommand();
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    const int wait = int(qMin<qint64>(PauseMs, budget - pausedMs_));
-    if (waiter_)
-        waiter_->wait(wait);
-    else
-        QThread::msleep(wait);
-    if (timer.elapsed() < MinPollIntervalMs)
-        QThread::msleep(MinPollIntervalMs - timer.elapsed());
-    pausedMs_ += qMax<qint64>(timer.elapsed(), 1);
+    }
+    const int wait = int(qMin<qint64>(timings.ShellPauseMs, budget - pausedMs_));
+    // Only the time spent waiting counts, not the time the window's events take.
+    qint64 waited = 0;
+    platform::ui::WaitWithEvents(wait, timings.SliceMs, [this, &waited](int ms) {
+        if (finishedByOther_)
+            return true;
+        QElapsedTimer slice;
+        slice.start();
+        const bool changed = waiter_ ? waiter_->wait(ms) : (QThread::msleep(ulong(ms)), false);
+        if (changed && slice.elapsed() < MinPollIntervalMs)
+            QThread::msleep(ulong(MinPollIntervalMs - slice.elapsed()));
+        waited += slice.elapsed();
+        return changed;
+    });
+    pausedMs_ += qMax<qint64>(waited, 1);
     return true;
+}
+
+void ShellJob::endCommand()
+{
+    // The command timed out: end it and what it started, or every later
+    // command would find the work files in use.
+    QString error;
+    if (pid_ > 0 && !platform::process::endTree(pid_, &error))
+        WriteHistory(QStringLiteral("Can't end the command of ") + batchFile() + QStringLiteral("\r\n") + error, true,
+                     ErrorColor);
 }
 
 void ShellJob::finishQuietly()
 {
-    for (;;) {
+    // This job's own caller is paused beneath the caller of the new job: read
+    // the command to its end for it (unless a job started meanwhile did).
+    while (!finishedByOther_) {
         const Poll result = poll();
         if (result == Poll::Marker || result == Poll::Failed || !pause())
             break;
     }
     finishedByOther_ = true;
-    if (activeJob == this)
-        activeJob = nullptr;
+    if (state().PendingShellJob == this)
+        state().PendingShellJob = nullptr;
 }
 
 ShellJob::Poll ShellJob::waitForMarker()
@@ -192,36 +229,44 @@ ShellJob::Poll ShellJob::waitForMarker()
         if (result == Poll::Marker || result == Poll::Failed || !pause())
             break;
     }
-    if (activeJob == this)
-        activeJob = nullptr;
+    if (state().PendingShellJob == this)
+        state().PendingShellJob = nullptr;
     return last_;
-}
-
-void StartShellCommand(const QString& commandLine)
-{
-    // Used on its own, the command is left to run; nobody waits for it.
-    ShellJob job;
-    job.start(commandLine, nullptr);
 }
 
 namespace {
 
-// Reports a pipe failure: a box titled "ShellOutput" and a history entry
-// interactively; unattended, an event-log entry, and the program ends.
-void reportPipeFailure(const QString& text)
+// Reports a pipe failure: a box titled with the procedure's name and a
+// history entry interactively; unattended, an event-log entry, and the
+// program ends.
+void reportPipeFailure(const QString& text, const QString& procedure = QStringLiteral("ShellOutput"))
 {
-    Box(text, platform::ui::msg::Critical, QStringLiteral("ShellOutput"));
+    Box(text, platform::ui::msg::Critical, procedure);
     EndIfUnattended();
     WriteHistory(text, true, ErrorColor);
 }
 
 }  // namespace
 
+void StartShellCommand(const QString& commandLine)
+{
+    // Used on its own, the command is left to run; nobody waits for it.
+    ShellJob job;
+    QString error;
+    if (!job.start(commandLine, &error))
+        reportPipeFailure(error, QStringLiteral("StartShellCommand"));
+}
+
 QString ShellOutput(const QString& commandLine)
 {
-    const QString line = commandLine.contains(QLatin1String("mkdir"))
-                             ? commandLine + QStringLiteral(" 2>") + outputFile()
-                             : commandLine + QStringLiteral(">") + outputFile();
+    // A quote the command line leaves open (the last name of a MakeDosPath
+    // path) is closed first: it would take the redirection into the argument,
+    // and the command's messages would never reach the output file.
+    QString line = commandLine;
+    if (line.count(QLatin1Char('"')) % 2 != 0)
+        line += QLatin1Char('"');
+    line += commandLine.contains(QLatin1String("mkdir")) ? QStringLiteral(" 2>") : QStringLiteral(">");
+    line += outputFile();
     ShellJob job;
     QString error;
     if (!job.start(line, &error)) {

@@ -28,6 +28,38 @@ class BalloonTip;
 //  - LocalNodeName and LocalUserName are filled before any connection check.
 namespace modQuorvane {
 
+class ShellJob;
+
+// How long Quorvane waits for other processes, in one place so that a test
+// can shorten every wait (state().Timings.ShellPauses = 3, ...). The values
+// are the program's own.
+struct WaitTimings {
+    // The shell pipe polls its output file after each pause; a command that
+    // has not finished when the pauses are spent times out (32 x 1000 ms).
+    // A pause ends early when the output file changes.
+    int ShellPauseMs = 1000;
+    int ShellPauses = 32;
+    // A work file held by a command that still runs is tried again this
+    // often, this far apart, before the call fails with "Can't delete".
+    int WorkFileTries = 10;
+    int WorkFileRetryMs = 200;
+    // Pellicor's control file is looked for this often, this far apart
+    // (the wait ends early when it appears).
+    int ControlFileChecks = 15;
+    int ControlFilePauseMs = 1000;
+    // The longest stretch of any wait without processing the window's events
+    // (repaint, Abort).
+    int SliceMs = 100;
+};
+
+// The settings of the component runtime's request-pending dialog, shown when
+// a WMI call to a node does not return within the time-out.
+struct RequestPendingDialog {
+    QString title;
+    QString text;
+    int timeoutMs = 0;
+};
+
 struct State {
     bool TreeBusy = false;
     QString CurrentNode;        // "\\NAME" of the node whose menu was opened last
@@ -53,12 +85,6 @@ struct State {
     QString SelectedIPAddress;
     QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
     int SourceCount = 0;
-    // The copy run: one runs now (Start waits for it to return); the last one
-    // did every source of every node; the temporary file a copy is writing
-    // (a local path), removed if the program ends meanwhile.
-    bool CopyRunning = false;
-    bool CopyRunComplete = false;
-    QString UnfinishedCopy;
     bool CopyPathDragging = false;
     int SelectedSourceCount = 0;
     int SelectedFolderCount = 0;
@@ -69,12 +95,34 @@ struct State {
     // Network error table: code 0 to 2500, column 0 the symbolic name, column 1 the text.
     std::vector<std::array<QString, 2>> WNET_ERRORS = std::vector<std::array<QString, 2>>(2501);
     QPointer<platform::ui::BalloonTip> TooltipHandle;  // the last tooltip window made
+
+    // Beside the fields above, the rest of the program's mutable state:
+    WaitTimings Timings;
+    RequestPendingDialog RequestPending;
+    // The shell pipe: the job whose command owns the two work files now, and
+    // the batch process last started (a work file is in use while it runs).
+    ShellJob* PendingShellJob = nullptr;  // not owned: a job on some caller's stack
+    qint64 ShellBatchPid = -1;
+    // A listing of the domains or of a domain's nodes runs (it waits for NET
+    // VIEW); another listing is not started meanwhile.
+    bool NetBrowsing = false;
+    // The find dialog's state, kept while the program runs: a source found
+    // since the last pass over the tree ended, and the last hit's position.
+    bool SourceFound = false;
+    int FindPosition = -1;
+    // The copy run: one runs now (Start waits for it to return); the last one
+    // did every source of every node; the temporary file a copy is writing
+    // (a local path), removed if the program ends meanwhile.
+    bool CopyRunning = false;
+    bool CopyRunComplete = false;
+    QString UnfinishedCopy;
 };
 
 // The program's one record. It must have been installed by a StateScope.
 State& state();
 
-// Installs a fresh record for its lifetime (main() and each test own one).
+// Installs a fresh record for its lifetime (main() and each test own one):
+// this is the reset that gives a clean program.
 class StateScope {
 public:
     StateScope();

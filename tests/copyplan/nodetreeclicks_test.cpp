@@ -1,8 +1,10 @@
 // Clicks in the network tree and the selected list, and the node menu in its forms.
 #include <QTest>
+#include <QTimer>
 
 #include "copyplanfixture.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/support/modquorvane.h"
 
 namespace {
 
@@ -194,6 +196,29 @@ TEST_F(NodeTreeClickTest, RefreshDomainsListsTheDomainsAnewAndKeepsThePlan)
     form->mnuRefresh->trigger();
     EXPECT_NE(nodeItem(QStringLiteral("\\\\CYGNUS")), nullptr);
     EXPECT_EQ(status(), QStringLiteral("Ready."));
+}
+
+TEST_F(NodeTreeClickTest, AClickWhileADomainIsListedIsIgnored)
+{
+    // SLOW answers its listing after 1.5 s; a click on CORP comes meanwhile.
+    world.addDomain(QStringLiteral("SLOW"), 0, 1500);
+    world.addNode(QStringLiteral("SLOW"), QStringLiteral("LATE"));
+    modQuorvane::GetNetDomains();
+    QTreeWidgetItem* slow = form->tvwNodes->node(QStringLiteral("SLOW"));
+    ASSERT_NE(slow, nullptr);
+    bool clicked = false;
+    QTimer::singleShot(300, [&] {
+        click(form->tvwNodes->node(QStringLiteral("CORP")));
+        clicked = true;
+    });
+    click(slow);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(state().CurrentDomain, QStringLiteral("SLOW"));
+    EXPECT_EQ(slow->childCount(), 1);
+    QTreeWidgetItem* corp = form->tvwNodes->node(QStringLiteral("CORP"));
+    EXPECT_FALSE(corp->isExpanded());
+    EXPECT_EQ(corp->childCount(), 0);
+    EXPECT_EQ(status(), QStringLiteral("Domain SLOW has 1 nodes."));
 }
 
 }  // namespace

@@ -45,6 +45,20 @@ TEST_F(HelpTest, ContentsOpensTheHelpFile)
     EXPECT_EQ(opened(), QStringList{help});
 }
 
+TEST_F(HelpTest, AnOpenerThatCannotBeStartedIsReported)
+{
+    processes.answerWith([](const platform::process::Request&) {
+        return platform::process::Started{false, -1, QStringLiteral("Cannot start xdg-open: no such executable")};
+    });
+    const QString page = QStringLiteral("https://www.tessavolt.example/Quorvane.html");
+    const QString description = QStringLiteral("Can't open ") + page + QStringLiteral("\r\nCannot start xdg-open: no such executable");
+    dialogs.message(description, platform::ui::msg::OK, QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+    form->mnuWeb->trigger();
+    EXPECT_TRUE(history().endsWith(QStringLiteral("Error: Can't open ") + page +
+                                   QStringLiteral("\nCannot start xdg-open: no such executable\n")))
+        << history().toStdString();
+}
+
 class AboutTest : public HelpTest {
 protected:
     // Opens the about box as Help > About does and runs the steps while it is open.
@@ -115,6 +129,18 @@ TEST_F(AboutTest, TheMailLinkClosesTheBoxAndLeavesOneEntry)
         << mail.toStdString();
     EXPECT_EQ(history().count(QStringLiteral("mailto:")), entriesBefore + 1);
     EXPECT_TRUE(history().endsWith(QStringLiteral("mailto:support@tessavolt.example")));
+}
+
+TEST_F(AboutTest, AMailLinkThatCannotBeOpenedIsReported)
+{
+    processes.answerWith([](const platform::process::Request&) {
+        return platform::process::Started{false, -1, QStringLiteral("no mail program")};
+    });
+    dialogs.message(QStringLiteral("Can't open mailto:support@tessavolt.example"), platform::ui::msg::OK,
+                    QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+    withAbout([&](frmQuorvaneAbout& about) { QTest::mouseClick(about.lblURL, Qt::LeftButton); });
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(history().contains(QStringLiteral("Error: Can't open mailto:support@tessavolt.example")));
 }
 
 TEST_F(AboutTest, TheIconOpensTheMakersSite)

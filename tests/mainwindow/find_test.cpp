@@ -15,12 +15,6 @@ using platform::ui::TreeView;
 
 class FindTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        frmFind::SourceFound = false;  // the dialog's state outlives it
-    }
-
     // Opens the dialog as the main window does (modal) and runs the steps
     // while it is open; the last step closes it.
     void withDialog(bool sourceMode, const std::function<void(frmFind&)>& steps)
@@ -65,12 +59,12 @@ TEST_F(FindTest, HistoryModeWrapsFromTheEndAndMarksEachHit)
         EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Enter text to find: "));
         // From the end nothing is found; the search wraps to the top.
         find(dialog, QStringLiteral("error"));
-        EXPECT_EQ(frmFind::FindPosition, first);
+        EXPECT_EQ(state().FindPosition, first);
         EXPECT_EQ(status(), QStringLiteral("Found at line: 1"));
         EXPECT_EQ(form->txtLog->selStart(), first);
         EXPECT_EQ(form->txtLog->selLength(), 5);
         find(dialog, QStringLiteral("error"));
-        EXPECT_EQ(frmFind::FindPosition, second);
+        EXPECT_EQ(state().FindPosition, second);
         EXPECT_EQ(status(), QStringLiteral("Found at line: 3"));
     });
     // The hits stay marked blue, bold and large.
@@ -88,7 +82,7 @@ TEST_F(FindTest, TextThatIsNotThereIsReported)
     form->txtLog->setText(QStringLiteral("nothing to see"));
     withDialog(false, [&](frmFind& dialog) {
         find(dialog, QStringLiteral("absent"));
-        EXPECT_EQ(frmFind::FindPosition, -1);
+        EXPECT_EQ(state().FindPosition, -1);
         EXPECT_EQ(status(), QStringLiteral("Text Not Found."));
         EXPECT_EQ(form->txtLog->selStart(), 1);
         // An empty search text does nothing.
@@ -105,7 +99,7 @@ TEST_F(FindTest, EnterRunsFindAndTheLastTextIsOfferedAgain)
         dialog.txtFind->setText(QStringLiteral("two"));
         QTest::keyClick(dialog.txtFind, Qt::Key_Return);
         EXPECT_EQ(dialog.txtFind->text(), QStringLiteral("two"));
-        EXPECT_EQ(frmFind::FindPosition, 4);
+        EXPECT_EQ(state().FindPosition, 4);
     });
     withDialog(false, [&](frmFind& dialog) { EXPECT_EQ(dialog.txtFind->text(), QStringLiteral("two")); });
 }

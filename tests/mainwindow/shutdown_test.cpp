@@ -4,7 +4,6 @@
 #include <QTimer>
 
 #include "common/window/windowfixture.h"
-#include "platform/core/wmi.h"
 #include "quorvane/support/modquorvane.h"
 
 namespace {
@@ -91,7 +90,7 @@ TEST_F(ShutdownTest, TheEndOfAnOperationRestoresTheButtons)
     form->cmdAbort->setText(QStringLiteral("&Abort 40%"));
     state().AbortRequested = true;
     state().MonitorRunning = true;
-    platform::wmi::requestPending().text = QStringLiteral("The WMI Service on node \\\\ATLAS is not responding.");
+    state().RequestPending.text = QStringLiteral("The WMI Service on node \\\\ATLAS is not responding.");
 
     // An empty plan: Start comes back but stays disabled.
     form->AbortProcessing();
@@ -102,7 +101,7 @@ TEST_F(ShutdownTest, TheEndOfAnOperationRestoresTheButtons)
     EXPECT_EQ(form->cmdAbort->text(), QStringLiteral("&Abort"));
     EXPECT_FALSE(state().AbortRequested);
     EXPECT_FALSE(state().MonitorRunning);
-    EXPECT_EQ(platform::wmi::requestPending().text, QStringLiteral("Quorvane"));
+    EXPECT_EQ(state().RequestPending.text, QStringLiteral("Quorvane"));
 
     state().SourceCount = 2;
     form->AbortProcessing();

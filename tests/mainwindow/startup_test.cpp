@@ -1,6 +1,10 @@
 // Start-up of the main window on a temporary world.
 #include <QAction>
+#include <QApplication>
 #include <QDate>
+#include <QHelpEvent>
+#include <QTest>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,8 +17,8 @@
 #include "common/window/windowfixture.h"
 #include "common/rtfreader.h"
 #include "platform/core/net.h"
-#include "platform/core/wmi.h"
 #include "platform/ui/balloontip.h"
+#include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 #include "quorvane/support/modquorvane.h"
@@ -74,7 +78,7 @@ TEST_F(StartupTest, IdentityAndTheVersionLineAreRead)
     // This system's netstat names the executables.
     EXPECT_TRUE(form->mnuNetstatB->isEnabled());
 
-    const platform::wmi::RequestPending& pending = platform::wmi::requestPending();
+    const modQuorvane::RequestPendingDialog& pending = s.RequestPending;
     EXPECT_EQ(pending.title, QStringLiteral("Quorvane: Pending WMI Request"));
     EXPECT_EQ(pending.timeoutMs, 20000);
     EXPECT_EQ(pending.text, QStringLiteral("The WMI service on the remote node is not responding."));
@@ -117,22 +121,26 @@ TEST_F(StartupTest, TheHistoryLogOpensWithTheBanner)
     EXPECT_FALSE(runWith(QStringLiteral("Getting Domains...")).underline);
 }
 
-TEST_F(StartupTest, TooltipsExplainTheMainControls)
+TEST_F(StartupTest, RestingOnAMainControlShowsItsBalloon)
 {
     platform::ui::BalloonTip* tip = form->hwndTip;
     ASSERT_NE(tip, nullptr);
-    EXPECT_TRUE(tip->isActive());
-    EXPECT_TRUE(tip->isBalloon());
-    EXPECT_EQ(tip->title(), QStringLiteral("     Tessavolt   "));
-    EXPECT_EQ(tip->titleIcon(), 1);
-    EXPECT_EQ(tip->maxTipWidth(), 650);
-    EXPECT_EQ(tip->tipBackColor(), 0xFFFFFFu);
-    EXPECT_EQ(tip->tipTextColor(), 0u);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (QWidget* tool : {static_cast<QWidget*>(form->tvwNodes), static_cast<QWidget*>(form->lstSelected),
+                          static_cast<QWidget*>(form->cmdGO), static_cast<QWidget*>(form->DestFrame),
+                          static_cast<QWidget*>(form->tvwCopyPath)}) {
+        SCOPED_TRACE(tool->objectName().toStdString());
+        const QPoint at = tool->rect().center();
+        QHelpEvent rest(QEvent::ToolTip, at, tool->mapToGlobal(at));
+        QApplication::sendEvent(tool, &rest);
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_EQ(tip->currentTool(), tool);
+        EXPECT_FALSE(tip->tipText(tool).isEmpty());
+    }
     EXPECT_EQ(tip->tipText(form->cmdGO), QStringLiteral("Press here to begin."));
-    EXPECT_EQ(tip->tipText(form->lstSelected), QStringLiteral("Select Available Nodes from the Tree View at the left.\r\n"));
-    for (QWidget* tool : {static_cast<QWidget*>(form->tvwNodes), static_cast<QWidget*>(form->DestFrame),
-                          static_cast<QWidget*>(form->SampleIndicator), static_cast<QWidget*>(form->tvwCopyPath)})
-        EXPECT_TRUE(tip->hasTool(tool)) << tool->objectName().toStdString();
+    // The balloon is drawn on the window's white.
+    EXPECT_EQ(tip->tipBackColor(), form->BackColor());
 }
 
 TEST_F(StartupTest, NodeCommandsWaitForANodeButTheSystemSummary)
@@ -144,6 +152,49 @@ TEST_F(StartupTest, NodeCommandsWaitForANodeButTheSystemSummary)
     EXPECT_TRUE(form->mnuSysSumm->isEnabled());
     for (QAction* option : {form->mnuBackup, form->mnuDeleteSrc, form->mnuCreateLogs})
         EXPECT_FALSE(option->isChecked());
+}
+
+// Drive C: named by the environment but not there yet.
+class StartupWithoutDriveCTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUORVANE_DRIVE_C", QFile::encodeName(world.root() + QStringLiteral("/fresh/drive_c")));
+        WindowTest::SetUp();
+    }
+};
+
+TEST_F(StartupWithoutDriveCTest, TheFolderIsCreatedAndTheNetworkListed)
+{
+    EXPECT_TRUE(QFileInfo(world.root() + QStringLiteral("/fresh/drive_c")).isDir());
+    EXPECT_TRUE(state().LocalOSVersion.contains(QStringLiteral("[Version ")));
+    EXPECT_NE(form->tvwNodes->node(QStringLiteral("CORP")), nullptr);
+    EXPECT_EQ(status(), QStringLiteral("Network shows 1 Windows Domain."));
+}
+
+// Drive C: cannot be made (a file stands in the way): the batch file cannot
+// be written, and each command of start-up says so at once.
+class StartupWithBrokenDriveCTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        TempWorld::writeFile(world.root() + QStringLiteral("/plain"), "x");
+        qputenv("QUORVANE_DRIVE_C", QFile::encodeName(world.root() + QStringLiteral("/plain/drive_c")));
+        dialogs.message(QStringLiteral("Can't write C:\\ShellCommand.bat"), platform::ui::msg::OK,
+                        QStringLiteral("ShellOutput"));
+        dialogs.message(QStringLiteral("Can't write C:\\ShellCommand.bat"), platform::ui::msg::OK,
+                        QStringLiteral("GetNetDomains"));
+        WindowTest::SetUp();
+    }
+};
+
+TEST_F(StartupWithBrokenDriveCTest, EachCommandReportsTheBatchFileAndTheWindowIsIdle)
+{
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(state().LocalOSVersion, QString());
+    EXPECT_EQ(status(), QStringLiteral("Ready."));
+    EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::Default);
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't write C:\\ShellCommand.bat")));
 }
 
 TEST(StartupOrder, TheWindowIsShownBeforeAnyCommandRuns)

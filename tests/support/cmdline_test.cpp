@@ -25,9 +25,13 @@ TEST(MakeDosPath, QuotesEveryComponent)
         {"x", "\\\""},
         // The first character is always written as the backslash.
         {"C:\\Temp", "\\\":\"\\\"Temp"},
+        // A percent sign is doubled, for the batch line halves "%%".
+        {"\\\\NODE\\C$\\50%\\a%%b", "\\\"\"\\\"NODE\"\\\"C$\"\\\"50%%\"\\\"a%%%%b"},
     };
-    for (const Quoted& c : cases)
-        EXPECT_EQ(MakeDosPath(QString::fromLatin1(c.path)), QString::fromLatin1(c.quoted)) << c.path;
+    for (const Quoted& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MakeDosPath(QString::fromLatin1(c.path)), QString::fromLatin1(c.quoted));
+    }
 }
 
 class CommandLineTest : public SupportTest {};

@@ -43,6 +43,16 @@ TEST_F(LogsTest, AFolderThatCannotBeMadeIsReported)
     EXPECT_TRUE(history().contains(QStringLiteral("Can't create Logs Folder: ")));
 }
 
+TEST_F(LogsTest, AFileThatCannotBeMadeIsReported)
+{
+    // The name leads into a folder that is not there.
+    const QString expected = platform::paths::toWindows(world.appData()).path + QStringLiteral("\\Logs\\sub\\x.log");
+    dialogs.message(QStringLiteral("CreateLogPath: ") + expected + QStringLiteral(": "), platform::ui::msg::OK,
+                    QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+    EXPECT_EQ(CreateLogPath(QStringLiteral("sub\\x.log")), QString());
+    EXPECT_TRUE(history().contains(QStringLiteral("CreateLogPath: ") + expected));
+}
+
 TEST_F(LogsTest, UnattendedTheFolderFailureShowsNoBox)
 {
     state().CommandLineMode = true;

@@ -1,8 +1,12 @@
 // The node tree filled from NET VIEW, through the real interpreter.
 #include <QListWidget>
+#include <QTimer>
 
 #include "supportfixture.h"
+#include "common/eventturns.h"
+#include "platform/ui/doevents.h"
 #include "platform/core/net.h"
+#include "platform/core/process.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/netview.h"
@@ -35,8 +39,24 @@ TEST(NetViewReading, NodeLines)
     EXPECT_EQ(netview::nodeName(QStringLiteral("\\\\pc-1                  the printer room")),
               std::optional<QString>(QStringLiteral("\\\\PC-1")));
     EXPECT_EQ(netview::nodeName(QStringLiteral("Server Name            Remark")), std::nullopt);
-    EXPECT_TRUE(netview::isBrowseFailure(QStringLiteral("System Error 6118 has occurred.")));
-    EXPECT_FALSE(netview::isBrowseFailure(QStringLiteral("System error 6118 has occurred.")));
+}
+
+TEST(NetViewReading, OnlyLinesThatAreNoNodeLinesReportAFailure)
+{
+    const struct {
+        const char* line;
+        bool failure;
+    } cases[] = {
+        {"System Error 6118 has occurred.", true},
+        {"System error 6118 has occurred.", false},  // "Error " is compared exactly
+        // A node's remark may say anything.
+        {"\\\\COLLECTOR             Error log collector", false},
+        {"\\\\Error ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(netview::isBrowseFailure(QString::fromLatin1(c.line)), c.failure);
+    }
 }
 
 TEST(NodeNames, OnlyLettersDigitsAndAFewMarksAreAccepted)
@@ -143,15 +163,124 @@ TEST_F(BrowseTest, AFailingDomainReportsAndShowsTheDefaultListing)
     EXPECT_EQ(tree()->node(QStringLiteral("BROKEN"))->childCount(), 0);
 }
 
-TEST_F(BrowseTest, ASlowDomainIsListedWhenItAnswers)
+TEST_F(BrowseTest, WithoutTheNetworkFolderBrowsingFailsVisibly)
 {
-    world.addDomain(QStringLiteral("SLOW"), 0, 2500);
+    GetNetDomains();
+    qputenv("QUORVANE_NETWORK", QFile::encodeName(world.root() + QStringLiteral("/gone")));
+    GetNetDomains();
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't Browse Network\n")));
+    EXPECT_TRUE(history().contains(QStringLiteral("System Error 6118 has occurred.")));
+    EXPECT_FALSE(history().contains(QStringLiteral("Network shows 0")));
+    EXPECT_EQ(status(), QStringLiteral("Ready."));
+    EXPECT_NE(tree()->node(QStringLiteral("CORP")), nullptr) << "the tree is left as it was";
+
+    state().CurrentDomain = QStringLiteral("CORP");
+    GetNetNeighborhood();
+    EXPECT_EQ(history().count(QStringLiteral("Can't Browse Network")), 2);
+    EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 0);
+}
+
+TEST_F(BrowseTest, ARemarkSayingErrorIsJustARemark)
+{
+    world.addNode(QStringLiteral("CORP"), QStringLiteral("COLLECTOR"), QStringLiteral("remark=Error log collector\n"));
+    world.addNode(QStringLiteral("CORP"), QStringLiteral("ZEPHYR"));
+    GetNetDomains();
+    state().CurrentDomain = QStringLiteral("CORP");
+    GetNetNeighborhood();
+    EXPECT_EQ(childTexts(tree()->node(QStringLiteral("CORP"))),
+              (QStringList{QStringLiteral("\\\\ATLAS"), QStringLiteral("\\\\BOREAS"), QStringLiteral("\\\\COLLECTOR"),
+                           QStringLiteral("\\\\ZEPHYR")}));
+    EXPECT_FALSE(history().contains(QStringLiteral("Can't Browse Network")));
+    EXPECT_EQ(status(), QStringLiteral("Domain CORP has 4 nodes."));
+}
+
+TEST_F(BrowseTest, ASlowDomainIsListedWhenItAnswersAndTheWindowLivesMeanwhile)
+{
+    world.addDomain(QStringLiteral("SLOW"), 0, 1500);
     world.addNode(QStringLiteral("SLOW"), QStringLiteral("LATE"));
+    world.addNode(QStringLiteral("CORP"), platform::net::computerName());
+    state().Timings.SliceMs = 20;
     GetNetDomains();
     state().CurrentDomain = QStringLiteral("SLOW");
+
+    // Asked for while the listing waits, another listing is not started:
+    // neither the nodes of another domain nor the domains again.
+    const EventTurns turns;
+    bool askedMeanwhile = false;
+    QTimer::singleShot(200, [&] {
+        state().CurrentDomain = QStringLiteral("CORP");
+        GetNetNeighborhood();
+        GetNetDomains();
+        state().CurrentDomain = QStringLiteral("SLOW");
+        askedMeanwhile = true;
+    });
     GetNetNeighborhood();
+    EXPECT_TRUE(askedMeanwhile);
+    EXPECT_GE(turns.count(), 20);
     EXPECT_EQ(childTexts(tree()->node(QStringLiteral("SLOW"))), QStringList{QStringLiteral("\\\\LATE")});
+    EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 0);
     EXPECT_EQ(status(), QStringLiteral("Domain SLOW has 1 nodes."));
+    EXPECT_EQ(history().count(QStringLiteral("Getting Nodes in")), 1);
+    EXPECT_EQ(history().count(QStringLiteral("Getting Domains...")), 1);
+    EXPECT_FALSE(state().NetBrowsing);
+
+    // Once it has ended, listings run again.
+    state().CurrentDomain = QStringLiteral("CORP");
+    GetNetNeighborhood();
+    EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 3);
+}
+
+TEST_F(BrowseTest, AListingThatHangsTimesOutAndThePipeAnswersAtOnceAfterwards)
+{
+    world.addDomain(QStringLiteral("HUNG"), 0, 60000);
+    state().Timings.ShellPauses = 3;
+    state().Timings.ShellPauseMs = 100;
+    GetNetDomains();
+    state().CurrentDomain = QStringLiteral("HUNG");
+    form->setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    dialogs.message(QStringLiteral("Command timed out (NET VIEW)."), platform::ui::msg::OK, QStringLiteral("Quorvane"),
+                    platform::ui::msg::Critical);
+    GetNetNeighborhood();
+    EXPECT_TRUE(history().endsWith(QStringLiteral("Command timed out (NET VIEW).")));
+    // The window is idle again.
+    EXPECT_EQ(status(), QStringLiteral("Ready."));
+    EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::Default);
+    EXPECT_FALSE(state().NetBrowsing);
+
+    // The hung listing was ended with its time-out: the next command does not
+    // find the work files in use (no box).
+    state().Timings = WaitTimings{};
+    EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
+    EXPECT_EQ(dialogs.asked().size(), 1);
+
+    // The domains time out the same way (an interpreter that never answers),
+    // and the window is idle again too.
+    state().Timings.ShellPauses = 3;
+    state().Timings.ShellPauseMs = 100;
+    platform::process::setInterceptor([](const platform::process::Request&) {
+        return std::optional(platform::process::Started{true, 999999999, {}});
+    });
+    dialogs.message(QStringLiteral("Command timed out (NET VIEW /DOMAINS)."));
+    form->setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    GetNetDomains();
+    platform::process::setInterceptor(nullptr);
+    EXPECT_EQ(status(), QStringLiteral("Ready."));
+    EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::Default);
+    EXPECT_NE(tree()->node(QStringLiteral("HUNG")), nullptr) << "the tree is left as it was";
+}
+
+// An unattended run ends at a listing that times out, after the event-log entry.
+TEST_F(BrowseTest, UnattendedATimedOutListingEndsTheRun)
+{
+    world.addDomain(QStringLiteral("HUNG"), 0, 60000);
+    state().Timings.ShellPauses = 2;
+    state().Timings.ShellPauseMs = 50;
+    state().CommandLineMode = true;
+    state().CurrentDomain = QStringLiteral("HUNG");
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(GetNetNeighborhood(), ::testing::ExitedWithCode(1), "");
+    ASSERT_EQ(world.eventLogLines().size(), 1);
+    EXPECT_TRUE(world.eventLogLines().first().endsWith(QStringLiteral("\tQuorvane\t1\tCommand timed out (NET VIEW).")));
 }
 
 TEST_F(BrowseTest, NodeNamesThatCouldActOnACommandLineAreRefused)

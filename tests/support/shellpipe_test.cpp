@@ -1,21 +1,44 @@
 // The shell pipe against the real command interpreter, wincmd.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
 
 #include "supportfixture.h"
+#include "common/eventturns.h"
+#include "platform/core/process.h"
+#include "platform/core/settings.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
 
 namespace {
 
+const QString TimedOut = QStringLiteral("*** COMMAND TIMED OUT ***");
+
+// A world of one domain: ATLAS online, GHOST offline; SLOW answers its
+// listing only after half a minute. Waits take the window's events every 20 ms.
 class ShellPipeTest : public SupportTest {
 protected:
     void SetUp() override
     {
         world.addDomain(QStringLiteral("CORP"));
         world.addNode(QStringLiteral("CORP"), QStringLiteral("ATLAS"), QStringLiteral("address=127.0.0.2\n"));
+        world.addNode(QStringLiteral("CORP"), QStringLiteral("GHOST"), QStringLiteral("online=false\n"));
+        world.addDomain(QStringLiteral("SLOW"), 0, 30000);
+        state().Timings.SliceMs = 20;
+    }
+    // Commands time out after 3 x 100 ms.
+    void shortenTimeOut()
+    {
+        state().Timings.ShellPauses = 3;
+        state().Timings.ShellPauseMs = 100;
+    }
+    QString share() const { return world.network() + QStringLiteral("/CORP/ATLAS/C$"); }
+    QString batchLine() const
+    {
+        return QString::fromUtf8(TempWorld::readFile(driveCFile(QStringLiteral("ShellCommand.bat"))).split('\n').at(1))
+            .chopped(1);
     }
 };
 
@@ -32,52 +55,81 @@ TEST_F(ShellPipeTest, VerReturnsTheVersionLinesWithoutTheMarker)
               QByteArray("@ECHO OFF\r\nver >C:\\PIPE.TXT\r\nECHO QUORVANE>>C:\\PIPE.TXT\r\nEXIT\r\n"));
 }
 
-TEST_F(ShellPipeTest, ShellOutputKeepsTheMarkerLine)
-{
-    EXPECT_EQ(ShellOutput(QStringLiteral("echo one")), QStringLiteral("one\r\nQUORVANE\r\n"));
-}
-
-TEST_F(ShellPipeTest, OutputIsCutAtTheFirstMarker)
-{
-    EXPECT_EQ(ShellPipe(QStringLiteral("echo before QUORVANE after")), QStringLiteral("before "));
-}
-
-TEST_F(ShellPipeTest, MkdirCapturesOnlyTheErrorOutput)
-{
-    // A new folder on a node's share gives no output; the same folder again
-    // gives the interpreter's message.
-    const QString command = QStringLiteral("mkdir ") + MakeDosPath(QStringLiteral("\\\\ATLAS\\C$\\Data Files\\"));
-    EXPECT_EQ(ShellPipe(command), QString());
-    EXPECT_TRUE(QFileInfo(world.network() + QStringLiteral("/CORP/ATLAS/C$/Data Files")).isDir());
-    EXPECT_EQ(ShellPipe(command),
-              QStringLiteral("A subdirectory or file \\\\ATLAS\\C$\\Data Files\\ already exists.\r\n"));
-}
-
-TEST_F(ShellPipeTest, MkdirInCapitalsIsRedirectedLikeAnyCommand)
+TEST_F(ShellPipeTest, WhatACommandPrints)
 {
     QDir().mkpath(world.driveC() + QStringLiteral("/exists"));
-    // Only standard output is captured: the error message does not show.
-    EXPECT_EQ(ShellOutput(QStringLiteral("MKDIR C:\\exists")), QStringLiteral("QUORVANE\r\n"));
-    EXPECT_EQ(TempWorld::readFile(driveCFile(QStringLiteral("ShellCommand.bat"))).split('\n').at(1),
-              QByteArray("MKDIR C:\\exists>C:\\PIPE.TXT\r"));
+    const struct {
+        const char* why;
+        bool whole;  // ShellOutput (with the marker line) instead of ShellPipe
+        QString command;
+        QString output;
+        QString batchLine;  // empty: not checked
+    } cases[] = {
+        {"ShellOutput keeps the marker line", true, QStringLiteral("echo one"), QStringLiteral("one\r\nQUORVANE\r\n"),
+         {}},
+        {"the output is cut at the first marker", false, QStringLiteral("echo before QUORVANE after"),
+         QStringLiteral("before "), {}},
+        {"a command without output gives an empty text", false, QStringLiteral("mkdir C:\\fresh"), QString(), {}},
+        {"an unknown command's message goes to standard error, which is not read", false,
+         QStringLiteral("frobnicate now"), QString(), {}},
+        {"empty lines of the output are kept", false, QStringLiteral("net view /domain"),
+         QStringLiteral("Domain\r\n\r\n") + QString(79, QLatin1Char('-')) +
+             QStringLiteral("\r\nCORP\r\nSLOW\r\nThe command completed successfully.\r\n\r\n"),
+         {}},
+        {"mkdir in capitals is redirected like any command: its error does not show", true,
+         QStringLiteral("MKDIR C:\\exists"), QStringLiteral("QUORVANE\r\n"), QStringLiteral("MKDIR C:\\exists>C:\\PIPE.TXT")},
+        {"a quote left open is closed before the redirection", false, QStringLiteral("echo \"open"),
+         QStringLiteral("\"open\"\r\n"), QStringLiteral("echo \"open\">C:\\PIPE.TXT")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(c.whole ? ShellOutput(c.command) : ShellPipe(c.command), c.output);
+        if (!c.batchLine.isEmpty())
+            EXPECT_EQ(batchLine(), c.batchLine);
+    }
 }
 
-TEST_F(ShellPipeTest, ACommandWithoutOutputGivesAnEmptyText)
+// The copy engine makes its folders with "mkdir " and a MakeDosPath path, and
+// judges the result by the text: empty is success, anything else the reason.
+TEST_F(ShellPipeTest, MkdirReportsEveryFailureAndMakesExactlyTheNameGiven)
 {
-    EXPECT_EQ(ShellPipe(QStringLiteral("mkdir C:\\fresh")), QString());
-}
-
-TEST_F(ShellPipeTest, AnUnknownCommandGivesAnEmptyText)
-{
-    // Its message goes to standard error, which is not captured.
-    EXPECT_EQ(ShellPipe(QStringLiteral("frobnicate now")), QString());
-}
-
-TEST_F(ShellPipeTest, EmptyLinesOfTheOutputAreKept)
-{
-    EXPECT_EQ(ShellPipe(QStringLiteral("net view /domain")),
-              QStringLiteral("Domain\r\n\r\n") + QString(79, QLatin1Char('-')) +
-                  QStringLiteral("\r\nCORP\r\nThe command completed successfully.\r\n\r\n"));
+    QDir().mkpath(share() + QStringLiteral("/Old"));
+    const QString notFound = QStringLiteral("The network path was not found.\r\n");
+    const struct {
+        const char* path;
+        const char* folder;  // expected under the share afterwards; nullptr: nothing is made
+        QString output;
+    } cases[] = {
+        // A new folder, with and without the trailing backslash.
+        {"\\\\ATLAS\\C$\\New\\", "New", {}},
+        {"\\\\ATLAS\\C$\\Fresh", "Fresh", {}},
+        // An existing folder, both ways.
+        {"\\\\ATLAS\\C$\\Old\\", "Old", QStringLiteral("A subdirectory or file \\\\ATLAS\\C$\\Old\\ already exists.\r\n")},
+        {"\\\\ATLAS\\C$\\Old", "Old", QStringLiteral("A subdirectory or file \\\\ATLAS\\C$\\Old already exists.\r\n")},
+        // A node that is not in the network, or does not answer.
+        {"\\\\NOWHERE\\C$\\x\\", nullptr, notFound},
+        {"\\\\NOWHERE\\C$\\x", nullptr, notFound},
+        {"\\\\GHOST\\C$\\x", nullptr, notFound},
+        // Percent signs, once or twice in a row, and blanks.
+        {"\\\\ATLAS\\C$\\50%off", "50%off", {}},
+        {"\\\\ATLAS\\C$\\a%%b\\", "a%%b", {}},
+        {"\\\\ATLAS\\C$\\%TEMP%", "%TEMP%", {}},
+        {"\\\\ATLAS\\C$\\Data Files\\Sub Dir", "Data Files/Sub Dir", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ShellPipe(QStringLiteral("mkdir ") + MakeDosPath(QString::fromLatin1(c.path))), c.output);
+        if (c.folder)
+            EXPECT_TRUE(QFileInfo(share() + QLatin1Char('/') + QLatin1String(c.folder)).isDir());
+    }
+    // Nothing else was made: no folder named after a swallowed redirection,
+    // none on the offline node.
+    EXPECT_EQ(QDir(share()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("%TEMP%"), QStringLiteral("50%off"), QStringLiteral("a%%b"),
+                           QStringLiteral("Data Files"), QStringLiteral("Fresh"), QStringLiteral("New"),
+                           QStringLiteral("Old")}));
+    EXPECT_EQ(QDir(world.network() + QStringLiteral("/CORP/GHOST/C$")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_F(ShellPipeTest, OverlappingCallsAreServedInTurn)
@@ -91,23 +143,112 @@ TEST_F(ShellPipeTest, OverlappingCallsAreServedInTurn)
     EXPECT_EQ(inner, QStringLiteral("inner\r\n"));
 }
 
+TEST_F(ShellPipeTest, ACommandThatTimesOutIsEndedAndTheNextOneRuns)
+{
+    const QString command = QStringLiteral("net view /domain:SLOW");
+    shortenTimeOut();
+    EXPECT_EQ(ShellOutput(command), QStringLiteral("\r\n") + command + QStringLiteral("\r\n") + TimedOut);
+    const qint64 timedOut = state().ShellBatchPid;
+    EXPECT_FALSE(platform::process::isRunning(timedOut));
+
+    // The work files are free: the next command answers, without a box.
+    state().Timings = WaitTimings{};
+    EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
+    EXPECT_NE(state().ShellBatchPid, timedOut);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 TEST_F(ShellPipeTest, AWorkFileHeldByARunningCommandFailsWithAClearMessage)
 {
-    world.addDomain(QStringLiteral("SLOW"), 0, 6000);
-    // A command that is still running holds the work files.
+    state().Timings.WorkFileRetryMs = 20;
+    // A command started on its own is left to run; it holds the work files.
     StartShellCommand(QStringLiteral("net view /domain:SLOW>C:\\PIPE.TXT"));
+    const EventTurns turns;
     dialogs.message(QStringLiteral("Can't delete C:\\ShellCommand.bat\r\nThe process cannot access the file"),
                     platform::ui::msg::OK, QStringLiteral("ShellOutput"));
     EXPECT_EQ(ShellPipe(QStringLiteral("ver ")), QString());
     EXPECT_TRUE(history().contains(QStringLiteral("Can't delete C:\\ShellCommand.bat")));
+    // The window took its events while the delete was retried.
+    EXPECT_GE(turns.count(), state().Timings.WorkFileTries - 1);
+    ASSERT_TRUE(platform::process::endTree(state().ShellBatchPid, nullptr));
 }
 
-TEST_F(ShellPipeTest, ACommandThatDoesNotFinishTimesOut)
+TEST_F(ShellPipeTest, TheWindowTakesItsEventsWhileACommandRuns)
 {
-    // The listing of this domain answers only after the 32 pauses are spent.
-    world.addDomain(QStringLiteral("SLOW"), 0, 34000);
-    const QString command = QStringLiteral("net view /domain:SLOW");
-    EXPECT_EQ(ShellOutput(command), QStringLiteral("\r\nnet view /domain:SLOW\r\n*** COMMAND TIMED OUT ***"));
+    // The command answers after 600 ms; the pipe waits in slices of 20 ms.
+    world.addDomain(QStringLiteral("LATE"), 0, 600);
+    const EventTurns turns;
+    EXPECT_EQ(ShellPipe(QStringLiteral("net view /domain:LATE")), QStringLiteral("There are no entries in the list.\r\n\r\n"));
+    EXPECT_GE(turns.count(), 10);
+}
+
+// ---- Work files and an interpreter that cannot be used ---------------------
+
+TEST_F(ShellPipeTest, ADriveCFolderThatDoesNotExistIsCreated)
+{
+    const QString drive = world.root() + QStringLiteral("/new/drive_c");
+    qputenv("QUORVANE_DRIVE_C", QFile::encodeName(drive));
+    EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
+    EXPECT_TRUE(QFileInfo(drive).isDir());
+    EXPECT_EQ(QFileInfo(drive).permissions() & 0077, 0);
+    EXPECT_TRUE(QFileInfo::exists(drive + QStringLiteral("/ShellCommand.bat")));
+}
+
+TEST_F(ShellPipeTest, ABatchFileThatCannotBeWrittenIsReportedAtOnce)
+{
+    // Drive C: would have to be made inside a file.
+    TempWorld::writeFile(world.root() + QStringLiteral("/plain"), "x");
+    const QString drive = world.root() + QStringLiteral("/plain/drive_c");
+    qputenv("QUORVANE_DRIVE_C", QFile::encodeName(drive));
+    QElapsedTimer clock;
+    clock.start();
+    dialogs.message(QStringLiteral("Can't write C:\\ShellCommand.bat\r\n") + drive + QStringLiteral("/ShellCommand.bat: "),
+                    platform::ui::msg::OK, QStringLiteral("ShellOutput"), platform::ui::msg::Critical);
+    EXPECT_EQ(ShellPipe(QStringLiteral("ver ")), QString());
+    EXPECT_LT(clock.elapsed(), 10000) << "reported at once, not after the time-out";
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't write C:\\ShellCommand.bat")));
+}
+
+class NoInterpreterTest : public ShellPipeTest {
+protected:
+    void SetUp() override
+    {
+        ShellPipeTest::SetUp();
+        platform::process::setInterceptor([](const platform::process::Request& request) {
+            if (request.kind != platform::process::Kind::Batch)
+                return std::optional<platform::process::Started>();
+            return std::optional(platform::process::Started{
+                false, -1, QStringLiteral("Cannot start ") + request.program +
+                               QStringLiteral(": no such executable program was found.")});
+        });
+    }
+    void TearDown() override { platform::process::setInterceptor(nullptr); }
+};
+
+TEST_F(NoInterpreterTest, AnInterpreterThatCannotBeStartedIsReportedWithTheReason)
+{
+    dialogs.message(QStringLiteral("Can't start C:\\ShellCommand.bat\r\nCannot start ") +
+                        platform::settings::wincmdPath() + QStringLiteral(": no such executable program was found."),
+                    platform::ui::msg::OK, QStringLiteral("ShellOutput"), platform::ui::msg::Critical);
+    EXPECT_EQ(ShellPipe(QStringLiteral("ver ")), QString());
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't start C:\\ShellCommand.bat")));
+
+    // A command started on its own reports it too.
+    dialogs.message(QStringLiteral("Can't start C:\\ShellCommand.bat"), platform::ui::msg::OK,
+                    QStringLiteral("StartShellCommand"));
+    StartShellCommand(QStringLiteral("ver >C:\\PIPE.TXT"));
+}
+
+TEST_F(NoInterpreterTest, UnattendedTheFailureGoesToTheEventLogAndEndsTheRun)
+{
+    // The run ends in a forked copy of this test, which shares its world.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    state().CommandLineMode = true;
+    EXPECT_EXIT(ShellPipe(QStringLiteral("ver ")), ::testing::ExitedWithCode(1), "");
+    const QStringList lines = world.eventLogLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("\tQuorvane\t1\tCan't start C:\\\\ShellCommand.bat\\r\\n")))
+        << lines[0].toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Menu colours and the balloon tooltip helpers.
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -47,12 +48,28 @@ TEST_F(TooltipTest, TheTooltipWindowKeepsItsSettings)
     EXPECT_EQ(tip->tipText(form->cmdGO), QStringLiteral("Other"));
 }
 
-TEST_F(TooltipTest, NoTooltipWindowMeansNothingHappens)
+TEST_F(TooltipTest, WithoutATooltipWindowTheCallsLeaveTheLastOneAlone)
 {
-    AddTooltipTool(nullptr, form->cmdGO, QStringLiteral("x"));
+    // Start-up goes on without tooltips when none could be made: the calls
+    // then reach no window, not the last one made.
+    platform::ui::BalloonTip* tip = CreateTooltipWindow(form.get(), true, false);
+    ASSERT_NE(tip, nullptr);
+    AddTooltipTool(tip, form->cmdGO, QStringLiteral("Press here to begin."));
+    SetTooltipBackColor(tip, 0xFFFFFF);
+
+    AddTooltipTool(nullptr, form->lstSelected, QStringLiteral("x"));
     SetTooltipBackColor(nullptr, 0);
+    SetTooltipTextColor(nullptr, 0xFF);
+    SetTooltipMaxWidth(nullptr, 10);
+    SetTooltipTitle(nullptr, QStringLiteral("x"), 2);
     UpdateTooltipText(nullptr, form->cmdGO, QStringLiteral("x"));
-    SUCCEED();
+    ActivateTooltip(nullptr);
+
+    EXPECT_FALSE(tip->hasTool(form->lstSelected));
+    EXPECT_EQ(tip->tipText(form->cmdGO), QStringLiteral("Press here to begin."));
+    EXPECT_EQ(tip->tipBackColor(), 0xFFFFFFu);
+    EXPECT_FALSE(tip->isActive());
+    EXPECT_EQ(state().TooltipHandle, tip);
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ TEST_F(Mkdir, RefusedPaths)
         {R"(C:\bad|name)", "The filename, directory name, or volume label syntax is incorrect.\r\n"},
         {R"("")", "The filename, directory name, or volume label syntax is incorrect.\r\n"},
         {R"(C:\file.txt\sub)", "The system cannot find the path specified.\r\n"},
+        // Device names are not folder names.
+        {R"(C:\con)", "The filename, directory name, or volume label syntax is incorrect.\r\n"},
+        {R"(\\ATLAS\C$\Logs\com1.d)", "The filename, directory name, or volume label syntax is incorrect.\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -83,6 +86,8 @@ TEST_F(Mkdir, RefusedPaths)
     }
     EXPECT_EQ(QDir(world.network() + "/CORP/GHOST/C$").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(world.driveC() + "/con"));
+    EXPECT_FALSE(QFileInfo::exists(share() + "/Logs"));
 }
 
 TEST_F(Mkdir, WithoutPathIsSyntaxError)

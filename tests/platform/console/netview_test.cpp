@@ -1,6 +1,8 @@
 // NET VIEW from the network folder, compared as whole texts: the callers parse
 // the layout line by line.
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include "common/tempworld.h"
@@ -128,6 +130,24 @@ TEST(NetViewDefault, EmptyNetwork)
         EXPECT_EQ(run.code, 0);
         EXPECT_EQ(run.out, kNoEntries);
     }
+}
+
+// Without its network folder every form fails as a browse failure, and says
+// on standard error which folder is missing; the network is not "empty".
+TEST(NetViewDefault, AMissingNetworkFolderIsABrowseFailure)
+{
+    TempWorld world;
+    const QString missing = world.root() + "/no-network";
+    qputenv("QUORVANE_NETWORK", QFile::encodeName(missing));
+    for (const char* line : {"NET VIEW", "NET VIEW /DOMAIN", "NET VIEW /DOMAIN:CORP"}) {
+        SCOPED_TRACE(line);
+        const ConsoleRun run = runLines({line});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.out, "System Error 6118 has occurred.\r\n\r\n"
+                           "The list of servers for this workgroup is not currently available\r\n\r\n");
+        EXPECT_EQ(run.err, "The network folder " + QFile::encodeName(missing) + " does not exist.\r\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 // A slow domain answers only after its delay, through either form.

@@ -15,9 +15,11 @@ namespace {
 // A world with:
 //   drive C:   Windows/System32/, Twin/ and twin/, escape -> / (a link out)
 //   CORPNET/ATLAS   C$: Data/Report.TXT, inside -> Data, outside -> the world's root,
-//                       dangling -> a missing file outside, loop -> itself
-//                   ADMIN$ -> a folder elsewhere (the share is a link): sibling -> a
-//                       folder inside it, back -> ATLAS's C$ (out of the share)
+//                       dangling -> a missing file outside, loop -> itself,
+//                       Windows/: tools/, sibling -> tools, back -> C$ itself
+//                   ADMIN$ -> C$/Windows (a share that is a link within its node)
+//                   REMOTE$ -> a folder elsewhere (a share that is a link out of its node)
+//                   SELF$ -> ATLAS's own folder (node.ini and every share)
 //   CORPNET/CALLISTO  offline
 //   WORKGROUP/<this computer>  C$ (never used: \\<this computer>\C$ is drive C:) and D$
 class PathsTest : public ::testing::Test {
@@ -39,10 +41,13 @@ protected:
         link(world_.root() + "/missing/file", atlas + "/dangling");
         link(atlas + "/loop", atlas + "/loop");
 
-        QDir().mkpath(world_.root() + "/admin/tools");
-        link(world_.root() + "/admin", world_.network() + "/CORPNET/ATLAS/ADMIN$");
-        link("tools", world_.root() + "/admin/sibling");
-        link(atlas, world_.root() + "/admin/back");
+        QDir().mkpath(atlas + "/Windows/tools");
+        link("tools", atlas + "/Windows/sibling");
+        link(atlas, atlas + "/Windows/back");
+        link("C$/Windows", world_.network() + "/CORPNET/ATLAS/ADMIN$");
+        QDir().mkpath(world_.root() + "/remote");
+        link(world_.root() + "/remote", world_.network() + "/CORPNET/ATLAS/REMOTE$");
+        link(".", world_.network() + "/CORPNET/ATLAS/SELF$");
 
         world_.addNode("CORPNET", "CALLISTO", "address=192.0.2.10\nonline=false\n");
         world_.addNode("WORKGROUP", local(), "address=127.0.0.1\n");
@@ -103,7 +108,7 @@ TEST_F(PathsTest, WindowsPathsMapToTheirLocalPaths)
         {"\\\\atlas\\c$\\data\\report.txt", "{N}/CORPNET/ATLAS/C$/Data/Report.TXT"},
         {"//Atlas/C$/Data/New.txt", "{N}/CORPNET/ATLAS/C$/Data/New.txt"},
         {"\\\\ATLAS\\C$\\inside\\REPORT.txt", "{N}/CORPNET/ATLAS/C$/inside/Report.TXT"},
-        // A share that is a link: its target is the share's root.
+        // A share that is a link within its node: its target is the share's root.
         {"\\\\ATLAS\\admin$\\sibling\\x", "{N}/CORPNET/ATLAS/ADMIN$/sibling/x"},
         // This computer's C$ is drive C:, even though it has a node folder.
         {"\\\\{LOCAL}\\C$\\Windows", "{C}/Windows"},
@@ -164,6 +169,18 @@ TEST_F(PathsTest, PathsThatCannotBeUsedAreRefusedWithTheirCode)
         {"\\\\ATLAS\\C$\\dangling", 5, "leads out"},
         {"\\\\ATLAS\\C$\\loop", 5, "leads out"},
         {"\\\\ATLAS\\ADMIN$\\back\\Data", 5, "leads out of its share"},
+        // A share that is itself a link may not lead out of its node's folder,
+        // nor to the node's folder itself.
+        {"\\\\ATLAS\\REMOTE$", 5, "share REMOTE$ of ATLAS is a link that leads out"},
+        {"\\\\ATLAS\\remote$\\x.txt", 5, "leads out of the computer's folder"},
+        {"\\\\ATLAS\\SELF$\\node.ini", 5, "leads out of the computer's folder"},
+        // Device names are no file or folder names, with an extension neither.
+        {"C:\\con", 123, "\"con\" is the name of a device"},
+        {"\\\\ATLAS\\C$\\Data\\NUL.txt", 123, "device"},
+        {"C:\\aux \\x", 123, "device"},
+        {"C:\\Com1", 123, "device"},
+        {"C:\\lpt9.log", 123, "device"},
+        {"C:\\prn", 123, "device"},
         {"C:\\escape\\etc", 5, "leads out of its drive"},
     };
     for (const auto& c : cases) {
@@ -217,6 +234,8 @@ TEST_F(PathsTest, LocalNamesWithoutAWindowsFormAreRefused)
         {"/tmp/what?", 123, "'?'"},
         {"/tmp/line\nbreak", 123, "control character 10"},
         {"/tmp/x|y", 123, "'|'"},
+        {"/tmp/nul/x", 123, "\"nul\" is a device name"},
+        {"/tmp/com3.txt", 123, "device name"},
         {"relative/path", 3, "not an absolute"},
         {"", 3, "not an absolute"},
     };
@@ -246,7 +265,7 @@ TEST_F(PathsTest, DriveCReachedThroughALinkIsStillDriveC)
 TEST_F(PathsTest, WindowsFormsMapBackToTheSamePlace)
 {
     for (const QString& local : {world_.driveC() + "/Windows/System32", atlasShare() + "/Data/Report.TXT",
-                                 world_.root() + "/admin/tools"}) {
+                                 world_.root() + "/remote/tools"}) {
         const paths::Mapped windows = paths::toWindows(local);
         ASSERT_TRUE(windows.ok()) << windows.error.toStdString();
         EXPECT_EQ(paths::toLocal(windows.path).path, local) << windows.path.toStdString();

@@ -156,6 +156,45 @@ TEST_F(ProcessTest, TheInterceptorSeesEveryRequestAndMayAnswerForIt)
     EXPECT_EQ(waitForLine(path("z.txt")), "z\n");
 }
 
+TEST_F(ProcessTest, EndTreeEndsAStartedProcessAndTheProcessesItStarted)
+{
+    // The shell starts a sleeper, writes both ids, and waits.
+    const Started started =
+        process::start(shell("sleep 30 & echo $$ $! > ids.txt; wait", dir_.path()));
+    ASSERT_TRUE(started.ok);
+    const QList<QByteArray> ids = waitForLine(path("ids.txt")).trimmed().split(' ');
+    ASSERT_EQ(ids.size(), 2);
+    const qint64 child = ids[1].toLongLong();
+    ASSERT_TRUE(process::isRunning(started.pid));
+    ASSERT_TRUE(process::isRunning(child));
+
+    QString error;
+    EXPECT_TRUE(process::endTree(started.pid, &error)) << error.toStdString();
+    EXPECT_FALSE(process::isRunning(started.pid));
+    // The child is gone too (it may take a moment after its parent).
+    const QDeadlineTimer deadline(5000);
+    while (process::isRunning(child) && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_FALSE(process::isRunning(child));
+
+    // A process that has ended already needs nothing more.
+    EXPECT_TRUE(process::endTree(started.pid, &error));
+}
+
+TEST_F(ProcessTest, EndTreeLeavesProcessesItDidNotStartAlone)
+{
+    // Our own process, and one that answered through the interceptor (its
+    // number may be any process's) are not ended.
+    QString error;
+    EXPECT_FALSE(process::endTree(QCoreApplication::applicationPid(), &error));
+    EXPECT_TRUE(error.contains("not started by this program")) << error.toStdString();
+    process::setInterceptor([](const Request&) { return std::optional<Started>(Started{true, 1, {}}); });
+    const Started answered = process::start(shell("true", dir_.path()));
+    process::setInterceptor(nullptr);
+    EXPECT_FALSE(process::endTree(answered.pid, &error));
+    EXPECT_TRUE(process::isRunning(QCoreApplication::applicationPid()));
+}
+
 TEST(SplitCommandLine, FollowsTheWindowsRules)
 {
     const struct {

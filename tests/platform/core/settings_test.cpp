@@ -88,20 +88,27 @@ TEST_F(DefaultSettings, EmptyVariablesCountAsUnset)
     EXPECT_EQ(settings::opener(), "xdg-open");
 }
 
-TEST_F(DefaultSettings, FoldersNamedByTheEnvironmentAreUsedAsTheyAre)
+TEST_F(DefaultSettings, FoldersNamedByTheEnvironmentAreUsedAndTheWorkFoldersCreated)
 {
     const QString drive = home_.path() + "/elsewhere/c";
     const QString network = home_.path() + "/elsewhere/net";
+    const QString app = home_.path() + "/app";
     env_.set("QUORVANE_DRIVE_C", QFile::encodeName(drive));
     env_.set("QUORVANE_NETWORK", QFile::encodeName(network));
-    env_.set("QUORVANE_APPDATA", QFile::encodeName(home_.path() + "/app"));
+    env_.set("QUORVANE_APPDATA", QFile::encodeName(app));
     env_.set("QUORVANE_EVENTLOG", QFile::encodeName(home_.path() + "/events.log"));
     EXPECT_EQ(settings::driveC(), drive);
     EXPECT_EQ(settings::networkFolder(), network);
-    EXPECT_EQ(settings::dataFolder(), home_.path() + "/app");
+    EXPECT_EQ(settings::dataFolder(), app);
     EXPECT_EQ(settings::eventLogFile(), home_.path() + "/events.log");
-    // Nothing is created for them, nor in the default places.
-    EXPECT_FALSE(QFileInfo::exists(drive));
+    // Drive C: and the data folder are created owner-only, as the default
+    // drive C: is; a network folder named here is the administrator's and is
+    // never made up; nothing is created in the default places.
+    for (const QString& folder : {drive, app}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(QFileInfo(folder).permissions(), ownerOnly());
+    }
     EXPECT_FALSE(QFileInfo::exists(network));
     EXPECT_FALSE(QFileInfo::exists(dataHome()));
 }

@@ -70,20 +70,24 @@ TEST_F(ShellTest, MissingOrRefusedTargetsGiveTheShellsErrors)
     const struct {
         const char* target;
         int result;
+        const char* reason;  // a part of the reason given after the target
     } cases[] = {
-        {"C:\\docs\\missing.txt", 2},
-        {"C:\\nofolder\\missing.txt", 3},
-        {"D:\\docs", 3},
-        {"docs\\a.txt", 3},
-        {"C:\\docs\\..\\docs\\a.txt", 3},
-        {"C:\\what?", 3},
-        {"\\\\NOWHERE\\C$\\x", 2},
-        {"\\\\ATLAS\\E$", 2},
-        {"\\\\ATLAS\\C$\\outside", 2},
+        {"C:\\docs\\missing.txt", 2, "cannot find the file"},
+        {"C:\\nofolder\\missing.txt", 3, "cannot find the path"},
+        {"D:\\docs", 3, "no drive D:"},
+        {"docs\\a.txt", 3, "not a full path"},
+        {"C:\\docs\\..\\docs\\a.txt", 3, "\"..\""},
+        {"C:\\what?", 3, "'?'"},
+        {"\\\\NOWHERE\\C$\\x", 2, "not in the network"},
+        {"\\\\ATLAS\\E$", 2, "no share E$"},
+        {"\\\\ATLAS\\C$\\outside", 2, "leads out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        EXPECT_EQ(shell::execute("open", c.target), c.result);
+        QString reason;
+        EXPECT_EQ(shell::execute("open", c.target, &reason), c.result);
+        EXPECT_TRUE(reason.startsWith(QString(c.target) + ": ")) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << reason.toStdString();
     }
     EXPECT_TRUE(recorder_.requests().isEmpty()) << "nothing is started for them";
 }
@@ -91,7 +95,9 @@ TEST_F(ShellTest, MissingOrRefusedTargetsGiveTheShellsErrors)
 TEST_F(ShellTest, AnOpenerThatCannotStartHasNoAssociation)
 {
     recorder_.answerWith([](const Request&) { return Started{false, -1, "cannot start"}; });
-    EXPECT_EQ(shell::execute("open", "C:\\docs\\a.txt"), 31);
+    QString reason;
+    EXPECT_EQ(shell::execute("open", "C:\\docs\\a.txt", &reason), 31);
+    EXPECT_EQ(reason, "Can't open C:\\docs\\a.txt\r\ncannot start");
 
     // And for real: an opener that does not exist.
     recorder_.startsReally(Kind::Opener);

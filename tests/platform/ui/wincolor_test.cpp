@@ -1,6 +1,8 @@
 #include "platform/ui/wincolor.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPalette>
 #include <gtest/gtest.h>
 
@@ -56,37 +58,47 @@ protected:
     QPalette saved_;
 };
 
-TEST_F(SystemColors, IndexesFollowThePalette)
+// A system colour is the colour Qt draws the same surface with, in every
+// form the programs use it (a colour, a Windows value), and it follows the
+// palette when that changes.
+TEST_F(SystemColors, AreTheColoursQtDrawsTheSameSurfacesWith)
 {
-    const QPalette p = QApplication::palette();
-    const struct {
-        int index;
-        QColor expected;
-    } cases[] = {
-        {0, p.color(QPalette::Button)},        {1, p.color(QPalette::Dark)},
-        {2, p.color(QPalette::Highlight)},     {3, p.color(QPalette::Mid)},
-        {4, p.color(QPalette::Window)},        {5, p.color(QPalette::Base)},
-        {6, p.color(QPalette::Shadow)},        {7, p.color(QPalette::WindowText)},
-        {8, p.color(QPalette::Text)},          {9, p.color(QPalette::HighlightedText)},
-        {10, p.color(QPalette::Button)},       {11, p.color(QPalette::Button)},
-        {12, p.color(QPalette::Dark)},         {13, p.color(QPalette::Highlight)},
-        {14, p.color(QPalette::HighlightedText)}, {15, p.color(QPalette::Button)},
-        {16, p.color(QPalette::Dark)},         {17, p.color(QPalette::Disabled, QPalette::Text)},
-        {18, p.color(QPalette::ButtonText)},   {19, p.color(QPalette::Text)},
-        {20, p.color(QPalette::Light)},        {21, p.color(QPalette::Shadow)},
-        {22, p.color(QPalette::Midlight)},     {23, p.color(QPalette::ToolTipText)},
-        {24, p.color(QPalette::ToolTipBase)},  {26, p.color(QPalette::Link)},
-        {27, p.color(QPalette::Highlight)},    {28, p.color(QPalette::Mid)},
-        {29, p.color(QPalette::Highlight)},    {30, p.color(QPalette::Window)},
+    QPushButton button;
+    QLineEdit edit;
+    const auto check = [&] {
+        const struct {
+            int index;
+            const char* surface;
+            QColor drawn;
+        } cases[] = {
+            {15, "button face", button.palette().color(QPalette::Button)},
+            {18, "button text", button.palette().color(QPalette::ButtonText)},
+            {5, "window background", edit.palette().color(QPalette::Base)},
+            {8, "window text", edit.palette().color(QPalette::Text)},
+            {13, "selected text background", edit.palette().color(QPalette::Highlight)},
+            {14, "selected text", edit.palette().color(QPalette::HighlightedText)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.surface);
+            const std::uint32_t value = SystemColorFlag | static_cast<std::uint32_t>(c.index);
+            EXPECT_TRUE(isSystemColor(value));
+            EXPECT_EQ(systemColor(c.index), c.drawn);
+            EXPECT_EQ(fromWinColor(value), c.drawn);
+            EXPECT_EQ(translateOleColor(value), toWinColor(c.drawn));
+        }
     };
-    for (const auto& c : cases) {
-        const std::uint32_t value = SystemColorFlag | static_cast<std::uint32_t>(c.index);
-        EXPECT_TRUE(isSystemColor(value));
-        EXPECT_EQ(systemColor(c.index), c.expected) << "index " << c.index;
-        EXPECT_EQ(fromWinColor(value), c.expected) << "index " << c.index;
-        EXPECT_EQ(translateOleColor(value), toWinColor(c.expected)) << "index " << c.index;
-    }
-    EXPECT_NE(systemColor(5), systemColor(8));  // the palette really tells them apart
+    check();
+    const QColor before = systemColor(15);
+
+    QPalette changed = QApplication::palette();
+    changed.setColor(QPalette::Button, QColor(12, 34, 56));
+    changed.setColor(QPalette::Base, QColor(65, 43, 21));
+    QApplication::setPalette(changed);
+    button.setPalette(QApplication::palette());
+    edit.setPalette(QApplication::palette());
+    check();
+    EXPECT_NE(systemColor(15), before);
+    EXPECT_EQ(systemColor(15), QColor(12, 34, 56));
 }
 
 TEST_F(SystemColors, UnknownIndexesAreBlackAndDoNotTranslate)

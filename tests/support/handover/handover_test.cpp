@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <csignal>
 
 #include "../supportfixture.h"
+#include "common/eventturns.h"
 #include "common/processrecorder.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
@@ -97,12 +99,20 @@ TEST_F(HandOverTest, AViewerThatDoesNotStartSwitchesLogMonitoringOff)
 
 TEST_F(HandOverTest, AViewerWithoutAControlFileIsReported)
 {
-    // The started process never makes its control file.
+    // The started process never makes its control file; it is looked for
+    // 15 times, 100 ms apart, while the window takes its events.
+    state().Timings.ControlFilePauseMs = 100;
+    state().Timings.SliceMs = 20;
     ProcessRecorder processes;
     processes.answerWith([](const platform::process::Request&) { return platform::process::Started{true, 999999, {}}; });
     form->mnuCreateLogs->setChecked(true);
     dialogs.message(QStringLiteral("Can't access Pellicor Control:   '999999.control'    in:\r\n"));
+    const EventTurns turns;
+    QElapsedTimer clock;
+    clock.start();
     ShowLog(QStringLiteral("Z:\\x.log"));
+    EXPECT_GE(clock.elapsed(), 15 * 100);
+    EXPECT_GE(turns.count(), 15 * 100 / 20);
     EXPECT_TRUE(history().contains(QStringLiteral("Can't access Pellicor Control:   '999999.control'")));
     // The option stays on: the viewer may answer next time.
     EXPECT_TRUE(form->mnuCreateLogs->isChecked());
@@ -128,6 +138,20 @@ TEST_F(HandOverTest, ToolsPellicorStartsTheViewerOnTheChosenFile)
                     platform::ui::msg::Critical);
     mnuMonitor_Click();
     EXPECT_EQ(processes.requests(platform::process::Kind::Program).size(), 1);
+}
+
+TEST_F(HandOverTest, ToolsPellicorReportsAViewerThatCannotStart)
+{
+    ProcessRecorder processes;
+    processes.answerWith([](const platform::process::Request&) {
+        return platform::process::Started{false, -1, QStringLiteral("Cannot start pellicor: permission denied")};
+    });
+    TempWorld::writeFile(world.driveC() + QStringLiteral("/app.log"), "x");
+    dialogs.openFile(QStringLiteral("Select a file to monitor: "), QStringLiteral("C:\\app.log"));
+    const QString text = QStringLiteral("Can't start: ") + viewerPath() + QStringLiteral("\r\nCannot start pellicor: permission denied");
+    dialogs.message(text, platform::ui::msg::OK, QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+    mnuMonitor_Click();
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't start: ") + viewerPath()));
 }
 
 }  // namespace
