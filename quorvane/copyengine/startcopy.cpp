@@ -10,7 +10,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <optional>
 
 #include "platform/core/process.h"
 #include "platform/ui/dialogs.h"
@@ -43,16 +46,26 @@ int barValue(qint64 count, qint64 maximum)
     constexpr qint64 limit = 1'000'000'000;
     if (maximum <= limit)
         return int(count);
-    return int(count * limit / maximum);
+    return int(double(count) * double(limit) / double(maximum));
 }
 
 // What the copy run needs of the main window.
 class WindowHost : public copyengine::Host {
 public:
-    WindowHost(frmQuorvane& form, qint64 progressMax) : form_(form), progressMax_(progressMax) {}
+    WindowHost(frmQuorvane& form, qint64 progressMax)
+        : form_(form), progressMax_(progressMax), yield_(state().Timings.SliceMs)
+    {
+    }
+
+    ~WindowHost() override { settleHistory(); }
 
     void writeHistory(const QString& text, bool bold, std::uint32_t color) override
     {
+        // The entries written between two yields are laid out together.
+        if (!historyBatch_) {
+            historyBatch_.emplace(form_.txtLog->document());
+            historyBatch_->beginEditBlock();
+        }
         WriteHistory(text, bold, color);
     }
     void setStatus(const QString& text) override { form_.setStatusText(text); }
@@ -84,14 +97,25 @@ public:
     bool unattended() const override { return state().CommandLineMode; }
     bool okCancelBox(const QString& text) override
     {
+        settleHistory();
         return platform::ui::msgBox(text, platform::ui::msg::OKCancel | platform::ui::msg::Critical,
                                     form_.formCaption(), &form_) == platform::ui::msg::OK;
     }
-    void yield() override { platform::ui::DoEvents(); }
+    // The run yields after every folder, source and success; the window
+    // handles its events (repaint, Abort) once a slice has passed, so that a
+    // run of many small files does not spend its time repainting.
+    void yield() override
+    {
+        if (yield_.due()) {
+            settleHistory();
+            yield_();
+        }
+    }
     bool abortRequested() const override { return state().AbortRequested; }
     void requestAbort() override { state().AbortRequested = true; }
     QString makeFolder(const QString& folderPath) override
     {
+        settleHistory();
         return ShellPipe(QStringLiteral("mkdir ") + MakeDosPath(folderPath));
     }
     bool firstUse(const QString& nodeName) override
@@ -104,10 +128,22 @@ public:
         tried->addItem(nodeName);
         return true;
     }
-    bool checkConnection(const QString& nodeName) override { return CheckNetConnection(nodeName); }
+    bool checkConnection(const QString& nodeName) override
+    {
+        settleHistory();
+        return CheckNetConnection(nodeName);
+    }
     void unfinishedFile(const QString& localPath) override { state().UnfinishedCopy = localPath; }
 
 private:
+    // Ends the batch of history entries: the log is laid out and can be painted.
+    void settleHistory()
+    {
+        if (historyBatch_) {
+            historyBatch_->endEditBlock();
+            historyBatch_.reset();
+        }
+    }
     bool isFolder(const QTreeWidgetItem* item) const
     {
         const QTreeWidgetItem* node = item->parent();
@@ -125,6 +161,8 @@ private:
 
     frmQuorvane& form_;
     qint64 progressMax_;
+    platform::ui::SlicedYield yield_;
+    std::optional<QTextCursor> historyBatch_;
 };
 
 }  // namespace
@@ -196,15 +234,19 @@ void frmQuorvane::cmdGO_Click()
     // stands for the instance.
     settings.copyLogPath =
         CreateLogPath(copyengine::copyLogName(QCoreApplication::applicationPid(), QDate::currentDate()));
-    WindowHost host(*this, progressMax);
-    copyengine::CopyRun run(host, settings);
-    if (run.openLog()) {
-        if (handOver)
-            ShowLog(run.logPath());
-    } else if (s.CommandLineMode) {
-        platform::process::endProgram(copyplan::RunFailed);
+    copyengine::RunResult result;
+    {
+        WindowHost host(*this, progressMax);
+        copyengine::CopyRun run(host, settings);
+        if (run.openLog()) {
+            if (handOver)
+                ShowLog(run.logPath());
+        } else if (s.CommandLineMode) {
+            platform::process::endProgram(copyplan::RunFailed);
+        }
+        run.run(nodes);
+        result = run.result();
     }
-    run.run(nodes);
 
     cmdAbort->setEnabled(false);
     cmdAbort->hide();
@@ -217,7 +259,7 @@ void frmQuorvane::cmdGO_Click()
     s.TreeBusy = false;
     s.AbortRequested = false;
     s.CopyRunning = false;
-    s.CopyRunComplete = run.result().complete();
+    s.CopyRunComplete = result.complete();
     setFormMousePointer(platform::ui::MousePointer::Default);
     platform::ui::DoEvents();
 }

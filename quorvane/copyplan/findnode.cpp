@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "platform/core/wmi.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
@@ -77,7 +76,7 @@ void frmQuorvane::mnuFindNode_Click()
     if (!excerpt.isEmpty()) {
         setStatusText(QStringLiteral("Finding Domain ..."));
         header += crlf + excerpt + tab;
-        platform::wmi::requestPending().text = QStringLiteral("The WMI service on the remote node is not responding.");
+        state().RequestPending.text = QStringLiteral("The WMI service on the remote node is not responding.");
         QString error;
         if (!describeNode(target, &body, &error)) {
             setFormMousePointer(platform::ui::MousePointer::Default);

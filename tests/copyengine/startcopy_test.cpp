@@ -98,7 +98,8 @@ TEST_F(StartCopyTest, StartCopiesThePlanToEveryNodeAndRestoresTheWindow)
     add(boreas, "\\C$\\Data\\Deep\\", a);
     ASSERT_TRUE(form->cmdGO->isEnabled());
 
-    // What the window shows while the run is on.
+    // What the window shows while the run is on, at each of the run's yields.
+    state().Timings.SliceMs = 0;
     bool sawRunning = false;
     QStringList captions;
     start([&] {
@@ -220,6 +221,7 @@ TEST_F(StartCopyTest, AbortStopsTheRunAndStartWaitsUntilItHasReturned)
     for (const QString& s : sources)
         add(atlas, "\\C$\\Apps\\", s);
     add(boreas, "\\C$\\Apps\\", sources[0]);
+    state().Timings.SliceMs = 0;
 
     bool aborted = false;
     int startsInside = 0;

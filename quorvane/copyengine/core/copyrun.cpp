@@ -216,6 +216,7 @@ void CopyRun::RecurseCopyPath(const copyplan::Node& node)
         // A name that is not a node's, or a folder text that would leave the
         // node's share, is never written to.
         place.refusal = refusedNode.isEmpty() ? copyplan::folderTextError(folder.text) : refusedNode;
+        folderLocal_.clear();
         host_.yield();
 
         bool walked = true;
@@ -294,14 +295,21 @@ bool CopyRun::ensureFolder(const Place& place)
         lastErrorText_ = place.refusal;
         return false;
     }
-    if (lookUp(place.folderPath).kind == LookUp::Kind::Folder)
+    // The folder is looked at again for every source; its path is mapped
+    // once it has been found.
+    const LookUp folder = folderLocal_.isEmpty() ? lookUp(place.folderPath) : lookUpLocal(folderLocal_);
+    if (folder.kind == LookUp::Kind::Folder) {
+        folderLocal_ = folder.localPath;
         return true;
+    }
+    folderLocal_.clear();
     QElapsedTimer timer;
     timer.start();
     lastErrorText_ = host_.makeFolder(place.folderPath);
     addActive(timer);
     const LookUp again = lookUp(place.folderPath);
     if (again.kind == LookUp::Kind::Folder) {
+        folderLocal_ = again.localPath;
         const QString created = QStringLiteral("CREATED FOLDER: ") + place.folderPath;
         host_.setStatus(created);
         host_.writeHistory(created, false, NoteColor);
@@ -359,7 +367,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         return fail(Failure::Transfer, place);
     }
     // The size of what now stands at the destination.
-    const LookUp written = lookUp(place.destFile);
+    const LookUp written = lookUpLocal(destination.localPath);
     return succeed(place, written.kind == LookUp::Kind::File ? written.size : copied.bytes);
 }
 

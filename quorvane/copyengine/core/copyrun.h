@@ -146,6 +146,8 @@ private:
     qint64 progressMax_ = 2;
     QString lastErrorText_;
     QString backupPath_;
+    // The current destination folder's local path once a look-up found it.
+    QString folderLocal_;
 };
 
 // The time stamp of a backup's name: the day without a leading zero, the

@@ -248,16 +248,22 @@ QString nameOf(const QString& local)
 
 LookUp lookUp(const QString& windowsPath)
 {
-    LookUp result;
     const platform::paths::Mapped mapped = platform::paths::toLocal(windowsPath);
     if (!mapped.ok()) {
-        result.kind = LookUp::Kind::Error;
-        result.error = mapped.error;
-        return result;
+        LookUp refused;
+        refused.kind = LookUp::Kind::Error;
+        refused.error = mapped.error;
+        return refused;
     }
-    result.localPath = mapped.path;
+    return lookUpLocal(mapped.path);
+}
+
+LookUp lookUpLocal(const QString& localPath)
+{
+    LookUp result;
+    result.localPath = localPath;
     struct stat info {};
-    if (::stat(encoded(mapped.path).constData(), &info) != 0) {
+    if (::stat(encoded(localPath).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             result.kind = LookUp::Kind::Nothing;
         } else {

@@ -23,6 +23,8 @@ struct LookUp {
 // refuses (no such node, an offline node, a name that leaves its share) is
 // an Error with the refusal as its text.
 LookUp lookUp(const QString& windowsPath);
+// Looks at what stands at a local path that was mapped before.
+LookUp lookUpLocal(const QString& localPath);
 
 // What a long copy reports while it runs.
 struct CopyHooks {
