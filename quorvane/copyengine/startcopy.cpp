@@ -57,7 +57,7 @@ public:
     {
     }
 
-    ~WindowHost() override { settleHistory(); }
+    ~WindowHost() override { settle(); }
 
     void writeHistory(const QString& text, bool bold, std::uint32_t color) override
     {
@@ -97,7 +97,7 @@ public:
     bool unattended() const override { return state().CommandLineMode; }
     bool okCancelBox(const QString& text) override
     {
-        settleHistory();
+        settle();
         return platform::ui::msgBox(text, platform::ui::msg::OKCancel | platform::ui::msg::Critical,
                                     form_.formCaption(), &form_) == platform::ui::msg::OK;
     }
@@ -107,7 +107,7 @@ public:
     void yield() override
     {
         if (yield_.due()) {
-            settleHistory();
+            settle();
             yield_();
         }
     }
@@ -115,7 +115,7 @@ public:
     void requestAbort() override { state().AbortRequested = true; }
     QString makeFolder(const QString& folderPath) override
     {
-        settleHistory();
+        settle();
         return ShellPipe(QStringLiteral("mkdir ") + MakeDosPath(folderPath));
     }
     bool firstUse(const QString& nodeName) override
@@ -130,18 +130,26 @@ public:
     }
     bool checkConnection(const QString& nodeName) override
     {
-        settleHistory();
+        settle();
         return CheckNetConnection(nodeName);
     }
     void unfinishedFile(const QString& localPath) override { state().UnfinishedCopy = localPath; }
 
 private:
-    // Ends the batch of history entries: the log is laid out and can be painted.
-    void settleHistory()
+    // Before the window handles events (a yield, a box, a console command):
+    // the history entries written since the last time are laid out, and the
+    // item the run reached last is scrolled into view.
+    void settle()
     {
         if (historyBatch_) {
             historyBatch_->endEditBlock();
             historyBatch_.reset();
+        }
+        if (shownLast_) {
+            for (QTreeWidgetItem* parent = shownLast_->parent(); parent; parent = parent->parent())
+                parent->setExpanded(true);
+            form_.tvwCopyPath->scrollToItem(shownLast_);
+            shownLast_ = nullptr;
         }
     }
     bool isFolder(const QTreeWidgetItem* item) const
@@ -154,15 +162,15 @@ private:
         platform::ui::TreeView* tree = form_.tvwCopyPath;
         tree->setImage(item, image);
         tree->setExpandedImage(item, expandedImage);
-        for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
-            parent->setExpanded(true);
-        tree->scrollToItem(item);
+        // Only what is on the screen at the next repaint needs scrolling to.
+        shownLast_ = item;
     }
 
     frmQuorvane& form_;
     qint64 progressMax_;
     platform::ui::SlicedYield yield_;
     std::optional<QTextCursor> historyBatch_;
+    QTreeWidgetItem* shownLast_ = nullptr;  // not owned: an item of tvwCopyPath
 };
 
 }  // namespace

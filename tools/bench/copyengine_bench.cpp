@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
@@ -129,6 +130,12 @@ struct World {
     QMap<QString, QStringList> sources;
 };
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 // A host that shows nothing; folders are made through the shell pipe.
 class QuietHost : public copyengine::Host {
 public:
@@ -144,13 +151,35 @@ public:
     QString makeFolder(const QString& folderPath) override
     {
         ++folders;
-        return modQuorvane::ShellPipe(QStringLiteral("mkdir ") + modQuorvane::MakeDosPath(folderPath));
+        QElapsedTimer timer;
+        timer.start();
+        const QString output = modQuorvane::ShellPipe(QStringLiteral("mkdir ") + modQuorvane::MakeDosPath(folderPath));
+        folderMs << double(timer.nsecsElapsed()) / 1e6;
+        // The round trip of "ver" at the same moment, under the same load.
+        if (withVer) {
+            timer.restart();
+            modQuorvane::ShellPipe(QStringLiteral("ver "));
+            verMs << double(timer.nsecsElapsed()) / 1e6;
+        }
+        return output;
     }
     bool firstUse(const QString&) override { return false; }
     bool checkConnection(const QString&) override { return true; }
     void unfinishedFile(const QString&) override {}
     int folders = 0;
+    bool withVer = false;
+    QList<double> folderMs;  // the time each folder took to make
+    QList<double> verMs;     // the round trip of "ver" after each
 };
+
+// The processor time the process has used so far, in seconds.
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double engineSeconds(const World& world, copyengine::Host& host, qint64* files)
 {
@@ -194,7 +223,7 @@ double verRoundTripMs()
 
 // The same run in the real window (offscreen): history entries, the status,
 // the progress bar, the Abort caption, the tree's images and the yields.
-double windowSeconds(const World& world)
+double windowSeconds(const World& world, double* cpu)
 {
     frmQuorvane form;
     form.Form_Load();
@@ -207,10 +236,12 @@ double windowSeconds(const World& world)
                 form.AddSrcNode(index, it.key(), source);
     }
     form.tvwCopyPath_Click();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     form.cmdGO_Click();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    *cpu = cpuSeconds() - cpuBefore;
     if (!modQuorvane::state().CopyRunComplete)
         std::printf("the run in the window did not complete\n");
     return seconds;
@@ -232,11 +263,6 @@ double copyLogSeconds(const World& world)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 }  // namespace
 
@@ -266,22 +292,34 @@ int main(int argc, char** argv)
     // 2. New folders, made through the shell pipe's mkdir.
     world.removeDeployments();
     QuietHost host;
-    const double withFolders = engineSeconds(world, host, &files);
-    const double perFolderMs = (withFolders - median(engine)) * 1000.0 / double(std::max(1, host.folders));
-    const double verMs = verRoundTripMs();
-    std::printf("new folders: %d made, %.1f ms each; the pipe's round trip for ver %.1f ms (target at most %.1f ms)\n",
-                host.folders, perFolderMs, verMs, verMs + 5.0);
+    host.withVer = true;
+    engineSeconds(world, host, &files);
+    const double perFolderMs = median(host.folderMs);
+    const double verMs = median(host.verMs);
+    std::printf("new folders: %d made, median %.1f ms each; the pipe's round trip for ver right after each, median "
+                "%.1f ms (target at most %.1f ms); ver alone, idle: %.1f ms\n",
+                host.folders, perFolderMs, verMs, verMs + 5.0, verRoundTripMs());
     missed |= perFolderMs > verMs + 5.0;
 
-    // 3. What showing the run costs: the window's run against the quiet one
-    // (folders exist), and the copy log's writes on their own.
-    const double window = windowSeconds(world);
-    QuietHost quiet;
-    const double alone = engineSeconds(world, quiet, &files);
+    // 3. What showing the run costs: the window's run between two quiet
+    // ones (the folders exist), in processor time, which the disk's pace
+    // does not blur; and the copy log's writes on their own.
+    QuietHost first;
+    double cpu = cpuSeconds();
+    const double quietBefore = engineSeconds(world, first, &files);
+    const double quietCpuBefore = cpuSeconds() - cpu;
+    double windowCpu = 0;
+    const double window = windowSeconds(world, &windowCpu);
+    QuietHost second;
+    cpu = cpuSeconds();
+    const double quietAfter = engineSeconds(world, second, &files);
+    const double quietCpu = (quietCpuBefore + cpuSeconds() - cpu) / 2;
     const double logSeconds = copyLogSeconds(world);
-    std::printf("in the window: %.2f s against %.2f s without it: history, status, progress, tree images and yields "
-                "take %.0f%% of the run; the copy log's %lld blocks take %.2f s (%.0f%%)\n",
-                window, alone, 100.0 * std::max(0.0, window - alone) / window,
+    std::printf("in the window: %.2f s (processor %.2f s); without it: %.2f s and %.2f s (processor %.2f s): the "
+                "history entries, status, progress, tree images and yields take %.0f%% of the run's processor time; "
+                "the copy log's %lld blocks take %.2f s (%.0f%% of the window's run)\n",
+                window, windowCpu, quietBefore, quietAfter, quietCpu,
+                100.0 * std::max(0.0, windowCpu - quietCpu) / windowCpu,
                 static_cast<long long>(Folders) * FilesPerFolder * Nodes.size() * 2, logSeconds,
                 100.0 * logSeconds / window);
     return missed ? 1 : 0;
