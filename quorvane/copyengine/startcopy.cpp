@@ -144,6 +144,8 @@ private:
         if (historyBatch_) {
             historyBatch_->endEditBlock();
             historyBatch_.reset();
+            // The log shows its end, as after every single entry.
+            form_.txtLog->ensureCursorVisible();
         }
         if (shownLast_) {
             for (QTreeWidgetItem* parent = shownLast_->parent(); parent; parent = parent->parent())

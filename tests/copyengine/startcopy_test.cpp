@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -287,9 +288,16 @@ TEST_F(StartCopyTest, NodesWhoseConnectionFailsAreSkippedWithTheirBlockInTheCopy
 TEST_F(StartCopyTest, BackupsAreMadeWhenTheOptionIsOn)
 {
     add(atlas, "\\C$\\Apps\\", source("a.txt", "new"));
+    for (int i = 0; i < 12; ++i)
+        add(atlas, "\\C$\\More\\", source(QString("m%1.txt").arg(i), "more"));
     TempWorld::writeFile(share(atlas) + "/Apps/a.txt", "old");
     form->mnuBackup->trigger();
+    ASSERT_FALSE(form->txtLog->isHidden());
     start();
+    // The history view shows the run's last entries.
+    EXPECT_GT(form->txtLog->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(form->txtLog->textCursor().position(), form->txtLog->textLength());
+    EXPECT_TRUE(form->txtLog->viewport()->rect().contains(form->txtLog->cursorRect()));
     EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/a.txt"), "new");
     const QStringList backups = QDir(share(atlas) + "/Apps").entryList({"a.txt.*"}, QDir::Files);
     ASSERT_EQ(backups.size(), 1);
