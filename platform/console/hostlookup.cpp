@@ -42,7 +42,7 @@ Target findTarget(const QString& name)
         QString address = node->address.trimmed();
         if (!address.isEmpty() && !isIpv4Literal(address))
             address = resolve(address);
-        return {node->name, address, false};
+        return {node->name, address, false, !node->online};
     }
     return {name, resolve(name), false};
 }

@@ -10,6 +10,7 @@ struct Target {
     QString shown;    // how the report names it
     QString address;  // the IPv4 address; empty: not found
     bool literal = false;  // given as an address
+    bool offline = false;  // a node of the network folder that is switched off (online=false)
 };
 
 bool isIpv4Literal(const QString& text);

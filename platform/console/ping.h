@@ -12,11 +12,14 @@
 namespace platform::console {
 
 struct EchoResult {
-    enum class Outcome { Reply, TimedOut, Failed };
+    // Unreachable: a router or the host itself answered that the echo
+    // cannot be delivered (reported as a reply, as Windows does).
+    enum class Outcome { Reply, TimedOut, Failed, Unreachable };
     Outcome outcome = Outcome::Failed;
     QString from;       // the replying address
     double timeMs = 0;  // round trip
     int ttl = 0;
+    QString unreachable;  // what cannot be reached: "host", "net", "port" or "protocol"
 };
 
 // Sends one echo of 32 data bytes to an IPv4 address and waits up to
@@ -27,7 +30,9 @@ using EchoFunction = std::function<EchoResult(const QString& address, int timeou
 EchoResult systemEcho(const QString& address, int timeoutMs);
 
 // The reply line of the system ping's output
-// ("40 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.045 ms"), if any.
+// ("40 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.045 ms"), or its report
+// that the destination cannot be reached
+// ("From 10.0.0.1 icmp_seq=1 Destination Host Unreachable"), if any.
 std::optional<EchoResult> parseSystemPingReply(const QByteArray& output);
 
 struct PingSettings {
@@ -36,6 +41,8 @@ struct PingSettings {
 };
 
 // PING [-n count] [-w timeout_ms] target, with the echoes and pacing given.
+// A node of the network folder that is switched off answers no echo: none is
+// sent, and each one times out at once.
 int runPing(Context& context, const PingSettings& settings);
 
 }  // namespace platform::console

@@ -83,9 +83,21 @@ std::optional<EchoResult> parseSystemPingReply(const QByteArray& output)
     static const QRegularExpression reply(
         QStringLiteral(R"(^\d+ bytes from ([^\s:]+): icmp_seq=\d+ ttl=(\d+) time=([0-9.]+) ms)"),
         QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = reply.match(QString::fromUtf8(output));
-    if (!match.hasMatch())
-        return std::nullopt;
+    static const QRegularExpression unreachable(
+        QStringLiteral(R"(^From (\S+)(?: \([^)]*\))? icmp_seq=\d+ Destination (Host|Net|Port|Protocol) Unreachable)"),
+        QRegularExpression::MultilineOption);
+    const QString text = QString::fromUtf8(output);
+    const QRegularExpressionMatch match = reply.match(text);
+    if (!match.hasMatch()) {
+        const QRegularExpressionMatch refused = unreachable.match(text);
+        if (!refused.hasMatch())
+            return std::nullopt;
+        EchoResult result;
+        result.outcome = EchoResult::Outcome::Unreachable;
+        result.from = refused.captured(1);
+        result.unreachable = refused.captured(2).toLower();
+        return result;
+    }
     EchoResult result;
     result.outcome = EchoResult::Outcome::Reply;
     result.from = match.captured(1);
@@ -113,10 +125,9 @@ EchoResult systemEcho(const QString& address, int timeoutMs)
     }
     if (ping.exitStatus() != QProcess::NormalExit)
         return result;
-    if (ping.exitCode() == 0) {
+    if (ping.exitCode() == 0 || ping.exitCode() == 1) {
         if (const std::optional<EchoResult> reply = parseSystemPingReply(ping.readAllStandardOutput()))
             return *reply;
-        return result;
     }
     // 1: sent, but no reply came; anything else: it could not send.
     if (ping.exitCode() == 1)
@@ -146,24 +157,35 @@ int runPing(Context& context, const PingSettings& settings)
     flush(out);
 
     qint64 received = 0;
+    qint64 timed = 0;  // echo replies, which have a round-trip time
     qint64 minimum = 0;
     qint64 maximum = 0;
     qint64 total = 0;
     for (qint64 sent = 1; sent <= options.count; ++sent) {
         QElapsedTimer timer;
         timer.start();
-        const EchoResult echo = settings.echo(target.address, options.timeoutMs);
+        EchoResult echo;
+        if (target.offline)
+            echo.outcome = EchoResult::Outcome::TimedOut;
+        else
+            echo = settings.echo(target.address, options.timeoutMs);
         switch (echo.outcome) {
         case EchoResult::Outcome::Reply: {
             const qint64 ms = wholeMs(echo.timeMs);
             const QString time = ms == 0 ? QStringLiteral("time<1ms") : QStringLiteral("time=%1ms").arg(ms);
             writeLine(out, QStringLiteral("Reply from %1: bytes=32 %2 TTL=%3").arg(echo.from, time).arg(echo.ttl));
-            minimum = received == 0 ? ms : std::min(minimum, ms);
+            minimum = timed == 0 ? ms : std::min(minimum, ms);
             maximum = std::max(maximum, ms);
             total += ms;
+            ++timed;
             ++received;
             break;
         }
+        case EchoResult::Outcome::Unreachable:
+            // Windows counts such an answer as received, without a time.
+            writeLine(out, QStringLiteral("Reply from %1: Destination %2 unreachable.").arg(echo.from, echo.unreachable));
+            ++received;
+            break;
         case EchoResult::Outcome::TimedOut:
             writeLine(out, QStringLiteral("Request timed out."));
             break;
@@ -185,12 +207,12 @@ int runPing(Context& context, const PingSettings& settings)
                        .arg(received)
                        .arg(lost)
                        .arg(lost * 100 / options.count));
-    if (received > 0) {
+    if (timed > 0) {
         writeLine(out, QStringLiteral("Approximate round trip times in milli-seconds:"));
         writeLine(out, QStringLiteral("    Minimum = %1ms, Maximum = %2ms, Average = %3ms")
                            .arg(minimum)
                            .arg(maximum)
-                           .arg(total / received));
+                           .arg(total / timed));
     }
     return received > 0 ? 0 : 1;
 }

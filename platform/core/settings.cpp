@@ -129,6 +129,12 @@ QString opener()
     return configured.isEmpty() ? QStringLiteral("xdg-open") : configured;
 }
 
+QString textEditor()
+{
+    const QString configured = variable("QUORVANE_EDITOR");
+    return configured.isEmpty() ? opener() : configured;
+}
+
 QString terminal()
 {
     const QString configured = variable("QUORVANE_TERMINAL");

@@ -13,6 +13,7 @@
 //                                           default the program's own folder;
 //                                           a folder named here is created (0700)
 //   QUORVANE_OPENER     the shell's opener   default xdg-open
+//   QUORVANE_EDITOR     the text editor (Notepad)  default the opener
 //   QUORVANE_TERMINAL   the terminal emulator of console windows  default x-terminal-emulator
 //   QUORVANE_RESOLV_CONF  the resolver's configuration  default /etc/resolv.conf
 //   QUORVANE_DNS_PORT   the port of the name servers     default 53
@@ -58,6 +59,10 @@ QString helpFile();
 // The program that opens files, folders and addresses for the shell
 // (QUORVANE_OPENER, default "xdg-open").
 QString opener();
+
+// The user's text editor, which stands for Notepad (QUORVANE_EDITOR, default
+// the opener, which opens a text file in the desktop's editor).
+QString textEditor();
 
 // The terminal emulator that shows a console window (QUORVANE_TERMINAL,
 // default "x-terminal-emulator"); it runs the command given after "-e".

@@ -1,6 +1,7 @@
 #include "platform/core/shell.h"
 
 #include <QFileInfo>
+#include <variant>
 
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
@@ -24,41 +25,68 @@ bool isAddress(const QString& target)
     return false;
 }
 
+// Gives the result code, with the reason when the caller asks for it.
+int failed(int code, const QString& why, QString* reason)
+{
+    if (reason)
+        *reason = why;
+    return code;
+}
+
+// The local path of an existing file or folder given in Windows form; the
+// shell's error code (and its reason) when there is none.
+std::variant<QString, int> existingLocal(const QString& target, QString* reason)
+{
+    const paths::Mapped local = paths::toLocal(target);
+    if (!local.ok())
+        return failed(local.winError == winerror::PathNotFound || local.winError == winerror::InvalidName
+                          ? winerror::PathNotFound
+                          : winerror::FileNotFound,
+                      local.error, reason);
+    const QFileInfo info(local.path);
+    if (!info.exists()) {
+        const int code = QFileInfo(info.absolutePath()).isDir() ? winerror::FileNotFound : winerror::PathNotFound;
+        return failed(code, target + QStringLiteral(": ") + winerror::text(code), reason);
+    }
+    return local.path;
+}
+
+// Starts a program on one argument in a normal window or as the opener.
+int startOn(process::Kind kind, const QString& program, const QString& argument, const QString& target,
+            QString* reason)
+{
+    process::Request request;
+    request.kind = kind;
+    request.program = program;
+    request.arguments = QStringList{argument};
+    const process::Started started = process::start(request);
+    if (!started.ok)
+        return failed(kNoAssociation, QStringLiteral("Can't open %1\r\n%2").arg(target, started.error), reason);
+    return kStarted;
+}
+
 }  // namespace
 
 int execute(const QString& operation, const QString& target, QString* reason)
 {
     Q_UNUSED(operation);  // "open" and "explore" both hand the target to the opener
 
-    const auto failed = [reason](int code, const QString& why) {
-        if (reason)
-            *reason = why;
-        return code;
-    };
     QString argument = target;
     if (!isAddress(target)) {
-        const paths::Mapped local = paths::toLocal(target);
-        if (!local.ok())
-            return failed(local.winError == winerror::PathNotFound || local.winError == winerror::InvalidName
-                              ? winerror::PathNotFound
-                              : winerror::FileNotFound,
-                          local.error);
-        const QFileInfo info(local.path);
-        if (!info.exists()) {
-            const int code = QFileInfo(info.absolutePath()).isDir() ? winerror::FileNotFound : winerror::PathNotFound;
-            return failed(code, target + QStringLiteral(": ") + winerror::text(code));
-        }
-        argument = local.path;
+        const std::variant<QString, int> local = existingLocal(target, reason);
+        if (const int* error = std::get_if<int>(&local))
+            return *error;
+        argument = std::get<QString>(local);
     }
+    return startOn(process::Kind::Opener, settings::opener(), argument, target, reason);
+}
 
-    process::Request request;
-    request.kind = process::Kind::Opener;
-    request.program = settings::opener();
-    request.arguments = QStringList{argument};
-    const process::Started started = process::start(request);
-    if (!started.ok)
-        return failed(kNoAssociation, QStringLiteral("Can't open %1\r\n%2").arg(target, started.error));
-    return kStarted;
+int edit(const QString& file, QString* reason)
+{
+    const std::variant<QString, int> local = existingLocal(file, reason);
+    if (const int* error = std::get_if<int>(&local))
+        return *error;
+    return startOn(process::Kind::Program, settings::textEditor(), std::get<QString>(local), file, reason);
 }
 
 }  // namespace platform::shell

@@ -14,4 +14,10 @@ namespace platform::shell {
 // or less, *reason (when given) says why, naming the target.
 int execute(const QString& operation, const QString& target, QString* reason = nullptr);
 
+// Notepad on a file: the user's text editor (platform::settings::textEditor())
+// started on the file's local path, given as one argument, in a normal window;
+// not waited for. Returns as execute() does: above 32 when it started, else
+// the error code with *reason (when given) saying why.
+int edit(const QString& file, QString* reason = nullptr);
+
 }  // namespace platform::shell

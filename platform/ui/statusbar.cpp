@@ -62,7 +62,8 @@ void StatusBar::setPanelText(int panel, const QString& text)
     if (!label)
         return;
     label->setText(text);
-    if (panels_.at(panel - 1).sizing != Sizing::Fixed)
+    // Only a panel sized to its text moves the others; a spring takes what is left whatever it holds.
+    if (panels_.at(panel - 1).sizing == Sizing::Contents)
         layoutPanels();
 }
 

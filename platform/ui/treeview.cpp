@@ -311,8 +311,9 @@ void TreeView::setChildrenSorted(QTreeWidgetItem* item, bool sorted)
         item->setData(0, SortedRole, sorted);
     else
         topLevelSorted_ = sorted;
-    if (sorted)
-        (item ? item : invisibleRootItem())->sortChildren(0, Qt::AscendingOrder);
+    QTreeWidgetItem* container = item ? item : invisibleRootItem();
+    if (sorted && container->childCount() > 1)
+        container->sortChildren(0, Qt::AscendingOrder);
 }
 
 bool TreeView::childrenSorted(const QTreeWidgetItem* item) const

@@ -69,7 +69,7 @@ QString writeFile(const QString& windowsPath, const QByteArray& bytes)
         return local.error;
     QSaveFile file(local.path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
+        return QStringLiteral("Can't write ") + windowsPath + QStringLiteral(": ") + file.errorString();
     return {};
 }
 

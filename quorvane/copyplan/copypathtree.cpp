@@ -13,6 +13,7 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
@@ -20,11 +21,6 @@ using platform::ui::TreeView;
 
 namespace {
 
-constexpr int RootImage = 23;
-constexpr int RootExpandedImage = 24;
-constexpr int DestNodeImage = 5;
-constexpr int FolderImage = 19;
-constexpr int FolderExpandedImage = 20;
 constexpr std::uint32_t DestNodeForeColor = 0x800000;
 
 QString rootKey()
@@ -63,7 +59,7 @@ void frmQuorvane::connectCopyPlan()
 void frmQuorvane::showNodeItem(const QString& name)
 {
     QTreeWidgetItem* root = tvwCopyPath->node(rootKey());
-    QTreeWidgetItem* item = root ? tvwCopyPath->addNode(root, name, name, DestNodeImage) : nullptr;
+    QTreeWidgetItem* item = root ? tvwCopyPath->addNode(root, name, name, images::SelectedNode) : nullptr;
     if (!item)
         return;
     TreeView::setForeColor(item, platform::ui::fromWinColor(DestNodeForeColor));
@@ -75,10 +71,10 @@ void frmQuorvane::showNodeItem(const QString& name)
 void frmQuorvane::showFolderItem(const QString& nodeKey, const QString& folderKey, const QString& text)
 {
     QTreeWidgetItem* node = tvwCopyPath->node(nodeKey);
-    QTreeWidgetItem* item = node ? tvwCopyPath->addNode(node, folderKey, text, FolderImage) : nullptr;
+    QTreeWidgetItem* item = node ? tvwCopyPath->addNode(node, folderKey, text, images::Folder) : nullptr;
     if (!item)
         return;
-    tvwCopyPath->setExpandedImage(item, FolderExpandedImage);
+    tvwCopyPath->setExpandedImage(item, images::FolderExpanded);
     TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
     tvwCopyPath->setChildrenSorted(item, true);
 }
@@ -97,8 +93,8 @@ void frmQuorvane::CreateCopyPathRoot(RootStyle style)
 {
     tvwCopyPath->clearNodes();
     QTreeWidgetItem* root =
-        tvwCopyPath->addNode(nullptr, rootKey(), QStringLiteral("No Source Files"), RootImage);
-    tvwCopyPath->setExpandedImage(root, RootExpandedImage);
+        tvwCopyPath->addNode(nullptr, rootKey(), QStringLiteral("No Source Files"), images::CopyPlanRoot);
+    tvwCopyPath->setExpandedImage(root, images::CopyPlanRootExpanded);
     root->setExpanded(true);
     switch (style) {
     case RootStyle::StartUp:

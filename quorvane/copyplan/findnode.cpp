@@ -3,13 +3,15 @@
 // the copy plan when the user says so.
 #include <QListWidget>
 #include <QLocale>
-#include <QRegularExpression>
 
+#include "platform/core/wmiquery.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/copyplan/core/findnode.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
@@ -19,27 +21,56 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QString tab = QStringLiteral("\t");
 
-// The computer system and operating system of a node, as the question shows
-// them; false with the reason when its WMI service can't tell them.
-bool describeNode(const QString& /*target*/, QString* /*body*/, QString* error)
+// The computer system and the operating system of a node from its WMI
+// service, as the question shows them; false with the reason when the
+// service fails or a property can't be read.
+bool describeNode(const QString& target, QString* body, QString* error)
 {
-    *error = QStringLiteral("The WMI service of the node can't be reached.");
-    return false;
-}
+    using namespace platform::wmi;
+    const Yield yield = [](qint64) { platform::ui::DoEvents(); };
+    std::optional<Error> failure;
+    const auto read = [&failure](const Instance& instance, const char* name) {
+        const Property property = instance.property(QString::fromLatin1(name));
+        if (!property.isReadable() && !failure)
+            failure = Error::fromCode(hresult::NoSuchProperty);
+        return property.text();
+    };
+    const auto line = [](const QString& value) { return tab + value + tab + crlf; };
 
-// The reply of a ping's output, from "Reply" to the end of the TTL value;
-// empty when the output holds no reply line with a TTL (no answer, or a reply
-// that reports the node unreachable).
-QString replyExcerpt(const QString& ping)
-{
-    const qsizetype reply = ping.indexOf(QLatin1String("Reply"));
-    if (reply < 0)
-        return {};
-    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
-    const qsizetype end = ping.indexOf(lineEnd, reply);
-    const QString line = end < 0 ? ping.mid(reply) : ping.mid(reply, end - reply);
-    const qsizetype ttl = line.indexOf(QLatin1String("TTL"));
-    return ttl < 0 ? QString() : line.left(ttl + 7);
+    QString text;
+    const Service computers = Service::connect(target, yield);
+    const QueryResult systems = computers.ok() ? computers.instancesOf(QStringLiteral("Win32_ComputerSystem"))
+                                               : QueryResult{{}, computers.error()};
+    failure = systems.error;
+    for (const Instance& system : systems.instances) {
+        text = QString(60, QLatin1Char('_')) + crlf + QStringLiteral("DOMAIN:") + crlf +
+               line(read(system, "Domain").trimmed()) + QStringLiteral("NODE NAME:") + tab + crlf +
+               line(read(system, "Name")) + QStringLiteral("PRIMARY OWNER:") + tab + crlf +
+               line(read(system, "PrimaryOwnerName")) + QStringLiteral("MANUFACTURER:") + tab + crlf +
+               line(read(system, "Manufacturer").trimmed()) + QStringLiteral("MODEL:") + tab + crlf +
+               line(read(system, "Model").trimmed()) + QStringLiteral("DESCRIPTION:") + tab + crlf +
+               line(read(system, "Description")) + QStringLiteral("SYSTEM TYPE:") + tab + crlf +
+               line(read(system, "SystemType"));
+    }
+    if (!failure) {
+        const Service service = Service::connect(target, yield);
+        const QueryResult systems =
+            service.ok() ? service.execQuery(QStringLiteral("select * from Win32_OperatingSystem where Primary=true"))
+                         : QueryResult{{}, service.error()};
+        failure = systems.error;
+        for (const Instance& system : systems.instances) {
+            text += QStringLiteral("OPERATING SYSTEM:") + tab + crlf + line(read(system, "Manufacturer")) +
+                    line(read(system, "Caption")) + tab + QStringLiteral("Version ") + read(system, "Version") + tab +
+                    QStringLiteral("Service Pack ") + read(system, "ServicePackMajorVersion") + QLatin1Char('.') +
+                    read(system, "ServicePackMinorVersion") + crlf;
+        }
+    }
+    if (failure) {
+        *error = failure->description;
+        return false;
+    }
+    *body = text;
+    return true;
 }
 
 }  // namespace
@@ -54,12 +85,11 @@ void frmQuorvane::mnuFindNode_Click()
     State& s = state();
     const std::optional<QString> answer =
         platform::ui::inputBox(QStringLiteral("Enter a Node Name or IP Address: "), QStringLiteral("Find Node"), {}, this);
-    const QString entry = answer ? answer->toUpper().trimmed() : QString();
+    const copyplan::FindNodeEntry found = copyplan::findNodeEntry(answer.value_or(QString()));
+    const QString& entry = found.entry;
     if (entry.isEmpty())
         return;
-    const QString target = entry.startsWith(QLatin1String("\\\\")) ? entry.mid(2) : entry;
-    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9._-]+$"));
-    if (!hostName.match(target).hasMatch()) {
+    if (!found.valid) {
         setStatusText(QStringLiteral("Not a node name or an IP address: ") + entry);
         return;
     }
@@ -67,18 +97,18 @@ void frmQuorvane::mnuFindNode_Click()
     setFormMousePointer(platform::ui::MousePointer::Hourglass);
     platform::ui::DoEvents();
     setStatusText(QStringLiteral("Finding Node ") + entry + QStringLiteral(" ..."));
-    const QString ping = ShellPipe(QStringLiteral("Ping -n 1 ") + target);
+    const QString ping = ShellPipe(QStringLiteral("Ping -n 1 ") + found.target);
 
     // A reply that reports the node unreachable has no TTL: no reply from the node.
-    const QString excerpt = replyExcerpt(ping);
+    const QString excerpt = copyplan::pingReplyExcerpt(ping);
     QString header = QStringLiteral("PING RESULTS:");
     QString body = ping;
     if (!excerpt.isEmpty()) {
         setStatusText(QStringLiteral("Finding Domain ..."));
         header += crlf + excerpt + tab;
-        state().RequestPending.text = QStringLiteral("The WMI service on the remote node is not responding.");
+        s.RequestPending.text = QStringLiteral("The WMI service on the remote node is not responding.");
         QString error;
-        if (!describeNode(target, &body, &error)) {
+        if (!describeNode(found.target, &body, &error)) {
             setFormMousePointer(platform::ui::MousePointer::Default);
             WriteHistory(QStringLiteral("mnuFindNode_Click: ") + error, true, ErrorColor);
             return;
@@ -91,8 +121,7 @@ void frmQuorvane::mnuFindNode_Click()
     const int choice = platform::ui::msgBox(question, platform::ui::msg::YesNo | platform::ui::msg::Question,
                                             QStringLiteral("Find Node ") + entry, this);
     if (choice == platform::ui::msg::Yes) {
-        const bool named = entry.at(0) == QLatin1Char('\\') || (entry.size() > 1 && entry.at(1) == QLatin1Char('\\'));
-        const QString name = named ? entry : QStringLiteral("\\\\") + entry;
+        const QString& name = found.nodeName;
         const int row = selectedNodeRow(name);
         if (row >= 0) {
             setStatusText(QStringLiteral("Node ") + name + QStringLiteral(" has already been added."));
@@ -101,8 +130,8 @@ void frmQuorvane::mnuFindNode_Click()
         } else {
             lstSelected->addItem(name);
             AddSelectedNode(name);
-            if (QTreeWidgetItem* item = tvwNodes->node(name); item && tvwNodes->image(item) == 4) {
-                tvwNodes->setImage(item, 5);
+            if (QTreeWidgetItem* item = tvwNodes->node(name); item && tvwNodes->image(item) == images::AvailableNode) {
+                tvwNodes->setImage(item, images::SelectedNode);
                 tvwNodes->scrollToItem(item);
             }
             UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());

@@ -6,6 +6,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using platform::ui::TreeView;
@@ -27,7 +28,7 @@ void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* /*nNode*/, TreeView* tv
 {
     modQuorvane::State& s = modQuorvane::state();
     // Destination nodes of the copy plan and domains of the network tree are never highlighted.
-    const int excluded = tvwTree == tvwCopyPath ? 5 : 3;
+    const int excluded = tvwTree == tvwCopyPath ? images::SelectedNode : images::Domain;
     s.CopyPathDragging = false;
     if (iShift == 1 || iShift == 2)
         return;  // Shift ranges and Ctrl toggles are not handled yet.

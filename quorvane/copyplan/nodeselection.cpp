@@ -16,17 +16,12 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using platform::ui::TreeView;
 
 namespace {
-
-constexpr int AvailableNodeImage = 4;
-constexpr int SelectedNodeImage = 5;
-constexpr int DragImage = 9;
-constexpr int DragOverListImage = 10;
-constexpr int DropRefusedImage = 22;
 
 QString crlf()
 {
@@ -80,8 +75,8 @@ void frmQuorvane::AddDestNode(const QString& sDestNode)
     lstSelected->addItem(name);
     AddSelectedNode(name);
     QTreeWidgetItem* item = tvwNodes->node(name);
-    if (item && tvwNodes->image(item) == AvailableNodeImage)
-        tvwNodes->setImage(item, SelectedNodeImage);
+    if (item && tvwNodes->image(item) == images::AvailableNode)
+        tvwNodes->setImage(item, images::SelectedNode);
     modQuorvane::UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
 }
 
@@ -96,8 +91,8 @@ void frmQuorvane::RemoveDestNode(const QString& sDestNode)
         if (entry.compare(sDestNode, Qt::CaseInsensitive) != 0)
             continue;
         QTreeWidgetItem* item = tvwNodes->node(entry.toUpper());
-        if (item && tvwNodes->image(item) > 3)
-            tvwNodes->setImage(item, AvailableNodeImage);
+        if (item && tvwNodes->image(item) > images::Domain)
+            tvwNodes->setImage(item, images::AvailableNode);
         delete lstSelected->takeItem(row);
         plan_->removeNode(entry);
         tvwCopyPath_Click();
@@ -133,7 +128,7 @@ void frmQuorvane::lstSelected_Click()
         RemoveDestNode(entry);
 }
 
-void frmQuorvane::CopyAll_Click()
+void frmQuorvane::beginNodeListWalk()
 {
     modQuorvane::State& s = modQuorvane::state();
     setFormMousePointer(platform::ui::MousePointer::Hourglass);
@@ -143,6 +138,24 @@ void frmQuorvane::CopyAll_Click()
     cmdAbort->setEnabled(true);
     cmdAbort->show();
     s.AbortRequested = false;
+}
+
+void frmQuorvane::endNodeListWalk()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    s.AbortRequested = false;
+    cmdAbort->hide();
+    cmdAbort->setEnabled(false);
+    cmdGO->show();
+    cmdGO->setEnabled(s.SourceCount > 0);
+    setFormMousePointer(platform::ui::MousePointer::Default);
+    s.TreeBusy = false;
+}
+
+void frmQuorvane::CopyAll_Click()
+{
+    modQuorvane::State& s = modQuorvane::state();
+    beginNodeListWalk();
 
     if (QTreeWidgetItem* root = tvwNodes->nodeAt(1)) {
         tvwNodes->setCurrentItem(root);
@@ -151,7 +164,7 @@ void frmQuorvane::CopyAll_Click()
     // Items are fetched by index at each use: the yields may let the tree change.
     const auto available = [this](int index, const QString& key) -> QTreeWidgetItem* {
         QTreeWidgetItem* item = tvwNodes->nodeAt(index);
-        if (!item || tvwNodes->image(item) != AvailableNodeImage || !item->parent() || !item->parent()->isExpanded())
+        if (!item || tvwNodes->image(item) != images::AvailableNode || !item->parent() || !item->parent()->isExpanded())
             return nullptr;
         return key.isEmpty() || TreeView::key(item) == key ? item : nullptr;
     };
@@ -184,31 +197,19 @@ void frmQuorvane::CopyAll_Click()
         item = available(index, key);
         if (!listed && item) {
             lstSelected->addItem(key.toUpper());
-            tvwNodes->setImage(item, SelectedNodeImage);
+            tvwNodes->setImage(item, images::SelectedNode);
             AddSelectedNode(key.toUpper());
         }
     }
 
     ShowSelectedNodesStatus();
-    s.AbortRequested = false;
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
-    cmdGO->show();
-    cmdGO->setEnabled(s.SourceCount > 0);
-    setFormMousePointer(platform::ui::MousePointer::Default);
-    s.TreeBusy = false;
+    endNodeListWalk();
 }
 
 void frmQuorvane::RemoveAll_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    s.TreeBusy = true;
-    cmdGO->setEnabled(false);
-    cmdGO->hide();
-    cmdAbort->setEnabled(true);
-    cmdAbort->show();
-    s.AbortRequested = false;
+    beginNodeListWalk();
 
     // One entry at a time leaves the list, the network tree and the plan, so
     // an Abort leaves every node still listed in the plan.
@@ -223,8 +224,8 @@ void frmQuorvane::RemoveAll_Click()
         lstSelected->setCurrentRow(0);
         const QString entry = lstSelected->item(0)->text();
         QTreeWidgetItem* item = tvwNodes->node(entry.toUpper());
-        if (item && tvwNodes->image(item) > 3)
-            tvwNodes->setImage(item, AvailableNodeImage);
+        if (item && tvwNodes->image(item) > images::Domain)
+            tvwNodes->setImage(item, images::AvailableNode);
         plan_->removeNode(entry);
         delete lstSelected->takeItem(0);
         platform::ui::DoEvents();
@@ -239,13 +240,7 @@ void frmQuorvane::RemoveAll_Click()
         setStatusText(QStringLiteral("No Nodes Selected."));
         modQuorvane::UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
     }
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
-    cmdGO->show();
-    cmdGO->setEnabled(s.SourceCount > 0);
-    s.AbortRequested = false;
-    s.TreeBusy = false;
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    endNodeListWalk();
     platform::ui::DoEvents();
 }
 
@@ -256,7 +251,7 @@ void frmQuorvane::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModif
         return;
     if (buttons == Qt::LeftButton) {
         if (TreeView::bold(item)) {
-            drag_->setDragIcon(tvwNodes, ImageList1->pixmap(DragImage));
+            drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragNodes));
             drag_->begin(tvwNodes);
         } else {
             drag_->setDragIcon(tvwNodes, {});
@@ -270,17 +265,17 @@ void frmQuorvane::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModif
 void frmQuorvane::lstSelected_DragOver(QWidget* source)
 {
     if (fromNodeTree(source))
-        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(DragOverListImage));
+        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragOverList));
     else
-        drag_->setDragIcon(source, ImageList1->pixmap(DropRefusedImage));
+        drag_->setDragIcon(source, ImageList1->pixmap(images::DropRefused));
 }
 
 void frmQuorvane::DestFrame_DragOver(QWidget* source)
 {
     if (fromNodeTree(source))
-        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(DragImage));
+        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragNodes));
     else
-        drag_->setDragIcon(source, ImageList1->pixmap(DropRefusedImage));
+        drag_->setDragIcon(source, ImageList1->pixmap(images::DropRefused));
 }
 
 void frmQuorvane::tvwNodes_DragOver(QWidget* source)
@@ -291,7 +286,7 @@ void frmQuorvane::tvwNodes_DragOver(QWidget* source)
 void frmQuorvane::Form_DragOver(QWidget* source)
 {
     if (fromNodeTree(source))
-        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(DragImage));
+        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragNodes));
 }
 
 void frmQuorvane::lstSelected_DragDrop(QWidget* source)
@@ -303,8 +298,8 @@ void frmQuorvane::lstSelected_DragDrop(QWidget* source)
             if (TreeView::bold(item)) {
                 setHighlight(tvwNodes, item, false);
                 const QString name = TreeView::key(item).toUpper();
-                if (tvwNodes->image(item) == AvailableNodeImage) {
-                    tvwNodes->setImage(item, SelectedNodeImage);
+                if (tvwNodes->image(item) == images::AvailableNode) {
+                    tvwNodes->setImage(item, images::SelectedNode);
                     if (selectedNodeRow(name) < 0)
                         lstSelected->addItem(name);
                     AddSelectedNode(name);

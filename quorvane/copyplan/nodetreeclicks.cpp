@@ -10,16 +10,12 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using platform::ui::TreeView;
 
 namespace {
-
-constexpr int NetworkRootImage = 11;
-constexpr int DomainImage = 3;
-constexpr int AvailableNodeImage = 4;
-constexpr int SelectedNodeImage = 5;
 
 // The Shift argument of a mouse event: 1 Shift, 2 Ctrl, 4 Alt, added up.
 int shiftState(Qt::KeyboardModifiers modifiers)
@@ -79,7 +75,7 @@ void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
             return;
         }
         selected->setExpanded(true);
-        if (image == DomainImage) {
+        if (image == images::Domain) {
             // A domain opened: list its nodes.
             s.CurrentDomain = key;
             setFormMousePointer(platform::ui::MousePointer::Hourglass);
@@ -91,7 +87,7 @@ void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
         }
     }
 
-    if (button == Qt::RightButton && image == NetworkRootImage) {
+    if (button == Qt::RightButton && image == images::NetworkRoot) {
         // On the root the menu bar's Network menu, with its two commands only.
         SEPCCC->setVisible(false);
         mnunetinfo1->menuAction()->setVisible(false);
@@ -100,14 +96,14 @@ void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
         mnunetinfo1->menuAction()->setVisible(true);
         return;
     }
-    if (button == Qt::RightButton && image == DomainImage) {
+    if (button == Qt::RightButton && image == images::Domain) {
         mnuRefresh->setVisible(true);
         mnuNetwork->exec(at);
     }
-    if (button == Qt::RightButton && image > DomainImage) {
+    if (button == Qt::RightButton && image > images::Domain) {
         const QString name = key.mid(2);
         setNodeMenuShown(true);
-        if (image == AvailableNodeImage) {
+        if (image == images::AvailableNode) {
             mnuAddNode->setText(QStringLiteral("Add ") + name);
         } else {
             ClickedNodeName = key;
@@ -128,14 +124,14 @@ void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
         s.CurrentNode = key;
         mnuNetwork->exec(at);
     }
-    if (button == Qt::LeftButton && image == AvailableNodeImage) {
+    if (button == Qt::LeftButton && image == images::AvailableNode) {
         // An available node becomes a destination node.
         if (selectedNodeRow(key) >= 0) {
-            tvwNodes->setImage(selected, SelectedNodeImage);
+            tvwNodes->setImage(selected, images::SelectedNode);
         } else if (!key.isEmpty()) {
             const QString name = key.toUpper();
             lstSelected->addItem(name);
-            tvwNodes->setImage(selected, SelectedNodeImage);
+            tvwNodes->setImage(selected, images::SelectedNode);
             AddSelectedNode(name);
             ShowSelectedNodesStatus();
         }

@@ -564,16 +564,10 @@ void frmQuorvane::setFormMousePointer(platform::ui::MousePointer pointer)
     platform::ui::setMousePointer(this, pointer);
 }
 
-// The node menu's commands: the node tools are not built yet.
-void frmQuorvane::mnuPing_Click() {}
-void frmQuorvane::mnuTraceRoute_Click() {}
+// The node menu's remote tools, messages and DHCP commands are not built yet.
 void frmQuorvane::mnuExplore_Click() {}
-void frmQuorvane::mnuSysSumm_Click() {}
 void frmQuorvane::mnuSysInfo_Click() {}
 void frmQuorvane::mnuRemoteMGT_Click() {}
-void frmQuorvane::mnuUsers_Click() {}
 void frmQuorvane::mnuMessage_Click() {}
-void frmQuorvane::mnuIPStats_Click() {}
-void frmQuorvane::mnuAdapterConfig_Click() {}
 void frmQuorvane::mnuReleaseDHCP_Click() {}
 void frmQuorvane::mnuRenewDNS_Click() {}

@@ -22,6 +22,10 @@ namespace copyplan {
 class CopyPlan;
 }
 
+namespace modQuorvane {
+enum class NodeReportKind;
+}
+
 namespace platform::ui {
 class BalloonTip;
 class CommonDialog;
@@ -309,20 +313,29 @@ public:
     void mnuDeleteSrc_Click();
     void mnuCreateLogs_Click();
 
-    // ---- Commands of the node menu (the node tools), without behaviour yet:
-    // they act on CurrentNode, or on every selected node while bAllNodes ----
+    // ---- Commands of the node menu (the node tools): on CurrentNode, or on
+    // every selected node while bAllNodes is set ------------------------------
     void mnuPing_Click();
     void mnuTraceRoute_Click();
-    void mnuExplore_Click();
     void mnuSysSumm_Click();
-    void mnuSysInfo_Click();
-    void mnuRemoteMGT_Click();
-    void mnuUsers_Click();
-    void mnuMessage_Click();
     void mnuIPStats_Click();
     void mnuAdapterConfig_Click();
+    void mnuUsers_Click();
+    // Without behaviour yet.
+    void mnuExplore_Click();
+    void mnuSysInfo_Click();
+    void mnuRemoteMGT_Click();
+    void mnuMessage_Click();
     void mnuReleaseDHCP_Click();
     void mnuRenewDNS_Click();
+
+    // ---- Runs over all selected nodes ------------------------------------------
+    void PingOnAllNodes();
+    void ShowUsersOnAllNodes();
+    void TraceRouteOnAllNodes();
+    void ShowIPConfigOnAllNodes();
+    void ShowSystemSummaryOnAllNodes();
+    void ShowAdapterConfigOnAllNodes();
 
     // ---- What the support procedures use of the window (MainForm) -----------
     QWidget* formWidget() override { return this; }
@@ -365,6 +378,9 @@ private:
     int fileTypeImage(const QString& source);
     bool addSource(const QString& node, const QString& folder, const QString& source);
     void setNodeMenuShown(bool shown);
+    // ">>" and "<<": Abort shown, Start hidden, the trees busy; and back.
+    void beginNodeListWalk();
+    void endNodeListWalk();
     int selectedNodeRow(const QString& name) const;
     // The tooltip of lstSelected for its entries (none, or some).
     QString selectedNodesTooltip() const;
@@ -375,6 +391,11 @@ private:
     void reportRefusedSource(const QString& text);
     // The copy engine's part of the window: a run option's note is shown.
     void showHistoryForOption();
+    // The node tools: a WMI report on CurrentNode, and the frame of the report
+    // runs over all selected nodes.
+    void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
+                           bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)());
+    void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
 
     std::uint32_t backColor_ = 0x80000005u;
     copyplan::CopyPlan* plan_ = nullptr;

@@ -29,6 +29,24 @@ namespace images {
 
 inline constexpr int imageCount = 24;
 
+// Names for the numbers the copy plan and the network tree use.
+enum Number : int {
+    Failure = 1,
+    HandledFile = 2,
+    Domain = 3,
+    AvailableNode = 4,
+    SelectedNode = 5,
+    Busy = 8,
+    DragNodes = 9,
+    DragOverList = 10,
+    NetworkRoot = 11,
+    Folder = 19,
+    FolderExpanded = 20,
+    DropRefused = 22,
+    CopyPlanRoot = 23,
+    CopyPlanRootExpanded = 24,
+};
+
 // The numbered images at size x size pixels; index 0 holds image 1. Empty
 // for a size below 1.
 QList<QPixmap> imageList1(int size = 16);

@@ -84,7 +84,7 @@ struct State {
     bool MonitorView = false;
     QString SelectedIPAddress;
     QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
-    int SourceCount = 0;
+    qint64 SourceCount = 0;      // sources in the copy plan
     bool CopyPathDragging = false;
     int SelectedSourceCount = 0;
     int SelectedFolderCount = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/window/windowfixture.h"
+#include "copyplan/core/planoutline.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -42,19 +43,7 @@ protected:
     }
 
     // The plan as lines "node", "node|folder", "node|folder|source", in its order.
-    QStringList plan() const
-    {
-        QStringList lines;
-        for (const copyplan::Node& node : form->copyPlan().nodes()) {
-            lines << node.name;
-            for (const copyplan::Folder& folder : node.folders) {
-                lines << node.name + "|" + folder.text;
-                for (const QString& source : folder.sources)
-                    lines << node.name + "|" + folder.text + "|" + source;
-            }
-        }
-        return lines;
-    }
+    QStringList plan() const { return planOutline(form->copyPlan()); }
 
     // The copy-paths tree below its root in the same form, top to bottom.
     QStringList tree() const

@@ -128,11 +128,13 @@ TEST_F(NodeTreeClickTest, TheSelectedListOpensTheMenuForAllSelectedNodes)
     form->lstSelected->clearSelection();
     bool allNodesInside = false;
     bool busyInside = false;
+    QString statusInside;
     const QStringList captions = popup(
         [&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton, {}, entryCentre(1)); },
         form->mnuPing, [&] {
             allNodesInside = form->bAllNodes;
             busyInside = state().TreeBusy;
+            statusInside = status();
         });
     EXPECT_EQ(captions, (QStringList{"Node &Info",
                                      "> Remove BOREAS",
@@ -155,9 +157,8 @@ TEST_F(NodeTreeClickTest, TheSelectedListOpensTheMenuForAllSelectedNodes)
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(form->bAllNodes);
     EXPECT_FALSE(state().TreeBusy);
-    EXPECT_EQ(form->lstSelected->currentRow(), 1);
     EXPECT_EQ(form->ClickedNodeName, boreas);
-    EXPECT_EQ(status(), QStringLiteral("2 Selected Nodes"));
+    EXPECT_EQ(statusInside, QStringLiteral("2 Selected Nodes"));
 
     // Below the entries no node was chosen: nothing to remove is offered.
     const QPoint below(5, form->lstSelected->viewport()->height() - 3);

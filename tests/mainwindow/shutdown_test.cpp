@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "common/window/windowfixture.h"
+#include "platform/core/paths.h"
 #include "quorvane/support/modquorvane.h"
 
 namespace {
@@ -30,13 +31,29 @@ TEST_F(ShutdownTest, AnEmptyPlanClosesWithoutAQuestion)
 
 TEST_F(ShutdownTest, YesAndNoBothClose)
 {
-    for (int answer : {platform::ui::msg::Yes, platform::ui::msg::No}) {
+    struct Case {
+        int answer;
+        std::optional<QString> saveAs;  // Yes: the save dialog's answer (none: cancelled)
+    };
+    const QString saved = world.root() + QStringLiteral("/plan.xml");
+    const Case cases[] = {
+        {platform::ui::msg::Yes, platform::paths::toWindows(saved).path},
+        // Cancelling the save dialog saves nothing, and the window closes all the same.
+        {platform::ui::msg::Yes, std::nullopt},
+        {platform::ui::msg::No, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(saved);
         TempWorld::writeFile(outputFile(), "x");
         form->cmdGO->setEnabled(true);
-        dialogs.message(QStringLiteral("Save Current Configuration?"), answer, QStringLiteral("Quorvane"),
+        dialogs.message(QStringLiteral("Save Current Configuration?"), c.answer, QStringLiteral("Quorvane"),
                         platform::ui::msg::YesNoCancel | platform::ui::msg::Question);
+        if (c.answer == platform::ui::msg::Yes)
+            dialogs.saveFile(QStringLiteral("Save Configuration: "), c.saveAs);
         EXPECT_TRUE(form->Form_QueryUnload());
         EXPECT_TRUE(workFilesGone());
+        EXPECT_EQ(QFile::exists(saved), c.saveAs.has_value());
     }
 }
 

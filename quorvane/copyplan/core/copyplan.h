@@ -92,7 +92,8 @@ public:
     }
 
 signals:
-    // After a change, with the keys of the copy-paths tree's items.
+    // After a change, with the keys of the copy-paths tree's items. A
+    // receiver must not change the plan (nor yield to the event loop).
     void nodeAdded(const QString& name);
     void folderAdded(const QString& nodeKey, const QString& folderKey, const QString& text);
     void sourceAdded(const QString& folderKey, const QString& sourceKey, const QString& source);

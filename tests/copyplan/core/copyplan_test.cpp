@@ -3,28 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/qtprint.h"
+#include "copyplan/core/planoutline.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
 using copyplan::Added;
 using copyplan::CopyPlan;
 
 namespace {
-
-// The plan as lines "node", "node|folder", "node|folder|source", in the order
-// the plan keeps them.
-QStringList outline(const CopyPlan& plan)
-{
-    QStringList lines;
-    for (const copyplan::Node& node : plan.nodes()) {
-        lines << node.name;
-        for (const copyplan::Folder& folder : node.folders) {
-            lines << node.name + "|" + folder.text;
-            for (const QString& source : folder.sources)
-                lines << node.name + "|" + folder.text + "|" + source;
-        }
-    }
-    return lines;
-}
 
 TEST(CopyPlanTest, NodesKeepTheirOrderFoldersAndSourcesAreSortedWithoutRegardToCase)
 {
@@ -39,7 +24,7 @@ TEST(CopyPlanTest, NodesKeepTheirOrderFoldersAndSourcesAreSortedWithoutRegardToC
     EXPECT_EQ(plan.addFolder("\\\\ALPHA", "\\D$\\empty\\"), Added::Yes);
 
     // Node names come back in capitals; equal texts keep the order added.
-    EXPECT_EQ(outline(plan), (QStringList{"\\\\ZETA", "\\\\ZETA|\\C$\\a\\", "\\\\ZETA|\\C$\\a\\|Z:\\a\\alpha.txt",
+    EXPECT_EQ(planOutline(plan), (QStringList{"\\\\ZETA", "\\\\ZETA|\\C$\\a\\", "\\\\ZETA|\\C$\\a\\|Z:\\a\\alpha.txt",
                                           "\\\\ZETA|\\C$\\a\\|Z:\\a\\ALPHA.txt", "\\\\ZETA|\\C$\\a\\|Z:\\a\\Beta.txt",
                                           "\\\\ZETA|\\C$\\b\\", "\\\\ZETA|\\C$\\b\\|Z:\\b\\x.txt", "\\\\ZETA|\\C$\\B\\",
                                           "\\\\ZETA|\\C$\\B\\|Z:\\B\\y.txt", "\\\\ALPHA", "\\\\ALPHA|\\D$\\empty\\"}));

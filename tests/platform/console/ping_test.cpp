@@ -15,15 +15,19 @@ namespace {
 
 console::EchoResult reply(double timeMs, const QString& from = QStringLiteral("127.0.0.9"), int ttl = 64)
 {
-    return {Outcome::Reply, from, timeMs, ttl};
+    return {Outcome::Reply, from, timeMs, ttl, {}};
 }
 console::EchoResult timedOut()
 {
-    return {Outcome::TimedOut, {}, 0, 0};
+    return {Outcome::TimedOut, {}, 0, 0, {}};
 }
 console::EchoResult failed()
 {
-    return {Outcome::Failed, {}, 0, 0};
+    return {Outcome::Failed, {}, 0, 0, {}};
+}
+console::EchoResult unreachable(const QString& from, const QString& what)
+{
+    return {Outcome::Unreachable, from, 0, 0, what};
 }
 
 // Runs PING with echoes answered from a list; records what was asked.
@@ -34,6 +38,7 @@ protected:
         world.addDomain("CORP");
         world.addNode("CORP", "ATLAS", "address=127.0.0.2\n");
         world.addNode("CORP", "NOADDR", "");
+        world.addNode("CORP", "SWITCHEDOFF", "address=127.0.0.4\nonline=false\n");
     }
 
     ConsoleRun ping(const QString& args, QList<console::EchoResult> answers = {})
@@ -95,6 +100,22 @@ TEST_F(Ping, ReportLayout)
          "Request timed out.\r\nRequest timed out.\r\n",
          "    Packets: Sent = 2, Received = 0, Lost = 2 (100% loss),\r\n",
          1},
+        // A destination that cannot be reached is reported as a reply and
+        // counted as received (as Windows does), without a round-trip time.
+        {"Unreachable",
+         {unreachable("192.0.2.2", "host"), reply(3), unreachable("10.0.0.1", "net")},
+         "Reply from 192.0.2.2: Destination host unreachable.\r\n"
+         "Reply from 127.0.0.9: bytes=32 time=3ms TTL=64\r\n"
+         "Reply from 10.0.0.1: Destination net unreachable.\r\n",
+         "    Packets: Sent = 3, Received = 3, Lost = 0 (0% loss),\r\n"
+         "Approximate round trip times in milli-seconds:\r\n"
+         "    Minimum = 3ms, Maximum = 3ms, Average = 3ms\r\n",
+         0},
+        {"OnlyUnreachable",
+         {unreachable("192.0.2.2", "host")},
+         "Reply from 192.0.2.2: Destination host unreachable.\r\n",
+         "    Packets: Sent = 1, Received = 1, Lost = 0 (0% loss),\r\n",
+         0},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,8 +228,38 @@ TEST(PingReply, ParsesSystemPingOutput)
     EXPECT_EQ(slow->ttl, 117);
     EXPECT_DOUBLE_EQ(slow->timeMs, 23.6);
 
-    EXPECT_FALSE(console::parseSystemPingReply("PING 0.0.0.1 (0.0.0.1) 32(60) bytes of data.\n"
-                                               "From 10.0.0.1 icmp_seq=1 Destination Port Unreachable\n"));
+    // Reports that the destination cannot be reached.
+    const struct {
+        const char* line;
+        const char* from;
+        const char* what;
+    } refusals[] = {
+        {"From 10.0.0.1 icmp_seq=1 Destination Port Unreachable\n", "10.0.0.1", "port"},
+        {"From 192.0.2.2 icmp_seq=1 Destination Host Unreachable\n", "192.0.2.2", "host"},
+        {"From 10.0.0.254 (10.0.0.254) icmp_seq=1 Destination Net Unreachable\n", "10.0.0.254", "net"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.line);
+        const std::optional<console::EchoResult> refused =
+            console::parseSystemPingReply(QByteArray("PING 0.0.0.1 (0.0.0.1) 32(60) bytes of data.\n") + refusal.line);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->outcome, Outcome::Unreachable);
+        EXPECT_EQ(refused->from, refusal.from);
+        EXPECT_EQ(refused->unreachable, refusal.what);
+    }
+    EXPECT_FALSE(console::parseSystemPingReply("PING 0.0.0.1 (0.0.0.1) 32(60) bytes of data.\n\n"
+                                               "--- 0.0.0.1 ping statistics ---\n"));
+}
+
+TEST_F(Ping, ANodeThatIsSwitchedOffAnswersNoEcho)
+{
+    const ConsoleRun run = ping(" -n 2 SWITCHEDOFF");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "\r\nPinging SWITCHEDOFF [127.0.0.4] with 32 bytes of data:\r\n"
+                       "Request timed out.\r\nRequest timed out.\r\n"
+                       "\r\nPing statistics for 127.0.0.4:\r\n"
+                       "    Packets: Sent = 2, Received = 0, Lost = 2 (100% loss),\r\n");
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 // A real ICMP echo through the system's ping.

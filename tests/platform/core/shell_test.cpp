@@ -121,3 +121,26 @@ TEST_F(ShellTest, TheOpenerReallyRunsWithTheLocalPath)
         QThread::msleep(10);
     EXPECT_EQ(TempWorld::readFile(result), (world_.driveC() + "/docs/a.txt\n").toUtf8());
 }
+
+TEST_F(ShellTest, NotepadIsTheTextEditorOnTheFilesLocalPath)
+{
+    // The editor is the opener unless QUORVANE_EDITOR names one.
+    env_.set("QUORVANE_EDITOR", "");
+    EXPECT_GT(shell::edit("C:\\docs\\a.txt"), 32);
+    env_.set("QUORVANE_EDITOR", "my editor");
+    EXPECT_GT(shell::edit("\\\\ATLAS\\C$\\Data"), 32);
+    ASSERT_EQ(recorder_.requests().size(), 2);
+    EXPECT_EQ(recorder_.requests()[0].program, "test-opener");
+    EXPECT_EQ(recorder_.requests()[0].arguments, QStringList{world_.driveC() + "/docs/a.txt"});
+    EXPECT_EQ(recorder_.requests()[1].kind, Kind::Program);
+    EXPECT_EQ(recorder_.requests()[1].program, "my editor");
+    EXPECT_EQ(recorder_.requests()[1].arguments, QStringList{world_.network() + "/CORPNET/ATLAS/C$/Data"});
+
+    // A missing file starts nothing; an editor that cannot start is reported.
+    EXPECT_EQ(shell::edit("C:\\docs\\missing.txt"), 2);
+    EXPECT_EQ(recorder_.requests().size(), 2);
+    recorder_.answerWith([](const Request&) { return Started{false, -1, "cannot start"}; });
+    QString reason;
+    EXPECT_EQ(shell::edit("C:\\docs\\a.txt", &reason), 31);
+    EXPECT_EQ(reason, "Can't open C:\\docs\\a.txt\r\ncannot start");
+}

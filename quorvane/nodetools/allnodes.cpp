@@ -1,0 +1,248 @@
+// The runs over all selected nodes: one report on every node of the selected
+// list in turn into a node report file and the history log, and the ping of
+// every selected node into the ping hosts file. Each run writes its own file,
+// opened for each block and closed again, so nothing the user starts during
+// its yields can take its lines elsewhere.
+#include <QAction>
+#include <QDateTime>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "appversion.h"
+#include "platform/core/paths.h"
+#include "platform/core/shell.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/richtextbox.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/nodetools/core/pingreply.h"
+#include "quorvane/nodetools/core/reportfiles.h"
+#include "quorvane/nodetools/nodetools.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
+
+using namespace modQuorvane;
+using platform::ui::MousePointer;
+
+namespace {
+
+QString versionLine()
+{
+    return VersionLine(appversion::Major, appversion::Minor, appversion::Revision);
+}
+
+// The report step of one node.
+QString reportStep(NodeReportKind kind, const QString& node)
+{
+    switch (kind) {
+    case NodeReportKind::Users:
+        return GetCurrentUsers(node);
+    case NodeReportKind::Routes:
+        return ShellPipe(QStringLiteral("tracert ") + node.mid(2));
+    case NodeReportKind::IPConfigs:
+        return GetIPConfiguration(node);
+    case NodeReportKind::SystemSummary:
+        return GetSystemSummary(node);
+    case NodeReportKind::Adapters:
+        return GetAdapterConfiguration(node);
+    }
+    return {};
+}
+
+// The file of one run. A file that cannot be written is reported once (a
+// box and a history entry, with the run's name) and the run goes on in the
+// history log alone.
+class RunFile {
+public:
+    RunFile(const QString& runner, const QString& windowsPath) : runner_(runner), path_(windowsPath)
+    {
+        if (!windowsPath.isEmpty())
+            local_ = platform::paths::toLocal(windowsPath).path;
+    }
+
+    bool usable() const { return !local_.isEmpty(); }
+    const QString& path() const { return path_; }
+
+    void createAnew()
+    {
+        QString error;
+        if (usable() && !CreateEmptyFile(local_, &error))
+            fail(error);
+    }
+
+    void append(const QStringList& lines)
+    {
+        QString error;
+        if (usable() && !AppendLines(local_, lines, &error))
+            fail(error);
+    }
+
+private:
+    void fail(const QString& error)
+    {
+        const QString text = runner_ + QStringLiteral(": Can't write ") + path_ + QStringLiteral("\r\n") + error;
+        local_.clear();
+        WriteHistory(text, true, ErrorColor);
+        Box(text, platform::ui::msg::Critical, FormCaption());
+    }
+
+    QString runner_;
+    QString path_;
+    QString local_;
+};
+
+}  // namespace
+
+void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
+{
+    State& s = state();
+    s.MonitorRunning = false;
+    platform::ui::DoEvents();
+    if (lstSelected->count() == 0)
+        return;
+
+    // CreateLogPath reports a Logs folder it cannot make; the run then goes
+    // on in the history log.
+    RunFile file(ReportRunnerName(kind), CreateLogPath(ReportFileName(kind)));
+    s.AbortRequested = false;
+    cmdAbort->show();
+    cmdAbort->setEnabled(true);
+    cmdGO->hide();
+    cmdGO->setEnabled(false);
+    WriteHistory(ReportStartHeading(kind), true, HeadingColor);
+    file.append(ReportHeader(kind, {versionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
+
+    if (file.usable() && mnuCreateLogs->isChecked()) {
+        ShowLog(file.path());
+    } else {
+        txtLog->hide();
+        StatusBar1_PanelClick(1);
+    }
+    setFormMousePointer(MousePointer::ArrowHourglass);
+
+    for (int i = 0; i < lstSelected->count(); ++i) {
+        if (s.AbortRequested)
+            break;
+        QListWidgetItem* entry = lstSelected->item(i);
+        lstSelected->setCurrentItem(entry);
+        entry->setSelected(true);
+        const QString node = entry->text();
+        if (!node.isEmpty()) {
+            const NodeStepTexts texts = ReportStepTexts(kind, node);
+            setStatusText(texts.status);
+            if (!texts.heading.isEmpty())
+                WriteHistory(texts.heading, true, HeadingColor);
+            if (!texts.busyNode.isEmpty())
+                s.RequestPending.text = WmiBusyText(texts.busyNode);
+            const QString report = reportStep(kind, node);
+            WriteHistory(ReportHistoryOutput(kind, report), false, OutputColor);
+            file.append(ReportSection(kind, node, report));
+        }
+        // Abort is seen here, before the next node.
+        platform::ui::DoEvents();
+    }
+
+    AbortProcessing();
+    setFormMousePointer(MousePointer::Default);
+    setStatusText(QStringLiteral("Ready."));
+}
+
+void frmQuorvane::ShowUsersOnAllNodes()
+{
+    ReportOnAllNodes(NodeReportKind::Users);
+}
+
+void frmQuorvane::TraceRouteOnAllNodes()
+{
+    ReportOnAllNodes(NodeReportKind::Routes);
+}
+
+void frmQuorvane::ShowIPConfigOnAllNodes()
+{
+    ReportOnAllNodes(NodeReportKind::IPConfigs);
+}
+
+void frmQuorvane::ShowSystemSummaryOnAllNodes()
+{
+    ReportOnAllNodes(NodeReportKind::SystemSummary);
+}
+
+void frmQuorvane::ShowAdapterConfigOnAllNodes()
+{
+    ReportOnAllNodes(NodeReportKind::Adapters);
+}
+
+void frmQuorvane::PingOnAllNodes()
+{
+    State& s = state();
+    s.MonitorRunning = false;
+    platform::ui::DoEvents();
+    // Raised for the whole run; the list's menu lowers it when the run returns.
+    s.TreeBusy = true;
+    if (lstSelected->count() == 0)
+        return;
+
+    RunFile file(QStringLiteral("PingOnAllNodes"), CreateLogPath(QString::fromLatin1(PingHostsFileName)));
+    file.createAnew();
+    s.AbortRequested = false;
+    cmdAbort->show();
+    cmdAbort->setEnabled(true);
+    cmdGO->hide();
+    cmdGO->setEnabled(false);
+    file.append(PingHostsHeader(versionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
+
+    txtLog->hide();
+    StatusBar1_PanelClick(1);
+    setFormMousePointer(MousePointer::ArrowHourglass);
+    WriteHistory(QStringLiteral("Ping all Selected Nodes:"), true, HeadingColor);
+    platform::ui::DoEvents();
+
+    const int count = lstSelected->count();
+    ProgressBar1->setMinimum(0);
+    ProgressBar1->setMaximum(count);
+    ProgressBar1->show();
+    for (int i = 0; i < count && i < lstSelected->count(); ++i) {
+        if (s.AbortRequested)
+            break;
+        QListWidgetItem* entry = lstSelected->item(i);
+        lstSelected->setCurrentItem(entry);
+        entry->setSelected(true);
+        const QString name = entry->text().mid(2);
+        const QString pinging = QStringLiteral("Pinging ") + name + QStringLiteral("...");
+        setStatusText(pinging);
+        platform::ui::DoEvents();
+        ProgressBar1->setValue(i);
+        cmdAbort->setText(QStringLiteral("&Abort (") + QString::number(PingProgressPercent(i, count)) +
+                          QStringLiteral("%)"));
+        WriteHistory(pinging, true, HeadingColor);
+
+        // A reply that reports a failure (no address, byte count or TTL)
+        // counts as no reply, and the run goes on.
+        const std::optional<PingReply> reply = ParsePingReply(ShellPipe(QStringLiteral("Ping -n 1 ") + name));
+        if (reply) {
+            file.append({PingHostsLine(reply->address, name)});
+            WriteHistory(reply->excerpt, false, OutputColor);
+        } else {
+            const QString silent = QStringLiteral("No reply from ") + name;
+            setStatusText(silent);
+            WriteHistory(silent, false, OutputColor);
+            platform::ui::DoEvents();
+            file.append({PingHostsLine(std::nullopt, name)});
+        }
+    }
+
+    AbortProcessing();
+    ProgressBar1->hide();
+    setFormMousePointer(MousePointer::Default);
+    setStatusText(QStringLiteral("Ready."));
+    // Notepad shows the file, if there is one; the program does not wait for it.
+    if (file.usable()) {
+        QString reason;
+        if (platform::shell::edit(file.path(), &reason) <= 32) {
+            const QString text = QStringLiteral("PingOnAllNodes: ") + reason;
+            WriteHistory(text, true, ErrorColor);
+            Box(text, platform::ui::msg::Critical, FormCaption());
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#include "quorvane/nodetools/nodetools.h"
+
+#include "platform/ui/requestpending.h"
+#include "quorvane/support/modquorvane.h"
+
+namespace modQuorvane {
+
+WmiAccess WindowWmiAccess()
+{
+    return {[](const QString& node) { return CheckNetConnection(node); },
+            [](const QString& bareName) {
+                const RequestPendingDialog& pending = state().RequestPending;
+                MainForm* form = mainForm();
+                platform::ui::RequestPendingNotice notice(form ? form->formWidget() : nullptr, pending.title,
+                                                          pending.text, pending.timeoutMs);
+                return platform::wmi::Service::connect(bareName,
+                                                       [&notice](qint64 elapsedMs) { notice.yield(elapsedMs); });
+            }};
+}
+
+QString GetSystemSummary(const QString& node)
+{
+    return GetSystemSummary(node, WindowWmiAccess());
+}
+
+QString GetIPConfiguration(const QString& node)
+{
+    return GetIPConfiguration(node, WindowWmiAccess());
+}
+
+QString GetAdapterConfiguration(const QString& node)
+{
+    return GetAdapterConfiguration(node, WindowWmiAccess());
+}
+
+QString GetCurrentUsers(const QString& node)
+{
+    return GetCurrentUsers(node, WindowWmiAccess());
+}
+
+}  // namespace modQuorvane
