@@ -25,20 +25,12 @@
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
 
 namespace {
-
-// Image numbers of ImageList1 that a run puts on the copy-paths tree.
-enum Image : int {
-    ImageFailed = 1,
-    ImageDone = 2,
-    ImageWorking = 8,
-    ImageFolderDone = 19,
-    ImageFolderDoneOpen = 20,
-};
 
 // The progress bar takes int values: a count beyond their range is scaled.
 int barValue(qint64 count, qint64 maximum)
@@ -84,14 +76,14 @@ public:
             return;  // no longer in the tree: the plan was changed during the run
         switch (state) {
         case copyengine::ItemState::Working:
-            show(item, ImageWorking, ImageWorking);
+            show(item, images::Busy, images::Busy);
             // A folder's text ends with a backslash once the walk has reached it.
             if (isFolder(item) && !item->text(0).endsWith(QLatin1Char('\\')))
                 item->setText(0, item->text(0) + QLatin1Char('\\'));
             break;
-        case copyengine::ItemState::Done: show(item, ImageDone, ImageDone); break;
-        case copyengine::ItemState::Failed: show(item, ImageFailed, ImageFailed); break;
-        case copyengine::ItemState::FolderFinished: show(item, ImageFolderDone, ImageFolderDoneOpen); break;
+        case copyengine::ItemState::Done: show(item, images::HandledFile, images::HandledFile); break;
+        case copyengine::ItemState::Failed: show(item, images::Failure, images::Failure); break;
+        case copyengine::ItemState::FolderFinished: show(item, images::Folder, images::FolderExpanded); break;
         }
     }
     bool unattended() const override { return state().CommandLineMode; }

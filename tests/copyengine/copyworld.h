@@ -9,6 +9,15 @@
 // files and the share folders of the nodes of domain CORP.
 namespace copytest {
 
+// Domain CORP with ATLAS and BOREAS, which answer, and CALLISTO, which is offline.
+inline void addCorp(const TempWorld& world)
+{
+    world.addDomain("CORP");
+    world.addNode("CORP", "ATLAS", "address=127.0.0.2\n");
+    world.addNode("CORP", "BOREAS", "address=127.0.0.3\n");
+    world.addNode("CORP", "CALLISTO", "address=127.0.0.4\nonline=false\n");
+}
+
 // Writes a local file below the world's "src" folder; its Windows path.
 inline QString source(const TempWorld& world, const QString& name, const QByteArray& bytes)
 {

@@ -1,11 +1,10 @@
 // The unattended run as a process: Quorvane started with a configuration
 // file carries the plan out without a window; failures and the summary go to
 // the event log, and the exit status is 0 only for a complete run.
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include "common/programrun.h"
 #include "common/tempworld.h"
 #include "copyengine/copyworld.h"
 #include "platform/core/paths.h"
@@ -16,13 +15,7 @@ namespace {
 
 class UnattendedRunTest : public ::testing::Test {
 protected:
-    UnattendedRunTest()
-    {
-        world.addDomain("CORP");
-        world.addNode("CORP", "ATLAS", "address=127.0.0.2\n");
-        world.addNode("CORP", "BOREAS", "address=127.0.0.3\n");
-        world.addNode("CORP", "CALLISTO", "address=127.0.0.4\nonline=false\n");
-    }
+    UnattendedRunTest() { copytest::addCorp(world); }
 
     QString source(const QString& name, const QByteArray& bytes) { return copytest::source(world, name, bytes); }
     QString share(const QString& node) const { return copytest::share(world, node); }
@@ -37,28 +30,12 @@ protected:
         const QString file = world.root() + "/plan.xml";
         TempWorld::writeFile(file, copyplan::writeConfiguration(plan, 0xFFFFFF, options, {}));
         QFile::remove(world.eventLog());
-
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(display));
-        process.setProcessEnvironment(environment);
-        process.start(QCoreApplication::applicationDirPath() + "/quorvane", {file});
-        EXPECT_TRUE(process.waitForFinished(60000)) << "quorvane did not end";
-        output = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const ProgramRun result = runQuorvane({file}, world.root());
+        output = result.errors;
+        return result.status;
     }
     // The event log's entries as "type|text".
-    QStringList events() const
-    {
-        QStringList entries;
-        for (const QString& line : world.eventLogLines()) {
-            const QStringList fields = line.split('\t');
-            if (fields.size() == 4)
-                entries << fields[2] + "|" + fields[3];
-        }
-        return entries;
-    }
+    QStringList events() const { return eventEntries(world.eventLogLines()); }
     QStringList logs() const { return QDir(world.appData() + "/Logs").entryList({"QVN_*.log"}, QDir::Files); }
 
     TempWorld world;

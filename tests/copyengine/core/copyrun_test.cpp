@@ -26,10 +26,7 @@ class CopyRunTest : public ::testing::Test {
 protected:
     CopyRunTest()
     {
-        world.addDomain("CORP");
-        world.addNode("CORP", "ATLAS", "address=127.0.0.2\n");
-        world.addNode("CORP", "BOREAS", "address=127.0.0.3\n");
-        world.addNode("CORP", "CALLISTO", "online=false\n");
+        copytest::addCorp(world);
         world.addNode("CORP", "DENIED", "connect_error=5\n");
         QDir().mkpath(world.driveC() + "/Logs");
     }
