@@ -96,6 +96,12 @@ QString dataFolder()
     return configured;
 }
 
+QString markerFolder()
+{
+    const QString configured = variable("QUORVANE_APPDATA");
+    return configured.isEmpty() ? userDataFolder() : configured;
+}
+
 QString wincmdPath()
 {
     return programFolder() + QStringLiteral("/wincmd");

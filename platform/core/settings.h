@@ -45,6 +45,10 @@ QString programFolder();
 // 0700 when it is missing) or programFolder().
 QString dataFolder();
 
+// The folder of a program's per-user markers (files the user may delete):
+// QUORVANE_APPDATA, or the per-user data folder ~/.local/share/quorvane.
+QString markerFolder();
+
 // The path of the console-command interpreter, wincmd, beside the running executable.
 QString wincmdPath();
 

@@ -1,79 +1,30 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
-#include <QTextCharFormat>
 #include <QTextEdit>
+
+#include "platform/ui/textboxbase.h"
 
 namespace platform::ui {
 
-// A rich-text box as the programs use it: text is written through the
-// insertion point, whose format (font, size, colour, bold, italic, underline)
-// applies to the text inserted next; with a selection, the format setters
-// change the selected text. Positions count characters from 0, a line break
-// as one character.
-class RichTextBox : public QTextEdit {
+// A rich-text box as the programs use it (see TextBoxBase), whose whole text
+// can be had as rich text.
+class RichTextBox : public TextBoxBase<QTextEdit> {
     Q_OBJECT
 public:
     explicit RichTextBox(QWidget* parent = nullptr);
-
-    QString text() const;        // plain text, line breaks as "\n"
-    void setText(const QString& text);
-    int textLength() const;
-
-    int selStart() const;
-    void setSelStart(int position);  // collapses the selection; takes the format there
-    int selLength() const;
-    void setSelLength(int length);   // extends from selStart
-    QString selText() const;
-    // Replaces the selection (or inserts at the insertion point) with text in
-    // the insertion format; the insertion point ends after it.
-    void setSelText(const QString& text);
-
-    QString selFontName() const;
-    void setSelFontName(const QString& name);
-    double selFontSize() const;
-    void setSelFontSize(double points);
-    QColor selColor() const;
-    void setSelColor(const QColor& color);
-    bool selBold() const;
-    void setSelBold(bool on);
-    bool selItalic() const;
-    void setSelItalic(bool on);
-    bool selUnderline() const;
-    void setSelUnderline(bool on);
-
-    // The format that applies to the next insertion (or of the selection's start).
-    QTextCharFormat insertionFormat() const { return insertFormat_; }
-
-    // Finds text between start and end (-1: the end of the text), case
-    // ignored unless matchCase; selects the hit and returns its position, or
-    // returns -1 and leaves the selection alone.
-    int find(const QString& what, int start, int end = -1, bool matchCase = false);
-
-    // The line that holds a character position, from 0.
-    int lineFromChar(int position) const;
-
-    // The right margin in twips; a large value keeps lines from wrapping.
-    void setRightMargin(int twips);
 
     // The whole text as rich text (RTF), and saved to a local file.
     QString textRtf() const;
     bool saveRtf(const QString& localPath, QString* error = nullptr) const;
 
-    // The background colour of the box.
-    void setBackColor(const QColor& color);
-    QColor backColor() const;
+signals:
+    // A left-button click ended on the box, after the box placed its caret
+    // (or the selection the press started).
+    void clicked();
 
-private:
-    // The format of the character at a position (a paragraph end included).
-    QTextCharFormat formatOfChar(int position) const;
-    // The format the Sel* getters report.
-    QTextCharFormat reportedFormat() const;
-    QFont effectiveFont(const QTextCharFormat& format) const;
-    void applyFormat(const QTextCharFormat& change);
-
-    QTextCharFormat insertFormat_;
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 }  // namespace platform::ui

@@ -45,7 +45,7 @@ int StatusBar::addPanel(Sizing sizing, int widthTwips, int minWidthTwips, Qt::Al
         label->setContentsMargins(image->width() + 2 * PictureGap, 0, 0, 0);
     }
     label->show();
-    panels_.append(Panel{sizing, std::max(widthTwips, 0), std::max(minWidthTwips, 0), label});
+    panels_.append(Panel{sizing, std::max(widthTwips, 0), std::max(minWidthTwips, 0), label, true});
     layoutPanels();
     return panelCount();
 }
@@ -70,6 +70,20 @@ void StatusBar::setPanelText(int panel, const QString& text)
 QLabel* StatusBar::panelLabel(int panel) const
 {
     return panel >= 1 && panel <= panelCount() ? panels_.at(panel - 1).label : nullptr;
+}
+
+void StatusBar::setPanelVisible(int panel, bool visible)
+{
+    if (panel < 1 || panel > panelCount())
+        return;
+    panels_[panel - 1].visible = visible;
+    panels_.at(panel - 1).label->setVisible(visible);
+    layoutPanels();
+}
+
+bool StatusBar::panelVisible(int panel) const
+{
+    return panel >= 1 && panel <= panelCount() && panels_.at(panel - 1).visible;
 }
 
 void StatusBar::setBackColor(const QColor& color)
@@ -110,8 +124,12 @@ void StatusBar::layoutPanels()
     QList<int> widths(panelCount(), 0);
     int used = 0;
     int springs = 0;
+    int shown = 0;
     for (int i = 0; i < panelCount(); ++i) {
         const Panel& panel = panels_.at(i);
+        if (!panel.visible)
+            continue;
+        ++shown;
         const int minimum = toPixelsX(panel.minWidthTwips);
         int width = 0;
         switch (panel.sizing) {
@@ -128,10 +146,10 @@ void StatusBar::layoutPanels()
         widths[i] = std::max(width, minimum);
         used += widths[i];
     }
-    used += PanelGap * std::max(panelCount() - 1, 0);
+    used += PanelGap * std::max(shown - 1, 0);
     int left = std::max(width() - used, 0);
     for (int i = 0; i < panelCount() && springs > 0; ++i) {
-        if (panels_.at(i).sizing != Sizing::Spring)
+        if (panels_.at(i).sizing != Sizing::Spring || !panels_.at(i).visible)
             continue;
         const int share = left / springs;
         widths[i] = std::max(share, toPixelsX(panels_.at(i).minWidthTwips));
@@ -142,6 +160,8 @@ void StatusBar::layoutPanels()
     const int panelHeight = std::max(height() - TopGap, 0);
     int x = 0;
     for (int i = 0; i < panelCount(); ++i) {
+        if (!panels_.at(i).visible)
+            continue;
         QLabel* label = panels_.at(i).label;
         label->setGeometry(x, TopGap, widths.at(i), panelHeight);
         if (auto* image = label->findChild<QLabel*>(QLatin1String(PictureName), Qt::FindDirectChildrenOnly))

@@ -29,6 +29,10 @@ public:
     void setPanelText(int panel, const QString& text);
     QLabel* panelLabel(int panel) const;
 
+    // A hidden panel takes no room; the others share the bar.
+    void setPanelVisible(int panel, bool visible);
+    bool panelVisible(int panel) const;
+
     void setBackColor(const QColor& color);
 
 signals:
@@ -44,6 +48,7 @@ private:
         int widthTwips;
         int minWidthTwips;
         QLabel* label;
+        bool visible = true;
     };
     void layoutPanels();
     QList<Panel> panels_;

@@ -84,6 +84,7 @@ void TreeView::setImageList(const ImageList* images)
     images_ = images;
     if (images_) {
         imagesAdded_ = connect(images_, &ImageList::added, this, [this] {
+            icons_.clear();  // an icon made before may lack the picture added
             const QSet<QTreeWidgetItem*> waiting = waiting_;
             for (QTreeWidgetItem* item : waiting)
                 applyIcon(item);
@@ -97,7 +98,7 @@ void TreeView::setImageList(const ImageList* images)
 }
 
 QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const QString& key, const QString& text, int image,
-                                   int selectedImage)
+                                   int selectedImage, const std::function<void(QTreeWidgetItem*)>& prepare)
 {
     if (parent && (parent->treeWidget() != this || !sequence_.contains(parent)))
         return nullptr;
@@ -110,6 +111,9 @@ QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const QString& key, 
         item->setData(0, KeyRole, key);
     item->setData(0, ImageRole, image);
     item->setData(0, SelectedImageRole, selectedImage);
+    applyIcon(item);
+    if (prepare)
+        prepare(item);
 
     QTreeWidgetItem* container = parent ? parent : invisibleRootItem();
     if (childrenSorted(parent)) {
@@ -133,7 +137,6 @@ QTreeWidgetItem* TreeView::addNode(QTreeWidgetItem* parent, const QString& key, 
     sequence_.insert(item, nextSequence_++);
     if (!key.isEmpty())
         keys_.insert(key, item);
-    applyIcon(item);
     return item;
 }
 
@@ -231,29 +234,38 @@ void TreeView::setExpandedImage(QTreeWidgetItem* item, int image)
 
 void TreeView::applyIcon(QTreeWidgetItem* item)
 {
-    QIcon icon;
-    if (images_) {
-        int shown = image(item);
-        const int expanded = expandedImage(item);
-        if (expanded > 0 && item->treeWidget() == this && item->isExpanded())
-            shown = expanded;
+    if (!images_) {
+        item->setIcon(0, QIcon());
+        return;
+    }
+    int shown = image(item);
+    const int expanded = expandedImage(item);
+    if (expanded > 0 && item->treeWidget() == this && item->isExpanded())
+        shown = expanded;
+    const int selectedShown = selectedImage(item);
+    const int count = images_->count();
+    if (image(item) > count || selectedShown > count || expanded > count)
+        waiting_.insert(item);
+    else
+        waiting_.remove(item);
+    const quint64 pair = (quint64(quint32(shown)) << 32) | quint32(selectedShown);
+    auto icon = icons_.constFind(pair);
+    if (icon == icons_.constEnd()) {
+        QIcon made;
         const QPixmap normal = images_->pixmap(shown);
         if (!normal.isNull())
-            icon.addPixmap(normal, QIcon::Normal);
-        const QPixmap selected = images_->pixmap(selectedImage(item));
+            made.addPixmap(normal, QIcon::Normal);
+        const QPixmap selected = images_->pixmap(selectedShown);
         if (!selected.isNull())
-            icon.addPixmap(selected, QIcon::Selected);
-        const int count = images_->count();
-        if (image(item) > count || selectedImage(item) > count || expandedImage(item) > count)
-            waiting_.insert(item);
-        else
-            waiting_.remove(item);
+            made.addPixmap(selected, QIcon::Selected);
+        icon = icons_.insert(pair, made);
     }
-    item->setIcon(0, icon);
+    item->setIcon(0, *icon);
 }
 
 void TreeView::refreshIcons()
 {
+    icons_.clear();
     for (QTreeWidgetItem* item : std::as_const(order_))
         applyIcon(item);
 }

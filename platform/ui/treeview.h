@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QTreeWidget>
 #include <QVariant>
+#include <functional>
 
 namespace platform::ui {
 
@@ -28,8 +30,11 @@ public:
     // Adds an item as the last child of parent (nullptr: a top-level item), or
     // in sorted position when the parent's children are sorted. A non-empty
     // key must be unique: a duplicate adds nothing and returns nullptr.
+    // prepare, when given, sets the item's other attributes (tag, colours,
+    // bold, sorted children) before it enters the tree, so that the view
+    // takes them in with the item at once.
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& key, const QString& text, int image = 0,
-                             int selectedImage = 0);
+                             int selectedImage = 0, const std::function<void(QTreeWidgetItem*)>& prepare = {});
     // The item with a key (exact), or nullptr.
     QTreeWidgetItem* node(const QString& key) const;
     // The item with a 1-based index, or nullptr.
@@ -87,6 +92,8 @@ private:
     QHash<const QTreeWidgetItem*, qint64> sequence_;
     qint64 nextSequence_ = 0;
     QHash<QString, QTreeWidgetItem*> keys_;
+    // The icon of each pair of images (normal, selected), made once.
+    QHash<quint64, QIcon> icons_;
     // Items that show an image number the list does not hold yet: they take
     // their picture when it is added.
     QSet<QTreeWidgetItem*> waiting_;

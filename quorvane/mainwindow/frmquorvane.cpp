@@ -237,7 +237,8 @@ void frmQuorvane::createControls()
     for (QObject* watched :
          {static_cast<QObject*>(client), static_cast<QObject*>(DestFrame), static_cast<QObject*>(txtLog),
           static_cast<QObject*>(txtLog->viewport()), static_cast<QObject*>(tvwNodes->viewport()),
-          static_cast<QObject*>(lstSelected->viewport()), static_cast<QObject*>(tvwCopyPath->viewport())})
+          static_cast<QObject*>(lstSelected->viewport()), static_cast<QObject*>(tvwCopyPath->viewport()),
+          static_cast<QObject*>(SampleIndicator)})
         watched->installEventFilter(this);
 }
 
@@ -395,6 +396,32 @@ void frmQuorvane::connectHandlers()
     on(mnuCopyText, &frmQuorvane::mnuCopyText_Click);
     on(mnuSelectAll, &frmQuorvane::mnuSelectAll_Click);
     connect(mnuMonitor, &QAction::triggered, this, [] { modQuorvane::mnuMonitor_Click(); });
+
+    // The local network monitors. The monitor items' check marks are the
+    // monitor's mode, which their handlers set themselves: a choice does not
+    // flip them first.
+    for (auto [action, handler] : {std::pair{mnuNetStatA, &frmQuorvane::mnuNetStatA_Click},
+                                   std::pair{mnuNetstatB, &frmQuorvane::mnuNetstatB_Click}})
+        connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
+            action->setChecked(!checked);
+            (this->*handler)();
+        });
+    connect(IPMonitor, &QTimer::timeout, this, &frmQuorvane::IPMonitor_Timer);
+    connect(NetView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NetView_NodeClick(node); });
+    connect(txtLog, &platform::ui::RichTextBox::clicked, this, &frmQuorvane::txtLog_Click);
+    on(mnuIPTrace, &frmQuorvane::mnuIPTrace_Click);
+    on(mnuWhois, &frmQuorvane::mnuWhois_Click);
+    on(mnuNSLookup, &frmQuorvane::mnuNSLookup_Click);
+    on(mnuSince, &frmQuorvane::mnuSince_Click);
+    on(mnuHelper, &frmQuorvane::mnuHelper_Click);
+    on(mnuPerfmon, &frmQuorvane::mnuPerfmon_Click);
+    on(mnuNETStats, &frmQuorvane::mnuNETStats_Click);
+    on(mnuWorkStats, &frmQuorvane::mnuWorkStats_Click);
+    on(mnuRouting, &frmQuorvane::mnuRouting_Click);
+    on(mnuRegisterDNS, &frmQuorvane::mnuRegisterDNS_Click);
+    on(mnuDNServer, &frmQuorvane::mnuDNServer_Click);
+    on(mnuDNSCache, &frmQuorvane::mnuDNSCache_Click);
+    on(mnuPurgeDNS, &frmQuorvane::mnuPurgeDNS_Click);
     connect(StatusBar1, &platform::ui::StatusBar::panelClicked, this, &frmQuorvane::StatusBar1_PanelClick);
 
     // The copy plan.
@@ -505,6 +532,10 @@ bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
         if (item && position.x() >= tvwNodes->visualItemRect(item).left())
             tvwNodes_MouseUp(mouse->button(), mouse->modifiers(), position);
         return false;
+    }
+    if (watched == SampleIndicator && event->type() == QEvent::MouseButtonPress) {
+        SampleIndicator_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        return true;
     }
     if (watched == DestFrame) {
         if (event->type() == QEvent::MouseButtonPress &&

@@ -337,6 +337,34 @@ public:
     void ShowSystemSummaryOnAllNodes();
     void ShowAdapterConfigOnAllNodes();
 
+    // ---- Local network monitors (quorvane/monitors) --------------------------
+    // One sample of the port monitor: the tick of IPMonitor, also called for a
+    // sample at once. A sample asked for while one is being taken follows it.
+    void IPMonitor_Timer();
+    // The stop a sample performs when it finds the monitor switched off.
+    void StopPortMonitor();
+    void UpdatePortTree();
+    void ShowPortReport();
+    void ToggleMonitorTreeView();
+    void mnuNetStatA_Click();
+    void mnuNetstatB_Click();
+    void SampleIndicator_MouseDown(Qt::MouseButton button);
+    void NetView_NodeClick(QTreeWidgetItem* node);
+    void txtLog_Click();
+    void mnuIPTrace_Click();
+    void mnuWhois_Click();
+    void mnuNSLookup_Click();
+    void mnuSince_Click();
+    void mnuHelper_Click();
+    void mnuPerfmon_Click();
+    void mnuNETStats_Click();
+    void mnuWorkStats_Click();
+    void mnuRouting_Click();
+    void mnuRegisterDNS_Click();
+    void mnuDNServer_Click();
+    void mnuDNSCache_Click();
+    void mnuPurgeDNS_Click();
+
     // ---- What the support procedures use of the window (MainForm) -----------
     QWidget* formWidget() override { return this; }
     QString formCaption() const override;

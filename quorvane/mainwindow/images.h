@@ -29,17 +29,27 @@ namespace images {
 
 inline constexpr int imageCount = 24;
 
-// Names for the numbers the copy plan and the network tree use.
+// Names for the numbers the copy plan, the network tree and the port monitor use.
 enum Number : int {
     Failure = 1,
     HandledFile = 2,
     Domain = 3,
     AvailableNode = 4,
     SelectedNode = 5,
+    BulbIdle = 6,
+    BulbSampling = 7,
+    BulbPaused = 8,
     Busy = 8,
     DragNodes = 9,
     DragOverList = 10,
     NetworkRoot = 11,
+    PortProtocol = 12,
+    PortState = 13,
+    RemoteEndpoint = 14,
+    Executable = 15,
+    ProcessOrModule = 16,
+    LocalEndpoint = 17,
+    Modules = 18,
     Folder = 19,
     FolderExpanded = 20,
     DropRefused = 22,

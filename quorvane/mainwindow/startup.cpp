@@ -22,6 +22,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
@@ -74,10 +75,8 @@ void frmQuorvane::Form_Load()
     s.LocalUserName = GetWindowsUserName();
     s.LocalOSVersion = versionLine(ShellPipe(QStringLiteral("ver ")));
 
-    // The executables monitor needs a netstat that names the executables: a
-    // version line that names XP says so, and so does this system's netstat.
-    mnuNetstatB->setEnabled(s.LocalOSVersion.contains(QLatin1String("XP")) ||
-                            platform::capabilities::netstatNamesExecutables());
+    mnuNetstatB->setEnabled(
+        portmonitor::ExecutablesModeAvailable(s.LocalOSVersion, platform::capabilities::netstatNamesExecutables()));
 
     txtLog->setRightMargin(65535);
     txtLog->setText(QString());

@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
 #include <QTreeWidgetItem>
 #include <array>
 #include <vector>
+
+#include "platform/core/statescope.h"
 
 namespace platform::ui {
 class BalloonTip;
@@ -83,6 +86,14 @@ struct State {
     QString PortMonitorOutput;
     bool MonitorView = false;
     QString SelectedIPAddress;
+    // A port-monitor sample is being taken; a sample asked for meanwhile
+    // waits for it and follows at once.
+    bool SampleInProgress = false;
+    bool SampleRequested = false;
+    // The end of the latest sample in the history log: what others write to
+    // the log while the monitor runs stands after it and stays when the next
+    // sample replaces it.
+    QTextCursor SampleEnd;
     QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
     qint64 SourceCount = 0;      // sources in the copy plan
     bool CopyPathDragging = false;
@@ -118,22 +129,14 @@ struct State {
     QString UnfinishedCopy;
 };
 
-// The program's one record. It must have been installed by a StateScope.
-State& state();
-
 // Installs a fresh record for its lifetime (main() and each test own one):
 // this is the reset that gives a clean program.
-class StateScope {
-public:
-    StateScope();
-    ~StateScope();
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-    State& get() { return state_; }
+using StateScope = platform::StateScope<State>;
 
-private:
-    State state_;
-    State* previous_;
-};
+// The program's one record. It must have been installed by a StateScope.
+inline State& state()
+{
+    return StateScope::installed();
+}
 
 }  // namespace modQuorvane

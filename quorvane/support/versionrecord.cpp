@@ -82,7 +82,7 @@ ExecutableInfo GetExecutableInfo(const QString& path)
     const std::optional<platform::versioninfo::FixedFileInfo> info =
         local.ok() ? platform::versioninfo::read(local.path) : std::nullopt;
     if (!info) {
-        modQuorvane::Box(QStringLiteral("Can't get Executable Type for:\r\n\r\n") + cleaned.toLower() +
+        modQuorvane::Box(QStringLiteral("Can't get Executable Type for:\r\n\r\n") + cleaned +
                              QStringLiteral("\r\n\r\n"),
                          platform::ui::msg::Exclamation, modQuorvane::FormCaption());
         return {};

@@ -16,6 +16,7 @@
 #include "platform/ui/doevents.h"
 #include "quorvane/nodetools/core/wmireports.h"
 #include "quorvane/support/modquorvane.h"
+#include "support/noviewer.h"
 
 namespace {
 
@@ -378,10 +379,15 @@ TEST_F(NodeToolsTest, AReportFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)
     EXPECT_EQ(status(), "Ready.");
 }
 
-TEST_F(NodeToolsTest, WithLogMonitoringOnAViewerThatCannotBeFoundSwitchesItOff)
+TEST_F(NodeToolsTest, WithLogMonitoringOnAViewerThatCannotStartSwitchesItOff)
 {
+    // The viewer lies beside the program; here it fails to start.
+    ASSERT_TRUE(waitUntilNoViewerRuns()) << "another viewer keeps running";
+    processes.answerWith([](const platform::process::Request&) {
+        return platform::process::Started{false, -1, QStringLiteral("cannot run")};
+    });
     form->mnuCreateLogs->setChecked(true);
-    dialogs.message("Log Monitoring will be disabled.");
+    dialogs.message("Can't start: ");
     onAllSelected({"\\\\EMPTY"}, form->mnuUsers);
     EXPECT_FALSE(form->mnuCreateLogs->isChecked());
     EXPECT_EQ(fileLines("Quorvane_USERS.log").size(), 12);

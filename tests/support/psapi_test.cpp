@@ -42,7 +42,10 @@ TEST_F(ProcessTest, ModulesOfAProcessGoUnderACountItem)
     EXPECT_EQ(count->text(0), QLocale::system().toString(modules.size()) + QStringLiteral(" Modules"));
     EXPECT_EQ(tree->image(count), 18);
     EXPECT_EQ(platform::ui::TreeView::tag(count).toString(), QStringLiteral("NEW"));
-    // The executable itself gets no item of its own.
+    // The module items come when the count item is opened; the executable
+    // itself gets no item of its own.
+    EXPECT_EQ(count->childCount(), 0);
+    count->setExpanded(true);
     ASSERT_EQ(count->childCount(), modules.size() - 1);
     bool found = false;
     for (int i = 0; i < count->childCount(); ++i) {
@@ -72,9 +75,10 @@ TEST_F(ProcessTest, TheProjectsExecutablesCarryTheirVersion)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
-TEST_F(ProcessTest, AFileWithoutAVersionWarnsWithItsPathInSmallLetters)
+TEST_F(ProcessTest, AFileWithoutAVersionWarnsWithItsPathAsItIs)
 {
-    dialogs.message(QStringLiteral("Can't get Executable Type for:\r\n\r\nz:\\bin\\sh\r\n\r\n"), platform::ui::msg::OK,
+    // Letter case matters in this system's paths: the path keeps its case.
+    dialogs.message(QStringLiteral("Can't get Executable Type for:\r\n\r\nZ:\\BIN\\SH\r\n\r\n"), platform::ui::msg::OK,
                     QStringLiteral("Quorvane"), platform::ui::msg::Exclamation);
     const VersionInfo::ExecutableInfo info = VersionInfo::GetExecutableInfo(QStringLiteral("Z:\\BIN\\SH"));
     EXPECT_TRUE(info.FileVersion.isEmpty());

@@ -1,4 +1,5 @@
 #include "platform/ui/richtextbox.h"
+#include "platform/ui/logtextbox.h"
 
 #include <QFile>
 #include <QImage>
@@ -13,7 +14,19 @@ using namespace platform::ui;
 
 namespace {
 
-class RichTextBoxTest : public ::testing::Test {
+// The format the getters report for a range of characters.
+struct Seen {
+    QColor color;
+    bool bold;
+    bool italic;
+    bool underline;
+    double size;
+    QString font;
+};
+
+// The behaviours both text boxes share, tested on each.
+template <class Box>
+class TextBoxTest : public ::testing::Test {
 protected:
     // Writes at the end of the text, as a log does.
     void append(const QString& text)
@@ -23,14 +36,6 @@ protected:
     }
 
     // The format the getters report for the characters [start, start + length).
-    struct Seen {
-        QColor color;
-        bool bold;
-        bool italic;
-        bool underline;
-        double size;
-        QString font;
-    };
     Seen formatAt(int start, int length)
     {
         box.setSelStart(start);
@@ -39,26 +44,31 @@ protected:
                 box.selFontName()};
     }
 
-    RichTextBox box;
+    Box box;
 };
+using Boxes = ::testing::Types<RichTextBox, LogTextBox>;
+TYPED_TEST_SUITE(TextBoxTest, Boxes);
 
-TEST_F(RichTextBoxTest, TextWrittenAfterSettingTheInsertionFormatCarriesIt)
+class RichTextBoxTest : public TextBoxTest<RichTextBox> {};
+class LogTextBoxTest : public TextBoxTest<LogTextBox> {};
+
+TYPED_TEST(TextBoxTest, TextWrittenAfterSettingTheInsertionFormatCarriesIt)
 {
-    append("plain ");
-    box.setSelStart(box.textLength());
-    box.setSelColor(Qt::red);
-    box.setSelBold(true);
-    EXPECT_EQ(box.selColor(), QColor(Qt::red));  // the insertion format, nothing selected
-    EXPECT_TRUE(box.selBold());
-    box.setSelText("ALARM");
-    box.setSelColor(Qt::black);
-    box.setSelBold(false);
-    box.setSelText(" ok");
-    EXPECT_EQ(box.text(), "plain ALARM ok");
+    this->append("plain ");
+    this->box.setSelStart(this->box.textLength());
+    this->box.setSelColor(Qt::red);
+    this->box.setSelBold(true);
+    EXPECT_EQ(this->box.selColor(), QColor(Qt::red));  // the insertion format, nothing selected
+    EXPECT_TRUE(this->box.selBold());
+    this->box.setSelText("ALARM");
+    this->box.setSelColor(Qt::black);
+    this->box.setSelBold(false);
+    this->box.setSelText(" ok");
+    EXPECT_EQ(this->box.text(), "plain ALARM ok");
 
-    const Seen plain = formatAt(0, 5);
-    const Seen alarm = formatAt(6, 5);
-    const Seen ok = formatAt(12, 2);
+    const Seen plain = this->formatAt(0, 5);
+    const Seen alarm = this->formatAt(6, 5);
+    const Seen ok = this->formatAt(12, 2);
     EXPECT_NE(plain.color, QColor(Qt::red));
     EXPECT_FALSE(plain.bold);
     EXPECT_EQ(alarm.color, QColor(Qt::red));
@@ -67,28 +77,28 @@ TEST_F(RichTextBoxTest, TextWrittenAfterSettingTheInsertionFormatCarriesIt)
     EXPECT_FALSE(ok.bold);
 }
 
-TEST_F(RichTextBoxTest, SettingFormatWithoutSelectionChangesNoText)
+TYPED_TEST(TextBoxTest, SettingFormatWithoutSelectionChangesNoText)
 {
-    append("abc");
-    box.setSelStart(1);
-    box.setSelItalic(true);
-    box.setSelUnderline(true);
-    box.setSelFontSize(20);
-    EXPECT_TRUE(box.selItalic());
-    EXPECT_DOUBLE_EQ(box.selFontSize(), 20);
-    const Seen whole = formatAt(0, 3);
+    this->append("abc");
+    this->box.setSelStart(1);
+    this->box.setSelItalic(true);
+    this->box.setSelUnderline(true);
+    this->box.setSelFontSize(20);
+    EXPECT_TRUE(this->box.selItalic());
+    EXPECT_DOUBLE_EQ(this->box.selFontSize(), 20);
+    const Seen whole = this->formatAt(0, 3);
     EXPECT_FALSE(whole.italic);
     EXPECT_FALSE(whole.underline);
     EXPECT_NE(whole.size, 20);
 }
 
-TEST_F(RichTextBoxTest, TheInsertionPointTakesTheFormatOfTheCharacterBeforeIt)
+TYPED_TEST(TextBoxTest, TheInsertionPointTakesTheFormatOfTheCharacterBeforeIt)
 {
-    box.setSelColor(Qt::red);
-    append("r");
-    box.setSelColor(Qt::blue);
-    box.setSelText("b");  // "rb": red then blue
-    ASSERT_EQ(box.text(), "rb");
+    this->box.setSelColor(Qt::red);
+    this->append("r");
+    this->box.setSelColor(Qt::blue);
+    this->box.setSelText("b");  // "rb": red then blue
+    ASSERT_EQ(this->box.text(), "rb");
 
     const struct {
         int position;
@@ -100,43 +110,43 @@ TEST_F(RichTextBoxTest, TheInsertionPointTakesTheFormatOfTheCharacterBeforeIt)
         {99, Qt::blue}, // beyond the end: the end
     };
     for (const auto& c : cases) {
-        box.setSelStart(c.position);
-        EXPECT_EQ(box.selLength(), 0);
-        EXPECT_EQ(box.selColor(), c.expected) << "at " << c.position;
+        this->box.setSelStart(c.position);
+        EXPECT_EQ(this->box.selLength(), 0);
+        EXPECT_EQ(this->box.selColor(), c.expected) << "at " << c.position;
     }
 
     // Writing in the middle takes the format of the character before.
-    box.setSelStart(1);
-    box.setSelText("x");
-    EXPECT_EQ(box.text(), "rxb");
-    EXPECT_EQ(formatAt(1, 1).color, QColor(Qt::red));
+    this->box.setSelStart(1);
+    this->box.setSelText("x");
+    EXPECT_EQ(this->box.text(), "rxb");
+    EXPECT_EQ(this->formatAt(1, 1).color, QColor(Qt::red));
 }
 
-TEST_F(RichTextBoxTest, AnEmptyBoxKeepsItsInsertionFormat)
+TYPED_TEST(TextBoxTest, AnEmptyBoxKeepsItsInsertionFormat)
 {
-    box.setSelColor(Qt::darkGreen);
-    box.setSelFontName("Monospace");
-    box.setSelStart(0);
-    EXPECT_EQ(box.selColor(), QColor(Qt::darkGreen));
-    box.setSelText("first");
-    const Seen first = formatAt(0, 5);
+    this->box.setSelColor(Qt::darkGreen);
+    this->box.setSelFontName("Monospace");
+    this->box.setSelStart(0);
+    EXPECT_EQ(this->box.selColor(), QColor(Qt::darkGreen));
+    this->box.setSelText("first");
+    const Seen first = this->formatAt(0, 5);
     EXPECT_EQ(first.color, QColor(Qt::darkGreen));
     EXPECT_EQ(first.font, "Monospace");
 }
 
-TEST_F(RichTextBoxTest, FormatSettersChangeTheSelectedTextOnly)
+TYPED_TEST(TextBoxTest, FormatSettersChangeTheSelectedTextOnly)
 {
-    append("one two three");
-    box.setSelStart(4);
-    box.setSelLength(3);
-    EXPECT_EQ(box.selText(), "two");
-    box.setSelBold(true);
-    box.setSelItalic(true);
-    box.setSelUnderline(true);
-    box.setSelColor(QColor(0, 0, 200));
-    box.setSelFontSize(18);
-    box.setSelFontName("Serif");
-    EXPECT_EQ(box.selText(), "two");  // the selection stays
+    this->append("one two three");
+    this->box.setSelStart(4);
+    this->box.setSelLength(3);
+    EXPECT_EQ(this->box.selText(), "two");
+    this->box.setSelBold(true);
+    this->box.setSelItalic(true);
+    this->box.setSelUnderline(true);
+    this->box.setSelColor(QColor(0, 0, 200));
+    this->box.setSelFontSize(18);
+    this->box.setSelFontName("Serif");
+    EXPECT_EQ(this->box.selText(), "two");  // the selection stays
 
     const struct {
         int start;
@@ -144,7 +154,7 @@ TEST_F(RichTextBoxTest, FormatSettersChangeTheSelectedTextOnly)
         bool changed;
     } cases[] = {{0, 4, false}, {4, 3, true}, {5, 1, true}, {7, 6, false}};
     for (const auto& c : cases) {
-        const Seen seen = formatAt(c.start, c.length);
+        const Seen seen = this->formatAt(c.start, c.length);
         EXPECT_EQ(seen.bold, c.changed) << c.start;
         EXPECT_EQ(seen.italic, c.changed) << c.start;
         EXPECT_EQ(seen.underline, c.changed) << c.start;
@@ -154,41 +164,41 @@ TEST_F(RichTextBoxTest, FormatSettersChangeTheSelectedTextOnly)
     }
 }
 
-TEST_F(RichTextBoxTest, SelTextReplacesTheSelection)
+TYPED_TEST(TextBoxTest, SelTextReplacesTheSelection)
 {
-    append("abcdef");
-    box.setSelStart(2);
-    box.setSelLength(2);
-    box.setSelText("XYZ");
-    EXPECT_EQ(box.text(), "abXYZef");
-    EXPECT_EQ(box.selStart(), 5);
-    EXPECT_EQ(box.selLength(), 0);
-    box.setSelStart(5);
-    box.setSelLength(100);  // clipped at the end
-    EXPECT_EQ(box.selText(), "ef");
+    this->append("abcdef");
+    this->box.setSelStart(2);
+    this->box.setSelLength(2);
+    this->box.setSelText("XYZ");
+    EXPECT_EQ(this->box.text(), "abXYZef");
+    EXPECT_EQ(this->box.selStart(), 5);
+    EXPECT_EQ(this->box.selLength(), 0);
+    this->box.setSelStart(5);
+    this->box.setSelLength(100);  // clipped at the end
+    EXPECT_EQ(this->box.selText(), "ef");
 }
 
-TEST_F(RichTextBoxTest, LineBreaksCountOneCharacter)
+TYPED_TEST(TextBoxTest, LineBreaksCountOneCharacter)
 {
-    box.setText("first\r\nsecond\rthird\nfourth");
-    EXPECT_EQ(box.text(), "first\nsecond\nthird\nfourth");
-    EXPECT_EQ(box.textLength(), 25);
-    EXPECT_EQ(box.selStart(), 0);
-    box.setSelStart(6);
-    box.setSelLength(6);
-    EXPECT_EQ(box.selText(), "second");
-    box.setSelStart(5);
-    box.setSelLength(8);
-    EXPECT_EQ(box.selText(), "\nsecond\n");
-    append("\r\nfifth");
-    EXPECT_EQ(box.text(), "first\nsecond\nthird\nfourth\nfifth");
-    box.setText("");
-    EXPECT_EQ(box.textLength(), 0);
+    this->box.setText("first\r\nsecond\rthird\nfourth");
+    EXPECT_EQ(this->box.text(), "first\nsecond\nthird\nfourth");
+    EXPECT_EQ(this->box.textLength(), 25);
+    EXPECT_EQ(this->box.selStart(), 0);
+    this->box.setSelStart(6);
+    this->box.setSelLength(6);
+    EXPECT_EQ(this->box.selText(), "second");
+    this->box.setSelStart(5);
+    this->box.setSelLength(8);
+    EXPECT_EQ(this->box.selText(), "\nsecond\n");
+    this->append("\r\nfifth");
+    EXPECT_EQ(this->box.text(), "first\nsecond\nthird\nfourth\nfifth");
+    this->box.setText("");
+    EXPECT_EQ(this->box.textLength(), 0);
 }
 
-TEST_F(RichTextBoxTest, FindSearchesTheRangeAndSelectsTheHit)
+TYPED_TEST(TextBoxTest, FindSearchesTheRangeAndSelectsTheHit)
 {
-    box.setText("Copy started\nERROR on NODE1\nerror on NODE2\nCopy ended");
+    this->box.setText("Copy started\nERROR on NODE1\nerror on NODE2\nCopy ended");
     const struct {
         const char* what;
         int start;
@@ -208,32 +218,32 @@ TEST_F(RichTextBoxTest, FindSearchesTheRangeAndSelectsTheHit)
         {"Copy", 60, -1, false, -1},
     };
     for (const auto& c : cases) {
-        box.setSelStart(3);
-        const int found = box.find(c.what, c.start, c.end, c.matchCase);
+        this->box.setSelStart(3);
+        const int found = this->box.find(c.what, c.start, c.end, c.matchCase);
         EXPECT_EQ(found, c.expected) << c.what << " from " << c.start;
         if (c.expected >= 0) {
-            EXPECT_EQ(box.selStart(), c.expected);
-            EXPECT_EQ(box.selText().compare(c.what, Qt::CaseInsensitive), 0) << c.what;
+            EXPECT_EQ(this->box.selStart(), c.expected);
+            EXPECT_EQ(this->box.selText().compare(c.what, Qt::CaseInsensitive), 0) << c.what;
         } else {
-            EXPECT_EQ(box.selStart(), 3);  // the selection is left alone
-            EXPECT_EQ(box.selLength(), 0);
+            EXPECT_EQ(this->box.selStart(), 3);  // the selection is left alone
+            EXPECT_EQ(this->box.selLength(), 0);
         }
     }
 }
 
-TEST_F(RichTextBoxTest, LineFromCharCountsParagraphsWithoutWrapping)
+TYPED_TEST(TextBoxTest, LineFromCharCountsParagraphsWithoutWrapping)
 {
-    box.setRightMargin(65535);
-    box.resize(200, 200);
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    box.setText("zero\n" + QString(500, 'x') + "\ntwo\n\nfour");
+    this->box.setRightMargin(65535);
+    this->box.resize(200, 200);
+    this->box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&this->box));
+    this->box.setText("zero\n" + QString(500, 'x') + "\ntwo\n\nfour");
     const struct {
         int position;
         int line;
     } cases[] = {{0, 0}, {4, 0}, {5, 1}, {400, 1}, {506, 2}, {509, 2}, {510, 3}, {511, 4}, {515, 4}, {999, 4}};
     for (const auto& c : cases)
-        EXPECT_EQ(box.lineFromChar(c.position), c.line) << "at " << c.position;
+        EXPECT_EQ(this->box.lineFromChar(c.position), c.line) << "at " << c.position;
 }
 
 TEST_F(RichTextBoxTest, LineFromCharCountsWrappedLines)
@@ -276,14 +286,14 @@ TEST_F(RichTextBoxTest, RightMarginSetsTheWrapping)
     }
 }
 
-TEST_F(RichTextBoxTest, BackColourPaintsTheViewport)
+TYPED_TEST(TextBoxTest, BackColourPaintsTheViewport)
 {
-    box.resize(100, 60);
-    box.setBackColor(QColor(10, 40, 90));
-    EXPECT_EQ(box.backColor(), QColor(10, 40, 90));
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    const QImage image = box.viewport()->grab().toImage();
+    this->box.resize(100, 60);
+    this->box.setBackColor(QColor(10, 40, 90));
+    EXPECT_EQ(this->box.backColor(), QColor(10, 40, 90));
+    this->box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&this->box));
+    const QImage image = this->box.viewport()->grab().toImage();
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(10, 40, 90));
 }
 
@@ -331,6 +341,30 @@ TEST_F(RichTextBoxTest, SaveRtfWritesTheFileOrReportsWhy)
 
     EXPECT_FALSE(box.saveRtf(dir.filePath("missing/folder/log.rtf"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(LogTextBoxTest, ALargeRightMarginKeepsLinesWhole)
+{
+    box.setRightMargin(65535);
+    EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::NoWrap);
+    box.setRightMargin(0);
+    EXPECT_EQ(box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_FALSE(box.isUndoRedoEnabled());
+}
+
+TEST_F(LogTextBoxTest, StruckThroughTextIsReported)
+{
+    box.setSelStrikeThru(true);
+    append("gone");
+    box.setSelStart(box.textLength());
+    box.setSelStrikeThru(false);
+    box.setSelText(" kept");
+    box.setSelStart(0);
+    box.setSelLength(4);
+    EXPECT_TRUE(box.selStrikeThru());
+    box.setSelStart(5);
+    box.setSelLength(4);
+    EXPECT_FALSE(box.selStrikeThru());
 }
 
 }  // namespace

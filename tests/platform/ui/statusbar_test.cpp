@@ -34,6 +34,25 @@ TEST_F(StatusBarTest, HeightFollowsTheFont)
     EXPECT_EQ(bar.minimumHeight(), bar.maximumHeight());
 }
 
+TEST_F(StatusBarTest, AHiddenPanelTakesNoRoom)
+{
+    const int spring = bar.addPanel(Sizing::Spring, 0, 720, Qt::AlignLeft, Bevel::Inset);
+    const int fixed = bar.addPanel(Sizing::Fixed, 1440, 0, Qt::AlignLeft, Bevel::Inset);
+    const int last = bar.addPanel(Sizing::Fixed, 720, 0, Qt::AlignLeft, Bevel::Inset);
+    const int springShown = widthOf(spring);
+    const int lastLeft = bar.panelLabel(last)->x();
+
+    bar.setPanelVisible(fixed, false);
+    EXPECT_FALSE(bar.panelVisible(fixed));
+    EXPECT_FALSE(bar.panelLabel(fixed)->isVisible());
+    EXPECT_GT(widthOf(spring), springShown);
+    EXPECT_EQ(bar.panelLabel(last)->x(), lastLeft);  // the spring took its room
+
+    bar.setPanelVisible(fixed, true);
+    EXPECT_TRUE(bar.panelLabel(fixed)->isVisible());
+    EXPECT_EQ(widthOf(spring), springShown);
+}
+
 TEST_F(StatusBarTest, FixedContentsAndSpringPanelsShareTheWidth)
 {
     const int fixed = bar.addPanel(Sizing::Fixed, 1440, 0, Qt::AlignLeft, Bevel::Inset);

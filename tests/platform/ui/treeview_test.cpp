@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include "platform/ui/imagelist.h"
@@ -160,6 +161,39 @@ TEST(TreeItems, TagBoldAndColoursAreTheItemsOwn)
     EXPECT_FALSE(TreeView::bold(item));
     tree.setTreeBackColor(Qt::darkCyan);
     EXPECT_EQ(tree.treeBackColor(), QColor(Qt::darkCyan));
+}
+
+TEST(TreeItems, AnItemPreparedBeforeItEntersChangesNothingAfterwards)
+{
+    TreeView tree;
+    QTreeWidgetItem* parent = tree.addNode(nullptr, "p", "parent");
+    tree.setChildrenSorted(parent, true);
+    QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(tree.model(), &QAbstractItemModel::rowsInserted);
+    QTreeWidgetItem* seenInPrepare = nullptr;
+    QTreeWidgetItem* item = tree.addNode(parent, "k", "text", 1, 2, [&](QTreeWidgetItem* added) {
+        seenInPrepare = added;
+        EXPECT_EQ(added->treeWidget(), nullptr);  // not in the tree yet
+        TreeView::setTag(added, QString("NEW"));
+        TreeView::setBold(added, true);
+        TreeView::setForeColor(added, Qt::blue);
+    });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(seenInPrepare, item);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(TreeView::key(item), "k");
+    EXPECT_EQ(TreeView::tag(item).toString(), "NEW");
+    EXPECT_TRUE(TreeView::bold(item));
+    EXPECT_EQ(TreeView::foreColor(item), QColor(Qt::blue));
+    EXPECT_EQ(tree.image(item), 1);
+    EXPECT_EQ(tree.selectedImage(item), 2);
+    EXPECT_EQ(tree.index(item), 2);
+
+    // A refused item is never prepared.
+    bool prepared = false;
+    EXPECT_EQ(tree.addNode(parent, "k", "again", 0, 0, [&](QTreeWidgetItem*) { prepared = true; }), nullptr);
+    EXPECT_FALSE(prepared);
 }
 
 // Images: 1 red, 2 green, 3 blue, 4 yellow.

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <csignal>
 
+#include "../noviewer.h"
 #include "../supportfixture.h"
 #include "common/eventturns.h"
 #include "common/processrecorder.h"
@@ -21,14 +22,22 @@ namespace {
 
 class HandOverTest : public SupportTest {
 protected:
-    void SetUp() override { stopViewers(); }
+    void SetUp() override
+    {
+        stopViewers();
+        ASSERT_TRUE(waitUntilNoViewerRuns()) << "another viewer keeps running";
+    }
     void TearDown() override { stopViewers(); }
 
-    // Asks every running stand-in to end, and waits until it has.
+    // Asks every running stand-in (the viewer beside this test, not another
+    // viewer of this user) to end, and waits until it has.
     void stopViewers()
     {
-        for (qint64 pid = FindProcessId(QStringLiteral("Pellicor.exe")); pid > 0;
-             pid = FindProcessId(QStringLiteral("Pellicor.exe"))) {
+        const QString standIn = QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor");
+        for (const qint64 pid : platform::process::processIds()) {
+            const std::optional<QStringList> modules = platform::process::modules(pid);
+            if (!modules || modules->isEmpty() || modules->first() != standIn)
+                continue;
             TempWorld::writeFile(qEnvironmentVariable("QUORVANE_APPDATA") + QLatin1Char('/') + QString::number(pid) +
                                      QStringLiteral(".stop"),
                                  {});

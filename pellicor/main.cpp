@@ -1,0 +1,26 @@
+// Pellicor: a real-time log viewer, one window per followed file.
+#include <QApplication>
+
+#include "pellicor/viewer/mditarvik.h"
+#include "pellicor/viewer/state.h"
+#include "platform/core/settings.h"
+#include "platform/core/termination.h"
+
+int main(int argc, char** argv)
+{
+    platform::settings::makePathsAbsolute();
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Pellicor"));
+
+    // The program-wide state lives before the frame and after it.
+    modTarvik::StateScope state;
+    MDITarvik frame;
+    // Asked to end by the system: the frame closes in order, asking nothing.
+    platform::TerminationWatch termination;
+    QObject::connect(&termination, &platform::TerminationWatch::requested, &frame, &MDITarvik::endSession);
+    // The start-up yields: a request to end may have closed the frame before
+    // the event loop runs, when quitting would no longer reach it.
+    if (!frame.MDIForm_Load(QCoreApplication::arguments().mid(1)) || frame.hasClosed())
+        return 0;
+    return app.exec();
+}

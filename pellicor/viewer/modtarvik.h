@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+class QMenuBar;
+class QWidget;
+
+// Procedures every window of the viewer uses: the menu colours and the texts
+// of its status panels.
+namespace modTarvik {
+
+// A colour value (an RGB value or a system colour) as its RGB value; 0 when
+// it cannot be translated.
+std::uint32_t TranslateOleColor(std::uint32_t color);
+// Paints a menu bar (and, with submenus, every menu below it) in a colour value.
+void SetMenuBackColor(QMenuBar* menuBar, std::uint32_t color, bool submenus);
+// The window manager draws the system menu here; it takes no colour of ours.
+void SetSysMenuBackColor(QWidget* window, std::uint32_t color);
+
+// A size as the status panels write it: a signed decimal with a blank in
+// place of the plus sign (" 1024", "-3").
+QString sizeText(qint64 size);
+// A time as the status panels write it: "Tuesday, Mar 4 2008 09:05:07 PM".
+QString panelTime(const QDateTime& time);
+
+}  // namespace modTarvik

@@ -1,0 +1,396 @@
+#include "pellicor/viewer/tailpane.h"
+
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "pellicor/viewer/core/textlimit.h"
+#include "pellicor/viewer/modtarvik.h"
+#include "pellicor/viewer/state.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/doevents.h"
+#include "platform/ui/logtextbox.h"
+#include "platform/ui/statusbar.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/wincolor.h"
+
+namespace {
+
+constexpr int ChildInterval = 750;
+constexpr int FreeStandingInterval = 500;
+constexpr std::uint32_t ChildViewColor = 0xE0E0E0;
+constexpr std::uint32_t DisabledViewColor = 0xFFFFFF;
+constexpr int SystemWindowColor = 5;
+constexpr int RightMarginTwips = 65535;
+constexpr int DesignWidthTwips = 6945;
+constexpr int DesignHeightTwips = 3015;
+constexpr int MinViewWidthTwips = 120;
+constexpr int WideWindowTwips = 11000;
+const QString DisabledMark = QStringLiteral(" (DISABLED)");
+const QString Blanks = QStringLiteral("    ");
+
+// The picture of the filter-activity panel: a lit bulb.
+QPixmap activityPicture()
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(120, 90, 0));
+    painter.setBrush(QColor(255, 220, 40));
+    painter.drawEllipse(QRectF(3, 1, 10, 10));
+    painter.setBrush(QColor(150, 150, 150));
+    painter.drawRect(QRectF(5.5, 11, 5, 4));
+    return picture;
+}
+
+}  // namespace
+
+TailPane::TailPane(Host host, QWidget* captionWindow, QWidget* parent)
+    : QWidget(parent), host_(host), captionWindow_(captionWindow)
+{
+    lstLog = new platform::ui::LogTextBox(this);
+    lstLog->setReadOnly(true);
+    lstLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lstLog->setBackColor(platform::ui::fromWinColor(host == Host::Child ? ChildViewColor
+                                                                        : platform::ui::SystemColorFlag | SystemWindowColor));
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(9.75);
+    lstLog->setFont(font);
+    lstLog->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstLog, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (RightClick)
+            RightClick->popup(lstLog->viewport()->mapToGlobal(at));
+    });
+
+    Poller = new QTimer(this);
+    interval_ = host == Host::Child ? ChildInterval : FreeStandingInterval;
+    Poller->setInterval(interval_);
+    connect(Poller, &QTimer::timeout, this, &TailPane::Poller_Timer);
+
+    using platform::ui::StatusBar;
+    StatusBar1 = new StatusBar(this);
+    StatusBar1->addPanel(StatusBar::Sizing::Contents, 0, 3000, Qt::AlignLeft, StatusBar::Bevel::Inset);
+    StatusBar1->addPanel(StatusBar::Sizing::Spring, 0, 1500, Qt::AlignLeft, StatusBar::Bevel::Inset);
+    StatusBar1->addPanel(StatusBar::Sizing::Fixed, 400, 400, Qt::AlignLeft, StatusBar::Bevel::Inset, activityPicture());
+    StatusBar1->panelLabel(3)->setToolTip(QStringLiteral("Click here to see recent filter activity"));
+    StatusBar1->setPanelVisible(3, false);
+    resize(sizeHint());
+}
+
+QSize TailPane::sizeHint() const
+{
+    return {platform::ui::toPixelsX(DesignWidthTwips), platform::ui::toPixelsY(DesignHeightTwips)};
+}
+
+TailPane::~TailPane() = default;
+
+QString TailPane::statusText(int panel) const
+{
+    return StatusBar1->panelText(panel);
+}
+
+void TailPane::setOwnPollInterval(int ms)
+{
+    interval_ = ms;
+    ownInterval_ = true;
+    Poller->setInterval(std::max(ms, 0));
+}
+
+void TailPane::Form_Load()
+{
+    strShortName = strFileName.mid(std::max(strFileName.lastIndexOf(QLatin1Char('\\')),
+                                            strFileName.lastIndexOf(QLatin1Char('/'))) + 1);
+    file_ = resolveFileName(strFileName);
+    lstLog->setRightMargin(RightMarginTwips);
+    lstLog->setSelStart(0);
+    mSelFontName = QStringLiteral("Courier New");
+    mSelFontSize = 10;
+    mSelBold = false;
+    mSelItalic = false;
+}
+
+void TailPane::Main(bool bSkip)
+{
+    QPointer<TailPane> self(this);
+    platform::ui::setMousePointer(captionWindow_, platform::ui::MousePointer::Hourglass);
+    platform::ui::DoEvents();
+    if (!self)
+        return;
+    if (bUnloading) {
+        platform::ui::setMousePointer(captionWindow_, platform::ui::MousePointer::Default);
+        return;
+    }
+
+    FileError error;
+    if (file_.local.isEmpty())
+        error = FileError{EINVAL, file_.error};
+    else
+        error = follower_.open(file_.local);
+    if (error.failed()) {
+        if (!bUnloading) {
+            const QString lead =
+                host_ == Host::Child ? QStringLiteral("Can't position ") : QStringLiteral("Can't read from ");
+            platform::ui::msgBox(lead + strFileName + QStringLiteral("\r\n") + error.description +
+                                     QStringLiteral("\r\nPolling from this Pellicor will be disabled"),
+                                 platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
+            if (!self)
+                return;
+            enterDisabled(false, error.description);
+        }
+        platform::ui::setMousePointer(captionWindow_, platform::ui::MousePointer::Default);
+        return;
+    }
+
+    lngFileSize = follower_.size();
+    lngTailSize = TailFollower::tailSize(lngFileSize);
+    lngBytesLoaded = 0;
+    if (bSkip || host_ == Host::FreeStanding) {
+        follower_.seekTail();
+        const qint64 skipTo = lngFileSize - lngTailSize;
+        lngBytesLoaded = skipTo > 0 ? 1024 * ((skipTo + 1023) / 1024) : 0;
+        if (follower_.position() > 0)
+            ShowProgress(lngBytesLoaded, lngFileSize);
+    } else {
+        follower_.seekLast(viewTextLimit());
+        lngBytesLoaded = follower_.position();
+    }
+    lngCurrentSize = lngFileSize;
+    lngLastSize = 0;
+
+    // Everything up to the size the load began with; later growth is the first tick's.
+    while (!disabled_ && !bUnloading && follower_.position() < lngFileSize) {
+        const qint64 before = follower_.position();
+        GetData(false);
+        if (!self)
+            return;
+        if (follower_.position() == before)
+            break;
+    }
+    if (bUnloading) {
+        platform::ui::setMousePointer(captionWindow_, platform::ui::MousePointer::Default);
+        return;
+    }
+
+    strStartTime = modTarvik::panelTime(QDateTime::currentDateTime());
+    lstLog->setToolTip(QStringLiteral("Monitor Started On: ") + strStartTime);
+    if (!disabled_)  // a disabled window keeps saying why it stopped
+        StatusBar1->setPanelText(2, QStringLiteral("Monitor Started On: ") + strStartTime);
+    StatusBar1->setPanelText(1, follower_.name() + QStringLiteral(" is ") + modTarvik::sizeText(lngCurrentSize) +
+                                    QStringLiteral(" bytes."));
+    if (!ownInterval_)
+        interval_ = modTarvik::state().PollInterval;
+    Poller->setInterval(std::max(interval_, 0));
+    restartPoller();
+    platform::ui::setMousePointer(captionWindow_, platform::ui::MousePointer::Default);
+}
+
+void TailPane::GetData(bool EnableFilters)
+{
+    strLine.clear();
+    QString text;
+    qint64 bytes = 0;
+    const FileError error = follower_.read(EnableFilters ? TickSlice : LoadSlice, &text, &bytes);
+    if (error.failed()) {
+        if (!bUnloading)
+            failure(QStringLiteral("Can't read from "), error);
+        return;
+    }
+    if (!text.isEmpty()) {
+        strLine = text;
+        qint64 start = 0;
+        qint64 end = 0;
+        append(text, &start, &end);
+        if (EnableFilters)
+            ProcessFilters(start, end);
+    }
+    if (!EnableFilters) {
+        lngBytesLoaded += bytes;
+        ShowProgress(lngBytesLoaded, lngFileSize);
+        platform::ui::DoEvents();
+    }
+}
+
+void TailPane::append(const QString& text, qint64* start, qint64* end)
+{
+    const qint64 limit = viewTextLimit();
+    QString chunk = text;
+    if (chunk.size() > limit) {
+        // More than the view keeps: only the last whole lines that fit.
+        const qsizetype lineEnd = chunk.indexOf(QLatin1Char('\n'), chunk.size() - limit - 1);
+        chunk = lineEnd >= 0 ? chunk.mid(lineEnd + 1) : chunk.right(limit);
+        lstLog->clear();
+    }
+    const qint64 over = lstLog->textLength() + chunk.size() - limit;
+    if (over > 0)
+        dropOldestLines(over);
+
+    lstLog->setSelStart(lstLog->textLength());
+    lstLog->setSelColor(platform::ui::fromWinColor(mSelColor));
+    lstLog->setSelFontName(mSelFontName);
+    lstLog->setSelBold(mSelBold);
+    lstLog->setSelItalic(mSelItalic);
+    lstLog->setSelFontSize(mSelFontSize);
+    lstLog->setSelStrikeThru(mSelStrikeThru);
+    lstLog->setSelUnderline(mSelUnderline);
+    *start = lstLog->textLength();
+    lstLog->setSelText(chunk);
+    *end = lstLog->textLength();
+    lstLog->ensureCursorVisible();
+}
+
+void TailPane::dropOldestLines(qint64 characters)
+{
+    QTextDocument* document = lstLog->document();
+    const int length = lstLog->textLength();
+    if (characters >= length) {
+        lstLog->clear();
+        return;
+    }
+    // The whole lines that hold the first characters.
+    const QTextBlock last = document->findBlock(int(characters - 1));
+    const int cut = std::min(last.position() + last.length(), length);
+    QTextCursor cursor(document);
+    cursor.setPosition(0);
+    cursor.setPosition(cut, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)
+{
+    if (TotalRecords <= 0)
+        return;
+    const double ratio = double(intCurrent) / double(TotalRecords);
+    const double percent = std::min(100.0, 100.0 * ratio);
+    const auto bars = static_cast<qint64>(std::nearbyint(modTarvik::state().ProgressScale * ratio));
+    QString number = QString::number(percent, 'f', 2);
+    if (number.startsWith(QLatin1String("0.")))
+        number.remove(0, 1);
+    StatusBar1->setPanelText(1, number + QStringLiteral("% ") + QString(std::max<qint64>(bars, 0), QLatin1Char('|')));
+    StatusBar1->setPanelText(2, modTarvik::sizeText(lngBytesLoaded) + QStringLiteral(" of ") +
+                                    modTarvik::sizeText(lngFileSize) + QStringLiteral(" bytes."));
+}
+
+void TailPane::Poller_Timer()
+{
+    Poller->stop();
+    if (!catchingUp_)
+        roundStart_.start();
+    FileError error;
+    const TailFollower::Change change = follower_.check(&error);
+    if (error.failed()) {
+        if (!bUnloading)
+            failure(QStringLiteral("Can't access "), error);
+        return;
+    }
+    if (change != TailFollower::Change::None || catchingUp_ || !follower_.atEnd() || !ticked_) {
+        QPointer<TailPane> self(this);
+        GetData(true);
+        if (!self || disabled_ || bUnloading)
+            return;
+        ticked_ = true;
+        catchingUp_ = !follower_.atEnd();
+        lngCurrentSize = follower_.size();
+        QString sizes = follower_.name() + QStringLiteral(" is ") + modTarvik::sizeText(lngCurrentSize) +
+                        QStringLiteral(" bytes.") + Blanks;
+        if (filterRowCount() > 0)
+            sizes += QStringLiteral("Filters Vectored: ") + QString::number(intFiltersVectored) + Blanks;
+        StatusBar1->setPanelText(1, sizes);
+        StatusBar1->setPanelText(2, QStringLiteral("Last Modified: ") + modTarvik::panelTime(follower_.lastModified()) +
+                                        Blanks);
+    }
+    if (follower_.missing())
+        StatusBar1->setPanelText(2, QStringLiteral("Missing: waiting for ") + strFileName +
+                                        QStringLiteral(" to be created again.") + Blanks);
+    lngLastSize = lngCurrentSize;
+    restartPoller();
+}
+
+void TailPane::restartPoller()
+{
+    if (disabled_ || bUnloading)
+        return;
+    if (catchingUp_) {
+        Poller->start(0);  // the rest of a large addition follows at once, after other events
+    } else if (interval_ > 0) {
+        // The next tick an interval after this one began, so that what is
+        // written waits at most one interval to be read.
+        const qint64 spent = roundStart_.isValid() ? roundStart_.elapsed() : 0;
+        Poller->start(int(std::clamp<qint64>(interval_ - spent, 0, interval_)));
+    }
+}
+
+void TailPane::failure(const QString& lead, const FileError& error)
+{
+    QPointer<TailPane> self(this);
+    platform::ui::msgBox(lead + follower_.name() + QStringLiteral(" error: ") + QString::number(error.number) +
+                             QStringLiteral("\r\n") + error.description +
+                             QStringLiteral("\r\nPolling from this Pellicor will be disabled."),
+                         platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
+    if (self)
+        enterDisabled(true, error.description);
+}
+
+void TailPane::enterDisabled(bool disableView, const QString& reason)
+{
+    disabled_ = true;
+    Poller->stop();
+    lstLog->setBackColor(platform::ui::fromWinColor(DisabledViewColor));
+    lstLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (!captionWindow_->windowTitle().endsWith(DisabledMark))
+        captionWindow_->setWindowTitle(captionWindow_->windowTitle() + DisabledMark);
+    if (disableView)
+        lstLog->setEnabled(false);
+    StatusBar1->setPanelText(2, QStringLiteral("Polling stopped: ") + reason);
+}
+
+void TailPane::Form_Resize()
+{
+    using namespace platform::ui;
+    const int innerWidth = toTwipsX(width());
+    const int innerHeight = toTwipsY(height());
+    const int statusHeight = toTwipsY(StatusBar1->height());
+    StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
+    const int viewWidth = std::max(innerWidth, MinViewWidthTwips);
+    const int viewHeight = innerHeight - statusHeight;
+    if (viewHeight >= 0)
+        setTwipsGeometry(lstLog, 0, 0, viewWidth, viewHeight);
+    // A smaller view still shows the caret, which stands after the newest text.
+    lstLog->ensureCursorVisible();
+    modTarvik::state().ProgressScale = innerWidth >= WideWindowTwips ? innerWidth * 0.0125 : innerWidth * 0.0085;
+}
+
+void TailPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void TailPane::Form_Unload()
+{
+    bUnloading = true;
+    Poller->stop();
+    follower_.close();
+}
+
+void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 /*lngEnd*/)
+{
+    // A window has no filter rows yet: no text is matched and no command starts.
+}
+
+qsizetype TailPane::filterRowCount() const
+{
+    return 0;
+}

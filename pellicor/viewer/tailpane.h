@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+#include "pellicor/viewer/core/filename.h"
+#include "pellicor/viewer/core/tailfollower.h"
+
+class QMenu;
+class QTimer;
+
+namespace platform::ui {
+class LogTextBox;
+class StatusBar;
+}  // namespace platform::ui
+
+// What a tail window is, in either of its hosts: the view of the followed
+// file, its poll timer, its status panels, and the steps that load, follow
+// and close the file. The host (a child of the frame, or a free-standing
+// window) owns the pane, gives it its caption and does what differs.
+class TailPane : public QWidget {
+    Q_OBJECT
+public:
+    enum class Host { Child, FreeStanding };
+
+    // captionWindow: the window whose caption the pane marks and whose
+    // caption titles its message boxes.
+    TailPane(Host host, QWidget* captionWindow, QWidget* parent = nullptr);
+    ~TailPane() override;
+
+    // ---- The window's members ----------------------------------------------
+    QString strFileName;             // the followed file, as shown; set before the load
+    QString strLine;                 // the text appended by the last read; "" when none
+    QString strFind;                 // last search text of the find dialog
+    bool FilterFormLoaded = false;   // the filter editor is open
+    bool FindFormLoaded = false;     // the find dialog is open
+    bool bUnloading = false;         // the window is closing: its failures are silent
+    // The format of appended text.
+    std::uint32_t mSelColor = 0;     // a colour value
+    QString mSelFontName;
+    bool mSelBold = false;
+    bool mSelItalic = false;
+    int mSelFontSize = 10;
+    bool mSelStrikeThru = false;
+    bool mSelUnderline = false;
+
+    // ---- Controls -----------------------------------------------------------
+    platform::ui::LogTextBox* lstLog = nullptr;
+    QTimer* Poller = nullptr;
+    platform::ui::StatusBar* StatusBar1 = nullptr;
+    // The popup menu of the view (owned by the host).
+    QMenu* RightClick = nullptr;
+
+    // ---- Operations ---------------------------------------------------------
+    // The load: the short name, the view's margin and caret, the text format.
+    void Form_Load();
+    // The first load: the end of the file (bSkip) or all of it (at most the
+    // view's limit), then the poll timer starts.
+    void Main(bool bSkip);
+    // Reads what was added (at most one slice) and appends it; with
+    // EnableFilters the filters run over it, else the load's progress shows.
+    void GetData(bool EnableFilters);
+    void ShowProgress(qint64 intCurrent, qint64 TotalRecords);
+    // One tick of the poll timer.
+    void Poller_Timer();
+    void Form_Resize();
+    // The close: the dialogs close, the file is released, the timer stops.
+    void Form_Unload();
+
+    // The filters run over the appended range [lngStart, lngEnd) of the view.
+    void ProcessFilters(qint64 lngStart, qint64 lngEnd);
+    qsizetype filterRowCount() const;
+
+    // The poll interval the window's creator gives it; its first load keeps it.
+    void setOwnPollInterval(int ms);
+    int pollInterval() const { return interval_; }
+
+    // The window stopped polling after a failure (its caption is marked).
+    bool isDisabled() const { return disabled_; }
+    QString fileShortName() const { return strShortName; }
+    // The followed file as this machine finds it.
+    const FileName& file() const { return file_; }
+    QString statusText(int panel) const;
+
+    // The most text one tick takes in: more follows in further slices, with
+    // the window's other events between them, so that it stays responsive.
+    static constexpr qint64 TickSlice = 64 << 10;
+    // The amount the first load reads between two progress displays.
+    static constexpr qint64 LoadSlice = 256 << 10;
+
+    // The size the window is made at: 6945 x 3015 twips inside.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void append(const QString& text, qint64* start, qint64* end);
+    void dropOldestLines(qint64 characters);
+    void enterDisabled(bool disableView, const QString& reason);
+    // A failure while following: the message box, then the disabled state
+    // with the view disabled.
+    void failure(const QString& lead, const FileError& error);
+    void restartPoller();
+
+    Host host_;
+    QWidget* captionWindow_;
+    FileName file_;
+    TailFollower follower_;
+    qint64 lngBytesLoaded = 0;
+    qint64 lngFileSize = 0;
+    qint64 lngTailSize = 0;
+    qint64 lngCurrentSize = 0;
+    qint64 lngLastSize = 0;
+    qint64 intFiltersVectored = 0;
+    QString strStartTime;
+    QString strShortName;
+    int interval_ = 0;
+    bool ownInterval_ = false;
+    bool disabled_ = false;
+    bool ticked_ = false;      // the first tick after the first load has run
+    bool catchingUp_ = false;  // the last tick left text to read
+    QElapsedTimer roundStart_;  // when the tick that began the current read began
+};

@@ -1,0 +1,312 @@
+#include "platform/ui/textboxbase.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <type_traits>
+
+#include "platform/ui/twips.h"
+
+namespace platform::ui {
+
+namespace {
+// Windows text ends lines with CR LF or CR; here each is one line break.
+QString normalizedBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+}  // namespace
+
+template <class Editor>
+TextBoxBase<Editor>::TextBoxBase(QWidget* parent) : Editor(parent)
+{
+    this->setUndoRedoEnabled(false);
+}
+
+template <class Editor>
+QString TextBoxBase<Editor>::text() const { return this->toPlainText(); }
+
+template <class Editor>
+void TextBoxBase<Editor>::setText(const QString& text)
+{
+    QTextCursor cursor(this->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(normalizedBreaks(text), insertFormat_);
+    cursor.setPosition(0);
+    this->setTextCursor(cursor);
+}
+
+template <class Editor>
+int TextBoxBase<Editor>::textLength() const { return this->document()->characterCount() - 1; }
+
+template <class Editor>
+int TextBoxBase<Editor>::selStart() const { return this->textCursor().selectionStart(); }
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelStart(int position)
+{
+    position = std::clamp(position, 0, textLength());
+    QTextCursor cursor = this->textCursor();
+    cursor.setPosition(position);
+    this->setTextCursor(cursor);
+    if (textLength() > 0)
+        insertFormat_ = formatOfChar(position > 0 ? position - 1 : 0);
+}
+
+template <class Editor>
+int TextBoxBase<Editor>::selLength() const
+{
+    const QTextCursor cursor = this->textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelLength(int length)
+{
+    QTextCursor cursor = this->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = std::clamp(start + std::max(length, 0), start, textLength());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    this->setTextCursor(cursor);
+    if (end > start)
+        insertFormat_ = formatOfChar(start);
+}
+
+template <class Editor>
+QString TextBoxBase<Editor>::selText() const
+{
+    QString text = this->textCursor().selectedText();
+    // As text() gives it: paragraph and line separators as "\n".
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+        else if (c == QChar::Nbsp)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelText(const QString& text)
+{
+    QTextCursor cursor = this->textCursor();
+    cursor.insertText(normalizedBreaks(text), insertFormat_);
+    this->setTextCursor(cursor);
+}
+
+template <class Editor>
+QTextCharFormat TextBoxBase<Editor>::formatOfChar(int position) const
+{
+    const int length = textLength();
+    if (length == 0)
+        return insertFormat_;
+    position = std::clamp(position, 0, length - 1);
+    const QTextBlock block = this->document()->findBlock(position);
+    if (position >= block.position() + block.length() - 1) {
+        // A paragraph end: its format is the character format of the paragraph it opens.
+        const QTextBlock next = block.next();
+        return next.isValid() ? next.charFormat() : block.charFormat();
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (position >= fragment.position() && position < fragment.position() + fragment.length()) {
+            QTextCharFormat format = fragment.charFormat();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            return format;
+        }
+    }
+    return block.charFormat();
+}
+
+template <class Editor>
+QTextCharFormat TextBoxBase<Editor>::reportedFormat() const
+{
+    const QTextCursor cursor = this->textCursor();
+    return cursor.hasSelection() ? formatOfChar(cursor.selectionStart()) : insertFormat_;
+}
+
+template <class Editor>
+QFont TextBoxBase<Editor>::effectiveFont(const QTextCharFormat& format) const
+{
+    return format.font().resolve(this->document()->defaultFont());
+}
+
+template <class Editor>
+void TextBoxBase<Editor>::applyFormat(const QTextCharFormat& change)
+{
+    insertFormat_.merge(change);
+    QTextCursor cursor = this->textCursor();
+    if (cursor.hasSelection())
+        cursor.mergeCharFormat(change);
+}
+
+template <class Editor>
+QString TextBoxBase<Editor>::selFontName() const { return effectiveFont(reportedFormat()).family(); }
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelFontName(const QString& name)
+{
+    QTextCharFormat change;
+    change.setFontFamilies({name});
+    applyFormat(change);
+}
+
+template <class Editor>
+double TextBoxBase<Editor>::selFontSize() const
+{
+    const QFont font = effectiveFont(reportedFormat());
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    return font.pixelSize() * 72.0 / this->logicalDpiY();
+}
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelFontSize(double points)
+{
+    if (points <= 0)
+        return;
+    QTextCharFormat change;
+    change.setFontPointSize(points);
+    applyFormat(change);
+}
+
+template <class Editor>
+QColor TextBoxBase<Editor>::selColor() const
+{
+    const QBrush brush = reportedFormat().foreground();
+    return brush.style() != Qt::NoBrush ? brush.color() : this->palette().color(QPalette::Text);
+}
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelColor(const QColor& color)
+{
+    QTextCharFormat change;
+    change.setForeground(color);
+    applyFormat(change);
+}
+
+template <class Editor>
+bool TextBoxBase<Editor>::selBold() const { return effectiveFont(reportedFormat()).bold(); }
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelBold(bool on)
+{
+    QTextCharFormat change;
+    change.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    applyFormat(change);
+}
+
+template <class Editor>
+bool TextBoxBase<Editor>::selItalic() const { return effectiveFont(reportedFormat()).italic(); }
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelItalic(bool on)
+{
+    QTextCharFormat change;
+    change.setFontItalic(on);
+    applyFormat(change);
+}
+
+template <class Editor>
+bool TextBoxBase<Editor>::selUnderline() const { return effectiveFont(reportedFormat()).underline(); }
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelUnderline(bool on)
+{
+    QTextCharFormat change;
+    change.setFontUnderline(on);
+    applyFormat(change);
+}
+
+template <class Editor>
+bool TextBoxBase<Editor>::selStrikeThru() const { return effectiveFont(reportedFormat()).strikeOut(); }
+
+template <class Editor>
+void TextBoxBase<Editor>::setSelStrikeThru(bool on)
+{
+    QTextCharFormat change;
+    change.setFontStrikeOut(on);
+    applyFormat(change);
+}
+
+template <class Editor>
+int TextBoxBase<Editor>::find(const QString& what, int start, int end, bool matchCase)
+{
+    const int length = textLength();
+    if (end < 0 || end > length)
+        end = length;
+    start = std::max(start, 0);
+    if (what.isEmpty() || start >= end)
+        return -1;
+    const QTextCursor hit =
+        this->document()->find(what, start, matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags());
+    if (hit.isNull() || hit.selectionEnd() > end)
+        return -1;
+    this->setTextCursor(hit);
+    insertFormat_ = formatOfChar(hit.selectionStart());
+    return hit.selectionStart();
+}
+
+template <class Editor>
+int TextBoxBase<Editor>::lineFromChar(int position) const
+{
+    position = std::clamp(position, 0, textLength());
+    const QTextBlock target = this->document()->findBlock(position);
+    if (!target.isValid())
+        return 0;
+    // Lays the text out up to this paragraph, so that its lines are known;
+    // the layout keeps no running line numbers, so the lines before are counted.
+    this->document()->documentLayout()->blockBoundingRect(target);
+    int line = 0;
+    for (QTextBlock block = this->document()->begin(); block.isValid() && block != target; block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        line += layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
+    }
+    const QTextLayout* layout = target.layout();
+    if (layout && layout->lineCount() > 0) {
+        const QTextLine textLine = layout->lineForTextPosition(position - target.position());
+        if (textLine.isValid())
+            line += textLine.lineNumber();
+    }
+    return line;
+}
+
+template <class Editor>
+void TextBoxBase<Editor>::setRightMargin(int twips)
+{
+    if constexpr (std::is_same_v<Editor, QTextEdit>) {
+        if (2LL * twips >= 65535) {
+            this->setLineWrapMode(QTextEdit::NoWrap);
+        } else if (twips <= 0) {
+            this->setLineWrapMode(QTextEdit::WidgetWidth);  // 0: wrap at the box's edge
+        } else {
+            this->setLineWrapMode(QTextEdit::FixedPixelWidth);
+            this->setLineWrapColumnOrWidth(toPixelsX(twips));
+        }
+    } else {
+        // A plain editor wraps at its edge or not at all.
+        this->setLineWrapMode(2LL * twips >= 65535 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    }
+}
+
+template <class Editor>
+void TextBoxBase<Editor>::setBackColor(const QColor& color)
+{
+    QPalette p = this->palette();
+    p.setColor(QPalette::Base, color);
+    this->setPalette(p);
+}
+
+template <class Editor>
+QColor TextBoxBase<Editor>::backColor() const { return this->palette().color(QPalette::Base); }
+
+template class TextBoxBase<QTextEdit>;
+template class TextBoxBase<QPlainTextEdit>;
+
+}  // namespace platform::ui

@@ -1,0 +1,131 @@
+// Clicks on the monitor tree: group items open and close, a remote endpoint
+// offers the IP popup, a process or module shows its file's properties, a
+// local endpoint shows since when it is in its state.
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include "platform/ui/treeview.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/mainwindow/images.h"
+#include "quorvane/monitors/netstat/endpoint.h"
+#include "quorvane/monitors/porttree.h"
+#include "quorvane/monitors/properties.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/psapi.h"
+
+using namespace modQuorvane;
+using namespace portmonitor;
+using platform::ui::TreeView;
+
+namespace {
+
+void toggle(QTreeWidgetItem* node)
+{
+    node->setExpanded(!node->isExpanded());
+}
+
+// The executable's name of an executable item's text: up to its first "]",
+// without brackets.
+QString executableName(const QString& text)
+{
+    QString name = text.left(text.indexOf(QLatin1Char(']')) + 1);
+    name.remove(QLatin1Char('['));
+    name.remove(QLatin1Char(']'));
+    return name;
+}
+
+// A process or module; an error description when the click fails.
+QString processClick(frmQuorvane& form, QTreeWidgetItem* node)
+{
+    QTreeWidgetItem* parent = node->parent();
+    if (!parent)
+        return QStringLiteral("The item has no process above it.");
+    QString pidText;
+    QString path;
+    QString name;
+    if (form.NetView->image(parent) == images::Modules) {
+        // A module: the process is two levels up, the path in the key after the first "|".
+        QTreeWidgetItem* process = parent->parent();
+        if (!process)
+            return QStringLiteral("The module has no process above it.");
+        pidText = process->text(0);
+        const QString key = TreeView::key(node);
+        path = key.mid(key.indexOf(QLatin1Char('|')) + 1);
+        name = process->parent() ? executableName(process->parent()->text(0)) : QString();
+    } else {
+        name = executableName(parent->text(0));
+        if (name.trimmed().toUpper() == QLatin1String("SYSTEM"))
+            return ShowLocalSystem(form, name);
+        pidText = node->text(0);
+    }
+    qint64 pid = 0;
+    if (!ProcessIdOf(pidText, &pid))
+        return QStringLiteral("Not a process identifier: ") + pidText;
+    if (path.isEmpty())
+        path = mPSAPI::FindExeName(pid);
+    if (path.isEmpty()) {
+        ShowProcessGone(form, QString::number(pid), name);
+        return {};
+    }
+    return ShowFileProperties(form, pid, path);
+}
+
+}  // namespace
+
+void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    modQuorvane::State& s = state();
+    QString failure;
+    switch (NetView->image(node)) {
+    case images::PortProtocol:
+    case images::PortState:
+    case images::Executable:
+        toggle(node);
+        return;
+    case images::RemoteEndpoint: {
+        // The address before the port; a count after the endpoint does not count.
+        const QString endpoint = node->text(0).section(QLatin1Char(' '), 0, 0);
+        if (!endpoint.contains(QLatin1Char(':'))) {
+            failure = QStringLiteral("Not an address and port: ") + endpoint;
+            break;
+        }
+        const QString address = EndpointHost(endpoint);
+        if (address != QLatin1String("*") && !address.isEmpty()) {
+            s.SelectedIPAddress = address;
+            mnuIPTrace->setText(QStringLiteral("Trace Route to ") + address);
+            mnuWhois->setText(QStringLiteral("Whois ") + address);
+            mnuNSLookup->setText(QStringLiteral("Lookup ") + address);
+            for (QAction* item : {mnuWhois, mnuNSLookup, mnuIPTrace, sepIP1, sepIP2})
+                item->setVisible(true);
+            mnuSince->setVisible(false);
+            mnuIPopup->exec(QCursor::pos());
+        }
+        node->setSelected(false);
+        return;
+    }
+    case images::ProcessOrModule:
+        failure = processClick(*this, node);
+        if (failure.isEmpty())
+            node->setSelected(false);
+        break;
+    case images::LocalEndpoint: {
+        node->setSelected(false);
+        const QString key = TreeView::key(node);
+        mnuSince->setText(node->text(0) + QStringLiteral("  ") + key.mid(key.lastIndexOf(QLatin1Char('|')) + 1));
+        mnuSince->setVisible(true);
+        for (QAction* item : {mnuWhois, mnuNSLookup, mnuIPTrace, sepIP1, sepIP2})
+            item->setVisible(false);
+        mnuIPopup->exec(QCursor::pos());
+        return;
+    }
+    default:
+        toggle(node);
+        node->setSelected(false);
+        return;
+    }
+    if (!failure.isEmpty())
+        WriteHistory(QStringLiteral("NetView_NodeClick: ") + failure, true, ErrorColor);
+}

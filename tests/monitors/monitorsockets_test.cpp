@@ -1,0 +1,174 @@
+// The port monitor on this machine's real sockets: a helper process opens
+// and closes TCP and UDP listeners and connections on loopback (IPv4 and
+// IPv6), and the monitor reads them through the real "wincmd netstat".
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "monitorfixture.h"
+#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/modquorvane.h"
+#include "sockethelperprocess.h"
+
+using namespace portmonitor;
+using platform::ui::TreeView;
+
+namespace {
+
+class MonitorSocketsTest : public MonitorTest {
+protected:
+    // The row of the port table with a local and a foreign address, or nullptr.
+    const PortRow* rowOf(const QString& local, const QString& foreign = {})
+    {
+        for (const PortRow& row : state().PortTable)
+            if (row[LocalAddress] == local && (foreign.isEmpty() || row[ForeignAddress] == foreign))
+                return &row;
+        return nullptr;
+    }
+
+    // The local endpoint item under a parent key, or nullptr.
+    QTreeWidgetItem* endpoint(const QString& parentKey, const QString& local) const
+    {
+        QTreeWidgetItem* parent = form->NetView->node(parentKey);
+        for (int i = 0; parent && i < parent->childCount(); ++i)
+            if (parent->child(i)->text(0) == local && form->NetView->image(parent->child(i)) == images::LocalEndpoint)
+                return parent->child(i);
+        return nullptr;
+    }
+
+    static QString v4(quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    static QString v6(quint16 port) { return QStringLiteral("[::1]:%1").arg(port); }
+
+    void sample()
+    {
+        form->IPMonitor_Timer();
+        ASSERT_TRUE(state().MonitorRunning);
+    }
+};
+
+TEST_F(MonitorSocketsTest, BoundPortsShowNewChangedAndClosedSockets)
+{
+    SocketHelperProcess helper({QStringLiteral("tcp4-listen"), QStringLiteral("tcp6-listen"), QStringLiteral("udp4"),
+                                QStringLiteral("udp6"), QStringLiteral("tcp4-pair"), QStringLiteral("tcp6-pair")});
+    ASSERT_TRUE(helper.ready());
+    const quint16 listen4 = helper.ports(0)[0];
+    const quint16 listen6 = helper.ports(1)[0];
+    const quint16 udp4 = helper.ports(2)[0];
+    const quint16 udp6 = helper.ports(3)[0];
+    const QList<quint16> pair4 = helper.ports(4);  // listener, client, accepted end
+    const QList<quint16> pair6 = helper.ports(5);
+
+    form->mnuNetStatA->trigger();
+
+    // The port table.
+    ASSERT_NE(rowOf(v4(listen4)), nullptr);
+    EXPECT_EQ(*rowOf(v4(listen4)), (PortRow{QStringLiteral("TCP"), v4(listen4), QStringLiteral("0.0.0.0:0"),
+                                           QStringLiteral("LISTENING"), {}, {}}));
+    ASSERT_NE(rowOf(v6(listen6)), nullptr);
+    EXPECT_EQ((*rowOf(v6(listen6)))[ForeignAddress], QStringLiteral("[::]:0"));
+    ASSERT_NE(rowOf(v4(pair4[1]), v4(pair4[0])), nullptr);
+    EXPECT_EQ((*rowOf(v4(pair4[1]), v4(pair4[0])))[portmonitor::State], QStringLiteral("ESTABLISHED"));
+    ASSERT_NE(rowOf(v4(udp4)), nullptr);
+    EXPECT_EQ((*rowOf(v4(udp4)))[ForeignAddress], QStringLiteral("*:*"));
+
+    // The tree, with IPv4 and IPv6 side by side.
+    const QString udpBound = QStringLiteral("UDPBOUND*:*");
+    EXPECT_NE(endpoint(QStringLiteral("TCPLISTENING0.0.0.0:0"), v4(listen4)), nullptr);
+    EXPECT_NE(endpoint(QStringLiteral("TCPLISTENING[::]:0"), v6(listen6)), nullptr);
+    EXPECT_NE(endpoint(udpBound, v4(udp4)), nullptr);
+    EXPECT_NE(endpoint(udpBound, v6(udp6)), nullptr);
+    EXPECT_NE(endpoint(QStringLiteral("TCPESTABLISHED") + v4(pair4[0]), v4(pair4[1])), nullptr);
+    EXPECT_NE(endpoint(QStringLiteral("TCPESTABLISHED") + v6(pair6[1]), v6(pair6[0])), nullptr);
+    const QString kept = TreeView::key(endpoint(udpBound, v6(udp6)));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Found ")));
+
+    // Closed: a listener and a connection. The client closed first, so its end
+    // waits in TIME_WAIT: the same endpoint in a new state.
+    ASSERT_TRUE(helper.close(0));
+    ASSERT_TRUE(helper.close(4));
+    // New: sockets of a second helper.
+    SocketHelperProcess more({QStringLiteral("tcp4-listen"), QStringLiteral("udp6")});
+    ASSERT_TRUE(more.ready());
+    sample();
+
+    EXPECT_EQ(rowOf(v4(listen4)), nullptr);
+    EXPECT_EQ(endpoint(QStringLiteral("TCPLISTENING0.0.0.0:0"), v4(listen4)), nullptr);
+    EXPECT_EQ(endpoint(QStringLiteral("TCPESTABLISHED") + v4(pair4[0]), v4(pair4[1])), nullptr);
+    EXPECT_EQ(form->NetView->node(QStringLiteral("TCPESTABLISHED") + v4(pair4[0])), nullptr);  // pruned
+    QTreeWidgetItem* waiting = endpoint(QStringLiteral("TCPTIME_WAIT") + v4(pair4[0]), v4(pair4[1]));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(TreeView::key(waiting).contains(QStringLiteral("|TIME_WAIT since: ")));
+    EXPECT_NE(endpoint(QStringLiteral("TCPLISTENING0.0.0.0:0"), v4(more.ports(0)[0])), nullptr);
+    EXPECT_NE(endpoint(udpBound, v6(more.ports(1)[0])), nullptr);
+    // What stayed open keeps its item and first-seen time.
+    ASSERT_NE(endpoint(udpBound, v6(udp6)), nullptr);
+    EXPECT_EQ(TreeView::key(endpoint(udpBound, v6(udp6))), kept);
+}
+
+TEST_F(MonitorSocketsTest, ExecutablesShowTheHelperWithItsProcess)
+{
+    SocketHelperProcess helper({QStringLiteral("tcp4-pair"), QStringLiteral("tcp6-pair")});
+    ASSERT_TRUE(helper.ready());
+    const QList<quint16> pair4 = helper.ports(0);
+    const QString pid = QString::number(helper.pid());
+
+    form->mnuNetstatB->trigger();
+    const PortRow* row = rowOf(v4(pair4[1]), v4(pair4[0]));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(*row, (PortRow{QStringLiteral("TCP"), v4(pair4[1]), v4(pair4[0]), QStringLiteral("ESTABLISHED"), pid,
+                             QStringLiteral("[sockethelper]")}));
+
+    const QString executable = QStringLiteral("TCPESTABLISHED") + v4(pair4[0]) + QStringLiteral("[sockethelper]");
+    QTreeWidgetItem* process = form->NetView->node(executable + pid);
+    ASSERT_NE(process, nullptr);
+    EXPECT_NE(endpoint(executable + pid, v4(pair4[1])), nullptr);
+    bool modules = false;
+    for (int i = 0; i < process->childCount(); ++i)
+        modules |= form->NetView->image(process->child(i)) == images::Modules;
+    EXPECT_TRUE(modules);
+
+    // A click on the process: its file has no version record.
+    dialogs.message(QStringLiteral("Can't get Executable Type for:"), platform::ui::msg::OK);
+    dialogs.message(QStringLiteral("Process ID:        \t\t") + pid, platform::ui::msg::OK,
+                    QStringLiteral("sockethelper properties"));
+    clickItem(process);
+
+    // The connection closed: its branch goes.
+    ASSERT_TRUE(helper.close(0));
+    sample();
+    EXPECT_TRUE(status().endsWith(QStringLiteral(" Active IP Executables.")));
+    EXPECT_EQ(form->NetView->node(executable + pid), nullptr);
+    EXPECT_EQ(form->NetView->node(executable), nullptr);
+}
+
+TEST_F(MonitorSocketsTest, TheReportViewListsTheSocketsWithLinks)
+{
+    SocketHelperProcess helper({QStringLiteral("tcp6-pair")});
+    ASSERT_TRUE(helper.ready());
+    const QList<quint16> pair = helper.ports(0);
+
+    form->mnuNetstatB->trigger();
+    clickLog(QStringLiteral("Show_Report_View"), 4);
+    ASSERT_FALSE(state().MonitorView);
+    const QString line = v6(pair[1]).leftJustified(20) + QStringLiteral("\t") + v6(pair[0]) + QStringLiteral(" ");
+    EXPECT_TRUE(history().contains(line)) << history().toStdString();
+    EXPECT_TRUE(history().contains(QStringLiteral("\t") + QString::number(helper.pid()).leftJustified(5) +
+                                   QStringLiteral("\t[sockethelper]   \n") + line));
+
+    QStringList captions;
+    answerPopup(&captions, form->mnuIPTrace);
+    clickLog(QStringLiteral("\t") + v6(pair[0]) + QStringLiteral(" "), 4);
+    EXPECT_EQ(captions.value(0), QStringLiteral("Trace Route to ::1"));
+    const QList<platform::process::Request> consoles = processes.requests(platform::process::Kind::Console);
+    ASSERT_EQ(consoles.size(), 1);
+    EXPECT_EQ(consoles[0].arguments.mid(4), (QStringList{QStringLiteral("tracert"), QStringLiteral("::1")}));
+
+    // The link on this helper's row (other tests may run helpers of their own).
+    dialogs.message(QStringLiteral("Can't get Executable Type for:"), platform::ui::msg::OK);
+    dialogs.message(QStringLiteral("Process ID:        \t\t") + QString::number(helper.pid()), platform::ui::msg::OK,
+                    QStringLiteral("sockethelper properties"));
+    const QString field = QString::number(helper.pid()).leftJustified(5) + QStringLiteral("\t");
+    clickLog(field + QStringLiteral("[sockethelper]"), int(field.size()) + 3);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The viewer as a process, driven as a user or Quorvane drives it: its
+// command line, its control file and its end.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "common/tempworld.h"
+#include "viewerprocess.h"
+
+using namespace viewerprocess;
+
+namespace {
+
+class ViewerProcessTest : public ::testing::Test {
+protected:
+    ~ViewerProcessTest() override
+    {
+        for (QProcess* viewer : viewers_) {
+            if (viewer->state() != QProcess::NotRunning) {
+                viewer->kill();
+                viewer->waitForFinished();
+            }
+            delete viewer;
+        }
+    }
+
+    // Starts the viewer with arguments and waits until its control file exists.
+    QProcess& start(const QStringList& arguments)
+    {
+        auto* viewer = new QProcess;
+        viewers_.append(viewer);
+        viewer->setProcessChannelMode(QProcess::ForwardedChannels);
+        viewer->start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), arguments);
+        EXPECT_TRUE(viewer->waitForStarted());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(controlFile(*viewer)); }, 30000));
+        return *viewer;
+    }
+
+    QString controlFile(const QProcess& viewer) const
+    {
+        return world.appData() + QStringLiteral("/%1.control").arg(viewer.processId());
+    }
+    QString local(const QString& name) const { return world.root() + QLatin1Char('/') + name; }
+
+    void send(const QProcess& viewer, const QStringList& steps)
+    {
+        QProcess writer;
+        writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tail_writer"),
+                     QStringList{controlFile(viewer)} + steps);
+        ASSERT_TRUE(writer.waitForFinished());
+        ASSERT_EQ(writer.exitCode(), 0);
+    }
+    static QString line(const QString& text) { return QStringLiteral("append:") + QString::fromLatin1(text.toUtf8().toHex()); }
+
+    TempWorld world;
+
+private:
+    QList<QProcess*> viewers_;
+};
+
+}  // namespace
+
+TEST_F(ViewerProcessTest, TheFileOnTheCommandLineIsFollowedAndTheControlFileGoesAtTheEnd)
+{
+    TempWorld::writeFile(local("app log.txt"), "hello\r\n");
+    TempWorld::writeFile(world.appData() + QStringLiteral("/Pellicor.FIRST"), {});
+    QProcess& viewer = start({QStringLiteral("/POLL=100"), local("app log.txt")});
+    EXPECT_TRUE(holdsOpen(viewer.processId(), local("app log.txt")));
+    // The first-run marker is gone once the start-up is done.
+    EXPECT_FALSE(QFileInfo::exists(world.appData() + QStringLiteral("/Pellicor.FIRST")));
+
+    const QString control = controlFile(viewer);
+    ASSERT_TRUE(terminate(viewer));
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(control));
+}
+
+TEST_F(ViewerProcessTest, FilesHandedOverByASenderAreFollowed)
+{
+    // Polls far apart from the pause between the two pieces of one path.
+    QProcess& viewer = start({QStringLiteral("/POLL=250")});
+    for (const char* name : {"one.log", "two.log", "three.log", "four.log", "five.log"})
+        TempWorld::writeFile(local(QString::fromLatin1(name)), name);
+    const auto windows = [&](const char* name) { return QStringLiteral("Z:") + local(QString::fromLatin1(name)).replace('/', '\\'); };
+    // One path; two in one write; one written in two pieces; one without a line end.
+    send(viewer, {line(windows("one.log") + QStringLiteral("\r\n")),
+                  line(windows("two.log") + QStringLiteral("\r\n") + windows("three.log") + QStringLiteral("\r\n")),
+                  line(windows("four.log").left(8)), QStringLiteral("sleep:5"),
+                  line(windows("four.log").mid(8) + QStringLiteral("\r\n")), QStringLiteral("sleep:300"),
+                  line(windows("five.log"))});
+    for (const char* name : {"one.log", "two.log", "three.log", "four.log", "five.log"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(holdsOpen(viewer.processId(), local(QString::fromLatin1(name))));
+    }
+    ASSERT_TRUE(terminate(viewer));
+    EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+TEST_F(ViewerProcessTest, AViewerAskedToEndDuringItsStartUpEndsAndLeavesNoControlFile)
+{
+    TempWorld::writeFile(local("a.log"), "a\r\n");
+    // Asked at once, a little later, and the moment its control file appears
+    // (its start-up still yields then, before its event loop runs).
+    for (const int delayMs : {0, 50, 200, -1, -1, -1}) {
+        SCOPED_TRACE(delayMs);
+        QProcess viewer;
+        viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), {local("a.log")});
+        ASSERT_TRUE(viewer.waitForStarted());
+        if (delayMs >= 0) {
+            QTest::qWait(delayMs);
+        } else {
+            QDeadlineTimer deadline(30000);
+            while (!QFileInfo::exists(controlFile(viewer)) && !deadline.hasExpired())
+                QThread::usleep(200);
+        }
+        EXPECT_TRUE(terminate(viewer));
+        EXPECT_TRUE(QDir(world.appData()).entryList({QStringLiteral("*.control")}, QDir::Files).isEmpty());
+    }
+}
+
+TEST_F(ViewerProcessTest, TwoViewersHaveAControlFileEach)
+{
+    QProcess& first = start({});
+    QProcess& second = start({});
+    EXPECT_NE(controlFile(first), controlFile(second));
+    EXPECT_TRUE(QFileInfo::exists(controlFile(first)));
+    TempWorld::writeFile(local("mine.log"), "x");
+    send(second, {line(QStringLiteral("Z:") + local("mine.log").replace('/', '\\') + QStringLiteral("\r\n"))});
+    EXPECT_TRUE(holdsOpen(second.processId(), local("mine.log")));
+    EXPECT_FALSE(openFiles(first.processId()).contains(QFileInfo(local("mine.log")).canonicalFilePath()));
+    ASSERT_TRUE(terminate(first));
+    ASSERT_TRUE(terminate(second));
+}

@@ -1,0 +1,148 @@
+// Following a file that a writer process changes as loggers do: the view
+// holds exactly the file's text, each line once, in order.
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include "pellicor/viewer/modtarvik.h"
+#include "platform/core/envguard.h"
+#include "pellicorfixture.h"
+
+namespace {
+
+class FollowTest : public PellicorTest {
+protected:
+    void SetUp() override
+    {
+        TempWorld::writeFile(log, {});
+        window = open(log);
+        ASSERT_TRUE(window);
+    }
+
+    bool shows(const QString& expected)
+    {
+        const bool ok = waitFor([&] { return text(window) == expected; });
+        EXPECT_EQ(text(window), expected);
+        return ok;
+    }
+
+    QString log = local("app.log");
+    frmTarvik* window = nullptr;
+};
+
+QString lines(int count, const QString& prefix)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += prefix + QString::number(i) + QLatin1Char('\n');
+    return text;
+}
+
+}  // namespace
+
+TEST_F(FollowTest, BurstsPartialLinesAndSplitCharactersAreShownOnceAndWhole)
+{
+    // Pauses longer than the poll interval between pieces, so that reads
+    // end inside a line, inside a character and between CR and LF.
+    write(log, {QStringLiteral("append:") + hex("first\r\nsecond\r\npart"), QStringLiteral("sleep:80"),
+                QStringLiteral("append:") + hex("ial caf\xC3"), QStringLiteral("sleep:80"),
+                QStringLiteral("append:") + hex("\xA9 \xE2\x82"), QStringLiteral("sleep:80"),
+                QStringLiteral("append:") + hex("\xAC\r"), QStringLiteral("sleep:80"),
+                QStringLiteral("append:") + hex("\nbad \xFF byte\r\n"), QStringLiteral("lines:500:burst ")});
+    EXPECT_TRUE(shows(QStringLiteral("first\nsecond\npartial caf") + QChar(0xE9) + QStringLiteral(" ") + QChar(0x20AC) +
+                      QStringLiteral("\nbad ") + QChar(0xFFFD) + QStringLiteral(" byte\n") + lines(500, QStringLiteral("burst "))));
+    EXPECT_TRUE(waitFor([&] {
+        return panel(window, 1).startsWith(QStringLiteral("app.log is ") + modTarvik::sizeText(QFileInfo(log).size()) +
+                                           QStringLiteral(" bytes."));
+    }));
+}
+
+TEST_F(FollowTest, EveryLineOfASteadyWriterIsShownInOrder)
+{
+    write(log, {QStringLiteral("rate:3000:1500:steady ")});
+    EXPECT_TRUE(shows(lines(3000, QStringLiteral("steady "))));
+}
+
+TEST_F(FollowTest, ATruncatedFileIsFollowedFromItsStart)
+{
+    write(log, {QStringLiteral("append:") + hex("one\r\ntwo\r\nthree\r\n")});
+    ASSERT_TRUE(shows(QStringLiteral("one\ntwo\nthree\n")));
+    write(log, {QStringLiteral("truncate:0"), QStringLiteral("append:") + hex("after\r\n")});
+    EXPECT_TRUE(shows(QStringLiteral("one\ntwo\nthree\nafter\n")));
+    write(log, {QStringLiteral("append:") + hex("more\r\n")});
+    EXPECT_TRUE(shows(QStringLiteral("one\ntwo\nthree\nafter\nmore\n")));
+}
+
+TEST_F(FollowTest, ARotatedFileIsReadToItsEndAndTheNewFileFromItsStart)
+{
+    write(log, {QStringLiteral("append:") + hex("old\r\n")});
+    ASSERT_TRUE(shows(QStringLiteral("old\n")));
+    write(log, {QStringLiteral("append:") + hex("last of old\r\n"), QStringLiteral("rename:") + log + QStringLiteral(".1"),
+                QStringLiteral("sleep:100"), QStringLiteral("create:") + hex("new\r\n"), QStringLiteral("sleep:60"),
+                QStringLiteral("append:") + hex("newer\r\n")});
+    EXPECT_TRUE(shows(QStringLiteral("old\nlast of old\nnew\nnewer\n")));
+    EXPECT_FALSE(window->pane()->isDisabled());
+}
+
+TEST_F(FollowTest, AWindowWaitsForAFileThatIsGone)
+{
+    write(log, {QStringLiteral("append:") + hex("here\r\n")});
+    ASSERT_TRUE(shows(QStringLiteral("here\n")));
+    QFile::remove(log);
+    ASSERT_TRUE(waitFor([&] { return panel(window, 2).startsWith(QStringLiteral("Missing: waiting for ")); }));
+    EXPECT_TRUE(window->pane()->Poller->isActive());
+    write(log, {QStringLiteral("create:") + hex("back\r\n")});
+    EXPECT_TRUE(shows(QStringLiteral("here\nback\n")));
+    EXPECT_TRUE(panel(window, 2).startsWith(QStringLiteral("Last Modified: ")));
+}
+
+TEST_F(FollowTest, AReplacedFileIsFollowedFromItsStart)
+{
+    write(log, {QStringLiteral("append:") + hex("before\r\n")});
+    ASSERT_TRUE(shows(QStringLiteral("before\n")));
+    write(log, {QStringLiteral("replace:") + hex("replaced\r\n"), QStringLiteral("sleep:60"),
+                QStringLiteral("append:") + hex("grows\r\n")});
+    EXPECT_TRUE(shows(QStringLiteral("before\nreplaced\ngrows\n")));
+}
+
+TEST_F(FollowTest, ADisabledWindowShowsNoLaterGrowth)
+{
+    write(log, {QStringLiteral("append:") + hex("seen\r\n")});
+    ASSERT_TRUE(shows(QStringLiteral("seen\n")));
+    QFile::remove(log);
+    const QString fifo = log;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    dialogs.message(QStringLiteral("Can't read from app.log error: 22"));
+    ASSERT_TRUE(waitFor([&] { return window->pane()->isDisabled(); }));
+    QFile::remove(fifo);
+    write(log, {QStringLiteral("create:") + hex("unseen\r\n")});
+    QTest::qWait(5 * Poll);
+    EXPECT_EQ(text(window), QStringLiteral("seen\n"));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" (DISABLED)")));
+}
+
+TEST_F(FollowTest, TheViewKeepsTheLastWholeLinesWithinItsLimit)
+{
+    EnvGuard env;
+    env.set("PELLICOR_TEXT_LIMIT", "1024");
+    // 100 lines of 11 bytes ("line 0001\r\n"): the last 1024 bytes, from the first whole line there.
+    QByteArray content;
+    for (int i = 1; i <= 100; ++i)
+        content += "line " + QByteArray::number(i).rightJustified(4, '0') + "\r\n";
+    TempWorld::writeFile(local("big.log"), content);
+    frmTarvik* whole = open(local("big.log"), false);
+    const QString expected = QString::fromLatin1(content.mid(content.indexOf('\n', content.size() - 1024) + 1))
+                                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(text(whole), expected);
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("line 0008\n")));
+    EXPECT_LE(whole->pane()->lstLog->textLength(), 1024);
+
+    // Growing, it drops its oldest whole lines.
+    write(local("big.log"), {QStringLiteral("lines:30:added ")});
+    const QString added = lines(30, QStringLiteral("added "));
+    ASSERT_TRUE(waitFor([&] { return text(whole).endsWith(added); }));
+    EXPECT_LE(whole->pane()->lstLog->textLength(), 1024);
+    EXPECT_TRUE(text(whole).startsWith(QStringLiteral("line ")));
+    EXPECT_TRUE((expected + added).endsWith(text(whole)));
+}
