@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include "platform/ui/treeview.h"
 #include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/mainwindow/images.h"
+#include "quorvane/monitors/monitorui.h"
 
 using platform::ui::msg::Cancel;
 using platform::ui::msg::No;
@@ -88,7 +91,23 @@ protected:
     int count(const QString& text, const QString& part) const { return int(text.count(part)); }
     // The history log's text with its line breaks as the entries wrote them.
     QString log() const { return history().replace("\n", "\r\n"); }
+
+    int batchRuns() const { return int(processes.requests(platform::process::Kind::Batch).size()); }
+    // The port monitor is off, and nothing of it is left running.
+    void expectMonitorOff()
+    {
+        EXPECT_FALSE(state().MonitorRunning);
+        EXPECT_FALSE(state().MonitorView);
+        EXPECT_FALSE(form->mnuNetStatA->isChecked());
+        EXPECT_FALSE(form->mnuNetstatB->isChecked());
+        EXPECT_TRUE(form->SampleIndicator->isHidden());
+        EXPECT_TRUE(form->NetView->isHidden());
+        EXPECT_FALSE(form->IPMonitor->isActive());
+        EXPECT_FALSE(state().SampleInProgress);
+    }
 };
+
+const QString MonitorOff = QStringLiteral("Local IP Port Monitoring is OFF.");
 
 TEST_F(StartCopyTest, StartCopiesThePlanToEveryNodeAndRestoresTheWindow)
 {
@@ -256,6 +275,164 @@ TEST_F(StartCopyTest, AbortStopsTheRunAndStartWaitsUntilItHasReturned)
     EXPECT_TRUE(QFileInfo::exists(share(boreas) + "/Apps/1.txt"));
     EXPECT_EQ(count(copyLog(), "\tStarted on: "), 2);
     EXPECT_TRUE(state().CopyRunComplete);
+}
+
+// Abort while the run waits for the console's mkdir: the command goes on and
+// makes the folder, but the source under way is not copied.
+TEST_F(StartCopyTest, AbortWhileMkdirRunsStopsBeforeTheCopy)
+{
+    const QString a = source("a.txt", "alpha");
+    add(atlas, "\\C$\\Apps\\", a);
+    add(boreas, "\\C$\\Apps\\", a);
+
+    bool aborted = false;
+    start([&] {
+        if (aborted || !state().CopyRunning || !state().PendingShellJob)
+            return;
+        aborted = true;
+        QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
+    });
+
+    ASSERT_TRUE(aborted);
+    EXPECT_TRUE(QFileInfo(share(atlas) + "/Apps").isDir());
+    EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share(boreas) + "/Apps"));
+    EXPECT_TRUE(copyLog().contains("CREATED FOLDER: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\t*** COPY CANCELLED ***\r\n"))
+        << copyLog().toStdString();
+    EXPECT_TRUE(copyLog().contains("\tCopied 0 source bytes (0 files)\r\n"));
+    EXPECT_FALSE(log().contains("Success."));
+    EXPECT_EQ(images(sourceItem(atlas, "\\C$\\Apps\\", a)), "8/8");
+    EXPECT_EQ(images(folderItem(atlas, "\\C$\\Apps\\")), "8/8");
+    EXPECT_FALSE(state().CopyRunComplete);
+    EXPECT_TRUE(form->cmdGO->isEnabled());
+}
+
+// Start stops a running port monitor without a word, also when the delete
+// confirmation is answered No, and no sample follows.
+TEST_F(StartCopyTest, StartStopsARunningPortMonitorWithoutAnEntry)
+{
+    add(atlas, "\\C$\\Apps\\", source("a.txt", "alpha"));
+    QDir().mkpath(share(atlas) + "/Apps");  // no mkdir: a batch run would be a sample
+    struct Case {
+        const char* what;
+        bool deleteMode;
+        const char* summary;  // the run's, if it took place
+    } cases[] = {
+        {"a copy run", false, "Copied 5 source bytes (1 files)"},
+        {"a delete run answered No", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (form->mnuDeleteSrc->isChecked() != c.deleteMode)
+            form->mnuDeleteSrc->trigger();
+        form->mnuNetStatA->trigger();
+        ASSERT_TRUE(state().MonitorRunning);
+        ASSERT_TRUE(form->IPMonitor->isActive());
+        // A timer left on would take a sample at every turn of the run.
+        form->IPMonitor->setInterval(1);
+        const int batches = batchRuns();
+        if (c.deleteMode)
+            dialogs.message("Are you SURE you want to DELETE", No);
+
+        start();
+
+        expectMonitorOff();
+        EXPECT_EQ(batchRuns(), batches);
+        EXPECT_FALSE(history().contains(MonitorOff));
+        EXPECT_TRUE(history().contains(" Bound IP Ports on "));  // the last sample stays
+        if (c.summary)
+            EXPECT_TRUE(history().contains(c.summary));
+        EXPECT_TRUE(form->DestFrame->isEnabled());
+        EXPECT_TRUE(form->cmdGO->isEnabled());
+        EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/a.txt"), "alpha");
+    }
+
+    // The monitor starts again as before.
+    form->mnuNetStatA->trigger();
+    EXPECT_TRUE(state().MonitorRunning);
+    EXPECT_TRUE(form->IPMonitor->isActive());
+    EXPECT_FALSE(form->SampleIndicator->isHidden());
+}
+
+// Start clicked while a sample waits for netstat: the run waits for the
+// shell pipe in its turn (mkdir), and the sample then ends with the logged
+// stop, after the run's entries.
+TEST_F(StartCopyTest, StartDuringASampleRunsAfterItsCommandAndTheSampleStopsTheMonitor)
+{
+    add(atlas, "\\C$\\Apps\\", source("a.txt", "alpha"));
+    form->mnuNetStatA->trigger();
+    ASSERT_TRUE(state().MonitorRunning);
+
+    bool clicked = false;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (clicked || !state().SampleInProgress || !state().PendingShellJob)
+            return;
+        clicked = true;
+        QTest::mouseClick(form->cmdGO, Qt::LeftButton);
+    });
+    tick.start();
+    form->IPMonitor_Timer();
+    tick.stop();
+
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/a.txt"), "alpha");
+    EXPECT_TRUE(state().CopyRunComplete);
+    expectMonitorOff();
+    EXPECT_EQ(state().PendingShellJob, nullptr);
+    const QString text = history();
+    EXPECT_TRUE(text.contains("CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\"));
+    ASSERT_TRUE(text.contains("Copied 5 source bytes (1 files)"));
+    EXPECT_LT(text.indexOf("Copied 5 source bytes (1 files)"), text.indexOf(MonitorOff));
+    EXPECT_TRUE(text.trimmed().endsWith(MonitorOff));
+    EXPECT_TRUE(form->cmdGO->isEnabled());
+}
+
+// A monitor started from the menu while a run goes on samples beside it; Abort
+// stops the run and leaves the monitor stalled: checked, its bulb idle, no
+// further sample.
+TEST_F(StartCopyTest, AbortLeavesAMonitorStartedDuringTheRunStalled)
+{
+    for (int i = 1; i <= 4; ++i)
+        add(atlas, "\\C$\\Apps\\", source(QString("%1.txt").arg(i), QByteArray(10, char('0' + i))));
+    state().Timings.SliceMs = 0;
+
+    bool monitorStarted = false;
+    bool aborted = false;
+    start([&] {
+        if (!state().CopyRunning || aborted)
+            return;
+        const QString caption = form->cmdAbort->text();
+        if (!monitorStarted && caption == "&Abort (25%)") {
+            monitorStarted = true;
+            form->mnuNetStatA->trigger();
+        } else if (monitorStarted && caption == "&Abort (50%)") {
+            aborted = true;
+            QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
+        }
+    });
+
+    ASSERT_TRUE(monitorStarted);
+    ASSERT_TRUE(aborted);
+    EXPECT_TRUE(QFileInfo::exists(share(atlas) + "/Apps/2.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/3.txt"));
+    EXPECT_TRUE(copyLog().contains("\tCopied 20 source bytes (2 files)\r\n"));
+    // The sample stands at the top of the log, the run's entries after it.
+    const QString text = history();
+    EXPECT_LT(text.indexOf(" Bound IP Ports on "), text.indexOf("Copying: "));
+    EXPECT_TRUE(text.contains("Copied 20 source bytes (2 files)"));
+
+    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_TRUE(form->mnuNetStatA->isChecked());
+    EXPECT_FALSE(form->SampleIndicator->isHidden());
+    EXPECT_EQ(portmonitor::Bulb(*form), images::BulbIdle);
+    EXPECT_FALSE(form->IPMonitor->isActive());
+    EXPECT_FALSE(text.contains(MonitorOff));
+
+    // Choosing the checked item stops it.
+    form->mnuNetStatA->trigger();
+    expectMonitorOff();
 }
 
 TEST_F(StartCopyTest, NodesWhoseConnectionFailsAreSkippedWithTheirBlockInTheCopyLog)

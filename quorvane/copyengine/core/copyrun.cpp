@@ -254,8 +254,15 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     host_.writeHistory(announcement, false, NoteColor);
     log(announcement);
 
-    if (!settings_.deleteMode && !ensureFolder(place))
-        return fail(Failure::Folder, place);
+    if (!settings_.deleteMode) {
+        switch (ensureFolder(place)) {
+        case FolderState::Ready: break;
+        case FolderState::Failed: return fail(Failure::Folder, place);
+        // The window handled Abort while it waited for mkdir: this source
+        // goes no further.
+        case FolderState::Aborted: return Step::StopFolder;
+        }
+    }
     if (settings_.deleteMode && !place.refusal.isEmpty()) {
         lastErrorText_ = place.refusal;
         return fail(Failure::Transfer, place);
@@ -289,24 +296,26 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     return transfer(place, destination);
 }
 
-bool CopyRun::ensureFolder(const Place& place)
+CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
 {
     if (!place.refusal.isEmpty()) {
         lastErrorText_ = place.refusal;
-        return false;
+        return FolderState::Failed;
     }
     // The folder is looked at again for every source; its path is mapped
     // once it has been found.
     const LookUp folder = folderLocal_.isEmpty() ? lookUp(place.folderPath) : lookUpLocal(folderLocal_);
     if (folder.kind == LookUp::Kind::Folder) {
         folderLocal_ = folder.localPath;
-        return true;
+        return FolderState::Ready;
     }
     folderLocal_.clear();
     QElapsedTimer timer;
     timer.start();
     lastErrorText_ = host_.makeFolder(place.folderPath);
     addActive(timer);
+    // Only the folder itself says whether mkdir made it: its output is empty
+    // as well when the command gave no answer.
     const LookUp again = lookUp(place.folderPath);
     if (again.kind == LookUp::Kind::Folder) {
         folderLocal_ = again.localPath;
@@ -314,14 +323,14 @@ bool CopyRun::ensureFolder(const Place& place)
         host_.setStatus(created);
         host_.writeHistory(created, false, NoteColor);
         log(QStringLiteral("CREATED FOLDER: ") + CrLf + place.folderPath);
-        return true;
+        return host_.abortRequested() ? FolderState::Aborted : FolderState::Ready;
     }
     // A command that timed out leaves no text of its own.
     if (lastErrorText_.trimmed().isEmpty())
         lastErrorText_ = again.kind == LookUp::Kind::Error
                              ? again.error
                              : QStringLiteral("mkdir gave no answer, and the folder does not exist.");
-    return false;
+    return FolderState::Failed;
 }
 
 CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
@@ -416,15 +425,15 @@ CopyRun::Step CopyRun::fail(Failure kind, const Place& place)
     result_.failed = true;
     log(logText);
     host_.writeHistory(history, true, ErrorColor);
-    if (host_.unattended()) {
+    // OK skips the rest of the folder; anything else stops all transfers.
+    // Unattended there is nobody to ask, and after Abort nothing is left to
+    // decide: the failure is on record and the run stops.
+    bool skipFolder = false;
+    if (host_.unattended())
         platform::eventlog::report(platform::eventlog::EventType::Error, event);
-        host_.setItemState(place.sourceKey, ItemState::Failed);
-        host_.setItemState(place.folderKey, ItemState::Failed);
-        host_.requestAbort();
-        return Step::StopFolder;
-    }
-    const bool skipFolder = host_.okCancelBox(box + CrLf + CrLf + QStringLiteral("Click OK to skip this Folder.") + CrLf +
-                                              QStringLiteral("Click Cancel to stop all transfers."));
+    else if (!host_.abortRequested())
+        skipFolder = host_.okCancelBox(box + CrLf + CrLf + QStringLiteral("Click OK to skip this Folder.") + CrLf +
+                                       QStringLiteral("Click Cancel to stop all transfers."));
     host_.setItemState(place.sourceKey, ItemState::Failed);
     host_.setItemState(place.folderKey, ItemState::Failed);
     if (!skipFolder)

@@ -124,10 +124,13 @@ public:
 private:
     enum class Step { Next, StopFolder };
     enum class Failure { Folder, Backup, Transfer };
+    // The destination folder: there (found or made), not made, or Abort was
+    // pressed while mkdir ran.
+    enum class FolderState { Ready, Failed, Aborted };
 
     struct Place;  // the node, folder and source being handled
     Step sourceStep(const Place& place);
-    bool ensureFolder(const Place& place);
+    FolderState ensureFolder(const Place& place);
     Step transfer(const Place& place, const LookUp& destination);
     Step succeed(const Place& place, qint64 size);
     Step fail(Failure kind, const Place& place);

@@ -358,6 +358,64 @@ TEST_F(CopyRunTest, AbortBeforeTheFirstNodeWritesTheCancelBlockRightAfterTheHead
     EXPECT_TRUE(host.statuses.contains("Delete cancelled"));
 }
 
+// Abort pressed while the console's mkdir runs: its empty output is no sign
+// that the folder was made, and the source goes no further either way.
+TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
+{
+    const QString a = source("a.txt", "alpha");
+    struct Case {
+        const char* what;
+        bool made;
+        ItemState sourceState;
+        const char* history;  // what the history says of the folder
+    } cases[] = {
+        {"the folder was made meanwhile", true, ItemState::Working, "CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\"},
+        {"mkdir gave no answer", false, ItemState::Failed,
+         "Can't create folder: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\r\nmkdir gave no answer, and the folder does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(share("ATLAS") + "/Apps").removeRecursively();
+        QFile::remove(world.driveC() + "/Logs/QVN_1_test.log");
+        CopyPlan plan;  // a fresh plan for each case
+        plan.addNode("\\\\ATLAS");
+        plan.addNode("\\\\BOREAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("b.txt", "bee"));
+        plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", a);
+        host = FakeHost();
+        host.makesFolders = c.made;
+        host.duringMakeFolder = [this] { host.abort = true; };
+
+        const copyengine::RunResult result = run(plan.nodes());
+
+        EXPECT_TRUE(host.boxes.isEmpty());  // nothing is asked after Abort
+        EXPECT_EQ(host.folderCommands, QStringList({"\\\\ATLAS\\C$\\Apps\\"}));
+        EXPECT_EQ(QFileInfo(share("ATLAS") + "/Apps").isDir(), c.made);
+        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
+        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/b.txt"));
+        EXPECT_FALSE(QFileInfo::exists(share("BOREAS") + "/Apps"));
+        EXPECT_EQ(host.progress, QList<qint64>({1}));
+        const copyplan::Node& atlas = plan.nodes()[0];
+        const copyplan::Folder& apps = atlas.folders[0];
+        EXPECT_EQ(host.states.value(CopyPlan::sourceKey(atlas, apps, apps.sources[0])), c.sourceState);
+        EXPECT_NE(host.states.value(CopyPlan::folderKey(atlas, apps)), ItemState::FolderFinished);
+        EXPECT_FALSE(host.states.contains(CopyPlan::sourceKey(atlas, apps, apps.sources[1])));
+
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(result.failed, !c.made);
+        EXPECT_EQ(result.filesDone, 0);
+        const QString history = host.historyText();
+        EXPECT_TRUE(history.contains(c.history)) << history.toStdString();
+        EXPECT_FALSE(history.contains("Success."));
+        EXPECT_EQ(history.contains("CREATED FOLDER"), c.made);
+        const QString log = logText();
+        EXPECT_FALSE(log.contains("Success."));
+        EXPECT_TRUE(log.contains("\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("\tCopied 0 source bytes (0 files)\r\n"));
+    }
+}
+
 TEST_F(CopyRunTest, AnUnattendedRunWritesItsFirstFailureToTheEventLogAndStops)
 {
     host.unattendedRun = true;

@@ -19,6 +19,10 @@ bool FakeHost::okCancelBox(const QString& text)
 QString FakeHost::makeFolder(const QString& folderPath)
 {
     folderCommands.append(folderPath);
+    if (duringMakeFolder)
+        duringMakeFolder();
+    if (!makesFolders)
+        return {};
     const platform::paths::Mapped local = platform::paths::toLocal(folderPath);
     if (!local.ok())
         return local.error + "\r\n";

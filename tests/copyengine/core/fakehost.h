@@ -74,4 +74,8 @@ public:
     QStringList unfinished;
     int yields = 0;
     std::function<void()> onYield;
+    // What happens while the console's mkdir runs (Abort pressed, say); and
+    // whether it makes the folder (else it gives no answer at all).
+    std::function<void()> duringMakeFolder;
+    bool makesFolders = true;
 };
