@@ -15,14 +15,13 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "common/window/windowfixture.h"
 #include "copyengine/copyworld.h"
+#include "monitors/monitorfixture.h"
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/monitors/monitorui.h"
 
 using platform::ui::msg::Cancel;
 using platform::ui::msg::No;
@@ -93,18 +92,6 @@ protected:
     QString log() const { return history().replace("\n", "\r\n"); }
 
     int batchRuns() const { return int(processes.requests(platform::process::Kind::Batch).size()); }
-    // The port monitor is off, and nothing of it is left running.
-    void expectMonitorOff()
-    {
-        EXPECT_FALSE(state().MonitorRunning);
-        EXPECT_FALSE(state().MonitorView);
-        EXPECT_FALSE(form->mnuNetStatA->isChecked());
-        EXPECT_FALSE(form->mnuNetstatB->isChecked());
-        EXPECT_TRUE(form->SampleIndicator->isHidden());
-        EXPECT_TRUE(form->NetView->isHidden());
-        EXPECT_FALSE(form->IPMonitor->isActive());
-        EXPECT_FALSE(state().SampleInProgress);
-    }
 };
 
 const QString MonitorOff = QStringLiteral("Local IP Port Monitoring is OFF.");
@@ -336,7 +323,7 @@ TEST_F(StartCopyTest, StartStopsARunningPortMonitorWithoutAnEntry)
 
         start();
 
-        expectMonitorOff();
+        expectMonitorOff(*form);
         EXPECT_EQ(batchRuns(), batches);
         EXPECT_FALSE(history().contains(MonitorOff));
         EXPECT_TRUE(history().contains(" Bound IP Ports on "));  // the last sample stays
@@ -379,7 +366,7 @@ TEST_F(StartCopyTest, StartDuringASampleRunsAfterItsCommandAndTheSampleStopsTheM
     ASSERT_TRUE(clicked);
     EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/a.txt"), "alpha");
     EXPECT_TRUE(state().CopyRunComplete);
-    expectMonitorOff();
+    expectMonitorOff(*form);
     EXPECT_EQ(state().PendingShellJob, nullptr);
     const QString text = history();
     EXPECT_TRUE(text.contains("CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\"));
@@ -432,7 +419,7 @@ TEST_F(StartCopyTest, AbortLeavesAMonitorStartedDuringTheRunStalled)
 
     // Choosing the checked item stops it.
     form->mnuNetStatA->trigger();
-    expectMonitorOff();
+    expectMonitorOff(*form);
 }
 
 TEST_F(StartCopyTest, NodesWhoseConnectionFailsAreSkippedWithTheirBlockInTheCopyLog)
