@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <dirent.h>
 #include <signal.h>
@@ -53,6 +54,29 @@ QString executableOf(const QString& program)
     return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
+// The Windows tools the programs start that have nothing standing for them
+// here: the management console (Computer Management, Performance Monitor)
+// and System Information. The name of the one a program names, if it does;
+// a program of the same name on this system is something else entirely.
+std::optional<QString> toolWithoutCounterpart(const QString& program)
+{
+    static const struct {
+        const char* name;  // the executable's name, without ".exe"
+        const char* tool;
+    } kTools[] = {
+        {"mmc", "The Microsoft Management Console"},
+        {"msinfo32", "System Information"},
+    };
+    QString name = program.mid(std::max(program.lastIndexOf(QLatin1Char('\\')), program.lastIndexOf(QLatin1Char('/'))) + 1)
+                       .toLower();
+    if (name.endsWith(QLatin1String(".exe")))
+        name.chop(4);
+    for (const auto& entry : kTools)
+        if (name == QLatin1String(entry.name))
+            return QString::fromLatin1(entry.tool);
+    return std::nullopt;
+}
+
 bool isSharedObject(const QString& path)
 {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -74,6 +98,9 @@ Started start(const Request& request)
 
     if (request.program.isEmpty())
         return failed(QStringLiteral("No program was given to start."));
+    if (const std::optional<QString> tool = toolWithoutCounterpart(request.program))
+        return failed(QStringLiteral("Cannot start %1: %2 is a Windows tool that has no counterpart on this system.")
+                          .arg(request.program, *tool));
     const QString executable = executableOf(request.program);
     if (executable.isEmpty())
         return failed(QStringLiteral("Cannot start %1: no such executable program was found.").arg(request.program));

@@ -50,7 +50,7 @@ void ensurePrivateFolder(const QString& folder)
 void makePathsAbsolute()
 {
     for (const char* name : {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_EVENTLOG", "QUORVANE_APPDATA",
-                             "QUORVANE_HELPFILE", "QUORVANE_RESOLV_CONF"}) {
+                             "QUORVANE_HELPFILE", "QUORVANE_RESOLV_CONF", "QUORVANE_REGISTRY"}) {
         const QString value = variable(name);
         if (!value.isEmpty() && QFileInfo(value).isRelative())
             qputenv(name, QFile::encodeName(QFileInfo(value).absoluteFilePath()));
@@ -158,6 +158,11 @@ quint16 dnsPort()
     bool ok = false;
     const uint port = variable("QUORVANE_DNS_PORT").toUInt(&ok);
     return ok && port > 0 && port <= 0xFFFF ? static_cast<quint16>(port) : 53;
+}
+
+QString registryFile()
+{
+    return variable("QUORVANE_REGISTRY");
 }
 
 }  // namespace platform::settings

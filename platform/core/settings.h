@@ -17,6 +17,8 @@
 //   QUORVANE_TERMINAL   the terminal emulator of console windows  default x-terminal-emulator
 //   QUORVANE_RESOLV_CONF  the resolver's configuration  default /etc/resolv.conf
 //   QUORVANE_DNS_PORT   the port of the name servers     default 53
+//   QUORVANE_REGISTRY   a registry export file (.reg) the registry reads
+//                       answer from                      default none (no keys)
 //
 // A variable that is set but empty counts as unset.
 namespace platform::settings {
@@ -77,5 +79,10 @@ QString terminal();
 // port they answer on (QUORVANE_DNS_PORT, default 53).
 QString resolverConfiguration();
 quint16 dnsPort();
+
+// The registry export file (QUORVANE_REGISTRY, in the .reg form that the
+// registry editor writes) whose keys and values the registry reads answer
+// from; an empty text when none is set, and then no key exists.
+QString registryFile();
 
 }  // namespace platform::settings

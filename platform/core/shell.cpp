@@ -1,8 +1,10 @@
 #include "platform/core/shell.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <variant>
 
+#include "platform/core/network.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/core/settings.h"
@@ -33,10 +35,34 @@ int failed(int code, const QString& why, QString* reason)
     return code;
 }
 
+// "\\NODE" (or "\\NODE\"), a computer without a share: the folder of the
+// node in the network folder, which holds its shares. The path error, saying
+// that the network path was not found, when no node of that name answers; no
+// value for any other path.
+std::optional<std::variant<QString, int>> serverFolder(const QString& target, QString* reason)
+{
+    QString name = target;
+    name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!name.startsWith(QLatin1String("\\\\")))
+        return std::nullopt;
+    name = name.mid(2);
+    if (name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
+    if (name.isEmpty() || name.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    const std::optional<network::Node> node = network::findNode(name);
+    if (!node || !node->online)
+        return failed(winerror::PathNotFound,
+                      target + QStringLiteral(": ") + winerror::text(winerror::BadNetPath), reason);
+    return node->folder;
+}
+
 // The local path of an existing file or folder given in Windows form; the
 // shell's error code (and its reason) when there is none.
 std::variant<QString, int> existingLocal(const QString& target, QString* reason)
 {
+    if (std::optional<std::variant<QString, int>> server = serverFolder(target, reason))
+        return *server;
     const paths::Mapped local = paths::toLocal(target);
     if (!local.ok())
         return failed(local.winError == winerror::PathNotFound || local.winError == winerror::InvalidName

@@ -10,8 +10,10 @@ namespace platform::shell {
 // process, not waited for. Returns what the Windows shell returns: above 32
 // on success; 2 (file not found) for a missing local file or folder; 3 for a
 // missing path; 31 (no association) when the opener cannot be started.
-// Windows paths are mapped through platform::paths first. For a result of 32
-// or less, *reason (when given) says why, naming the target.
+// Windows paths are mapped through platform::paths first; "\\NODE" alone (a
+// computer, which shows its shares) is the node's folder in the network
+// folder, or 3 (the network path was not found) when no such node answers.
+// For a result of 32 or less, *reason (when given) says why, naming the target.
 int execute(const QString& operation, const QString& target, QString* reason = nullptr);
 
 // Notepad on a file: the user's text editor (platform::settings::textEditor())

@@ -53,6 +53,7 @@ constexpr Message kMessages[] = {
     {161, "The specified path is invalid."},
     {183, "Cannot create a file when that file already exists."},
     {206, "The filename or extension is too long."},
+    {234, "More data is available."},
     {267, "The directory name is invalid."},
     {1203, "The network path was either typed incorrectly, does not exist, or the network provider is not "
            "currently available. Please try retyping the path or contact your network administrator."},

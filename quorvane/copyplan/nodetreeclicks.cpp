@@ -141,8 +141,9 @@ void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
 void frmQuorvane::lstSelected_MouseUp(Qt::MouseButton button, const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
-    // While another operation walks the plan, the list's menu does not open.
-    if (s.TreeBusy)
+    // While another operation walks the plan, or a run over all selected
+    // nodes still finishes its node after Abort, the list's menu does not open.
+    if (s.TreeBusy || s.AllNodesRunning)
         return;
     if (button == Qt::RightButton && lstSelected->count() > 0) {
         s.TreeBusy = true;

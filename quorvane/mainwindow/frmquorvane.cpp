@@ -595,10 +595,3 @@ void frmQuorvane::setFormMousePointer(platform::ui::MousePointer pointer)
     platform::ui::setMousePointer(this, pointer);
 }
 
-// The node menu's remote tools, messages and DHCP commands are not built yet.
-void frmQuorvane::mnuExplore_Click() {}
-void frmQuorvane::mnuSysInfo_Click() {}
-void frmQuorvane::mnuRemoteMGT_Click() {}
-void frmQuorvane::mnuMessage_Click() {}
-void frmQuorvane::mnuReleaseDHCP_Click() {}
-void frmQuorvane::mnuRenewDNS_Click() {}

@@ -23,7 +23,10 @@ class CopyPlan;
 }
 
 namespace modQuorvane {
+enum class LeaseAction;
 enum class NodeReportKind;
+class RunFile;
+class AllNodesRunScope;
 }
 
 namespace platform::ui {
@@ -321,7 +324,7 @@ public:
     void mnuIPStats_Click();
     void mnuAdapterConfig_Click();
     void mnuUsers_Click();
-    // Without behaviour yet.
+    // Remote tools, on CurrentNode only (hidden for all selected nodes).
     void mnuExplore_Click();
     void mnuSysInfo_Click();
     void mnuRemoteMGT_Click();
@@ -336,6 +339,8 @@ public:
     void ShowIPConfigOnAllNodes();
     void ShowSystemSummaryOnAllNodes();
     void ShowAdapterConfigOnAllNodes();
+    void ReleaseDHCPOnAllNodes();
+    void RenewDHCPOnAllNodes();
 
     // ---- Local network monitors (quorvane/monitors) --------------------------
     // One sample of the port monitor: the tick of IPMonitor, also called for a
@@ -424,6 +429,24 @@ private:
     void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
                            bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)());
     void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
+    // The frame of the runs over all selected nodes: the start (nothing when
+    // another run is under way; the port monitor stopped and the window
+    // served once; false when the list holds no entry); Abort shown and Start
+    // hidden; the report file opened with its header (the start heading in
+    // the history before it, or left to the caller) and handed to the log
+    // viewer or the history view brought up; an entry of lstSelected selected
+    // (its text returned); the common end and "Ready.".
+    bool StartAllNodesRun(const modQuorvane::AllNodesRunScope& run);
+    modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst);
+    void ShowAbortForRun();
+    QString SelectRunEntry(int row);
+    void EndNodeReportRun();
+    // The DHCP lease commands: on CurrentNode, or (bAllNodes) the run over all
+    // selected nodes.
+    void LeaseCommand(modQuorvane::LeaseAction action);
+    void LeaseOnAllNodes(modQuorvane::LeaseAction action);
+    // Sends the enclosed message to a host and shows the outcome.
+    void SendMessageToHost(const QString& host, const QString& enclosed);
 
     std::uint32_t backColor_ = 0x80000005u;
     copyplan::CopyPlan* plan_ = nullptr;

@@ -9,8 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "appversion.h"
-#include "platform/core/paths.h"
 #include "platform/core/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
@@ -19,6 +17,7 @@
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/core/reportfiles.h"
 #include "quorvane/nodetools/nodetools.h"
+#include "quorvane/nodetools/runfile.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
@@ -26,11 +25,6 @@ using namespace modQuorvane;
 using platform::ui::MousePointer;
 
 namespace {
-
-QString versionLine()
-{
-    return VersionLine(appversion::Major, appversion::Minor, appversion::Revision);
-}
 
 // The report step of one node.
 QString reportStep(NodeReportKind kind, const QString& node)
@@ -46,72 +40,26 @@ QString reportStep(NodeReportKind kind, const QString& node)
         return GetSystemSummary(node);
     case NodeReportKind::Adapters:
         return GetAdapterConfiguration(node);
+    case NodeReportKind::Release:
+    case NodeReportKind::Renew:
+        break;  // their runs call the lease methods themselves
     }
     return {};
 }
 
-// The file of one run. A file that cannot be written is reported once (a
-// box and a history entry, with the run's name) and the run goes on in the
-// history log alone.
-class RunFile {
-public:
-    RunFile(const QString& runner, const QString& windowsPath) : runner_(runner), path_(windowsPath)
-    {
-        if (!windowsPath.isEmpty())
-            local_ = platform::paths::toLocal(windowsPath).path;
-    }
-
-    bool usable() const { return !local_.isEmpty(); }
-    const QString& path() const { return path_; }
-
-    void createAnew()
-    {
-        QString error;
-        if (usable() && !CreateEmptyFile(local_, &error))
-            fail(error);
-    }
-
-    void append(const QStringList& lines)
-    {
-        QString error;
-        if (usable() && !AppendLines(local_, lines, &error))
-            fail(error);
-    }
-
-private:
-    void fail(const QString& error)
-    {
-        const QString text = runner_ + QStringLiteral(": Can't write ") + path_ + QStringLiteral("\r\n") + error;
-        local_.clear();
-        WriteHistory(text, true, ErrorColor);
-        Box(text, platform::ui::msg::Critical, FormCaption());
-    }
-
-    QString runner_;
-    QString path_;
-    QString local_;
-};
-
 }  // namespace
 
-void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
+RunFile frmQuorvane::OpenNodeReport(NodeReportKind kind, bool headingFirst)
 {
     State& s = state();
-    s.MonitorRunning = false;
-    platform::ui::DoEvents();
-    if (lstSelected->count() == 0)
-        return;
-
     // CreateLogPath reports a Logs folder it cannot make; the run then goes
     // on in the history log.
     RunFile file(ReportRunnerName(kind), CreateLogPath(ReportFileName(kind)));
     s.AbortRequested = false;
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
-    WriteHistory(ReportStartHeading(kind), true, HeadingColor);
-    file.append(ReportHeader(kind, {versionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
+    ShowAbortForRun();
+    if (headingFirst)
+        WriteHistory(ReportStartHeading(kind), true, HeadingColor);
+    file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
 
     if (file.usable() && mnuCreateLogs->isChecked()) {
         ShowLog(file.path());
@@ -119,15 +67,54 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
         txtLog->hide();
         StatusBar1_PanelClick(1);
     }
-    setFormMousePointer(MousePointer::ArrowHourglass);
+    return file;
+}
 
+void frmQuorvane::ShowAbortForRun()
+{
+    cmdAbort->show();
+    cmdAbort->setEnabled(true);
+    cmdGO->hide();
+    cmdGO->setEnabled(false);
+}
+
+QString frmQuorvane::SelectRunEntry(int row)
+{
+    QListWidgetItem* entry = lstSelected->item(row);
+    lstSelected->setCurrentItem(entry);
+    entry->setSelected(true);
+    return entry->text();
+}
+
+void frmQuorvane::EndNodeReportRun()
+{
+    AbortProcessing();
+    setFormMousePointer(MousePointer::Default);
+    setStatusText(QStringLiteral("Ready."));
+}
+
+bool frmQuorvane::StartAllNodesRun(const AllNodesRunScope& run)
+{
+    if (!run.started())
+        return false;
+    state().MonitorRunning = false;
+    platform::ui::DoEvents();
+    return lstSelected->count() > 0;
+}
+
+void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
+{
+    const AllNodesRunScope run;
+    if (!StartAllNodesRun(run))
+        return;
+    State& s = state();
+
+    RunFile file = OpenNodeReport(kind, true);
+    setFormMousePointer(MousePointer::ArrowHourglass);
     for (int i = 0; i < lstSelected->count(); ++i) {
         if (s.AbortRequested)
             break;
-        QListWidgetItem* entry = lstSelected->item(i);
-        lstSelected->setCurrentItem(entry);
-        entry->setSelected(true);
-        const QString node = entry->text();
+        const QString node = SelectRunEntry(i);
         if (!node.isEmpty()) {
             const NodeStepTexts texts = ReportStepTexts(kind, node);
             setStatusText(texts.status);
@@ -142,10 +129,7 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
         // Abort is seen here, before the next node.
         platform::ui::DoEvents();
     }
-
-    AbortProcessing();
-    setFormMousePointer(MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    EndNodeReportRun();
 }
 
 void frmQuorvane::ShowUsersOnAllNodes()
@@ -175,22 +159,18 @@ void frmQuorvane::ShowAdapterConfigOnAllNodes()
 
 void frmQuorvane::PingOnAllNodes()
 {
+    const AllNodesRunScope run;
+    if (!StartAllNodesRun(run))
+        return;
     State& s = state();
-    s.MonitorRunning = false;
-    platform::ui::DoEvents();
     // Raised for the whole run; the list's menu lowers it when the run returns.
     s.TreeBusy = true;
-    if (lstSelected->count() == 0)
-        return;
 
     RunFile file(QStringLiteral("PingOnAllNodes"), CreateLogPath(QString::fromLatin1(PingHostsFileName)));
     file.createAnew();
     s.AbortRequested = false;
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
-    file.append(PingHostsHeader(versionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
+    ShowAbortForRun();
+    file.append(PingHostsHeader(RunVersionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
 
     txtLog->hide();
     StatusBar1_PanelClick(1);
@@ -205,10 +185,7 @@ void frmQuorvane::PingOnAllNodes()
     for (int i = 0; i < count && i < lstSelected->count(); ++i) {
         if (s.AbortRequested)
             break;
-        QListWidgetItem* entry = lstSelected->item(i);
-        lstSelected->setCurrentItem(entry);
-        entry->setSelected(true);
-        const QString name = entry->text().mid(2);
+        const QString name = SelectRunEntry(i).mid(2);
         const QString pinging = QStringLiteral("Pinging ") + name + QStringLiteral("...");
         setStatusText(pinging);
         platform::ui::DoEvents();

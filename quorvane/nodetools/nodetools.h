@@ -17,4 +17,8 @@ QString GetIPConfiguration(const QString& node);
 QString GetAdapterConfiguration(const QString& node);
 QString GetCurrentUsers(const QString& node);
 
+// Starts the System Information tool for CurrentNode; its failure is reported
+// ("System Information Is Unavailable.").
+void StartNodeSysInfo();
+
 }  // namespace modQuorvane

@@ -6,11 +6,11 @@
 
 namespace modQuorvane {
 
-int CallShellExecute(const QString& operation, const QString& path)
+int CallShellExecute(const QString& operation, const QString& path, QString* reason)
 {
     // The shell's result goes to the caller unchanged, an error value too:
     // the callers decide what it means for them.
-    return platform::shell::execute(operation, path);
+    return platform::shell::execute(operation, path, reason);
 }
 
 QString MakeDosPath(const QString& path)

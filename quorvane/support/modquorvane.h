@@ -64,7 +64,9 @@ QString NodeListingCommand(const QString& domain);
 bool IsValidNodeName(const QString& name);
 
 // ---- Command-line helpers ---------------------------------------------------
-int CallShellExecute(const QString& operation, const QString& path);
+// The shell's operation on a file or folder: its result (above 32 when the
+// program that shows it started), and for a failure why (when asked).
+int CallShellExecute(const QString& operation, const QString& path, QString* reason = nullptr);
 QString MakeDosPath(const QString& path);
 
 // ---- Menu colours and balloon tooltips --------------------------------------

@@ -265,7 +265,10 @@ QString ShellOutput(const QString& commandLine)
     QString line = commandLine;
     if (line.count(QLatin1Char('"')) % 2 != 0)
         line += QLatin1Char('"');
-    line += commandLine.contains(QLatin1String("mkdir")) ? QStringLiteral(" 2>") : QStringLiteral(">");
+    // Of mkdir only the error output is read. The command decides, not its
+    // text: a message that mentions mkdir keeps its output.
+    const bool mkdir = commandLine.trimmed().section(QLatin1Char(' '), 0, 0) == QLatin1String("mkdir");
+    line += mkdir ? QStringLiteral(" 2>") : QStringLiteral(">");
     line += outputFile();
     ShellJob job;
     QString error;

@@ -117,6 +117,9 @@ struct State {
     // A listing of the domains or of a domain's nodes runs (it waits for NET
     // VIEW); another listing is not started meanwhile.
     bool NetBrowsing = false;
+    // A run over all selected nodes is under way (it yields between nodes);
+    // another is not started meanwhile.
+    bool AllNodesRunning = false;
     // The find dialog's state, kept while the program runs: a source found
     // since the last pass over the tree ended, and the last hit's position.
     bool SourceFound = false;

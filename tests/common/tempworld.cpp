@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const char* const kVariables[4] = {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_APPDATA", "QUORVANE_EVENTLOG"};
+const char* const kVariables[5] = {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_APPDATA", "QUORVANE_EVENTLOG",
+                                   "QUORVANE_REGISTRY"};
 
 void copyTree(const QString& from, const QString& to)
 {
@@ -27,7 +28,7 @@ void copyTree(const QString& from, const QString& to)
 TempWorld::TempWorld(const QString& network)
 {
     EXPECT_TRUE(dir_.isValid());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         had_[i] = qEnvironmentVariableIsSet(kVariables[i]);
         saved_[i] = qgetenv(kVariables[i]);
     }
@@ -41,11 +42,12 @@ TempWorld::TempWorld(const QString& network)
     qputenv("QUORVANE_NETWORK", QFile::encodeName(this->network()));
     qputenv("QUORVANE_APPDATA", QFile::encodeName(appData()));
     qputenv("QUORVANE_EVENTLOG", QFile::encodeName(eventLog()));
+    qputenv("QUORVANE_REGISTRY", QFile::encodeName(registryFile()));
 }
 
 TempWorld::~TempWorld()
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         if (had_[i])
             qputenv(kVariables[i], saved_[i]);
         else

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A temporary world for one test: drive C:, a network folder, a data folder
-// and an event log file in a temporary folder, set through the platform's
+// A temporary world for one test: drive C:, a network folder, a data folder,
+// an event log file and a registry export file (none until a test writes it)
+// in a temporary folder, set through the platform's
 // settings (the environment) for the test's lifetime. Nothing touches the
 // real home folder.
 class TempWorld {
@@ -22,6 +23,7 @@ public:
     QString network() const { return root() + "/network"; }
     QString appData() const { return root() + "/appdata"; }
     QString eventLog() const { return root() + "/events.log"; }
+    QString registryFile() const { return root() + "/registry.reg"; }
 
     // Creates a domain folder, with a domain.ini when error or delay is set.
     void addDomain(const QString& domain, int error = 0, int delayMs = 0) const;
@@ -41,6 +43,6 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray saved_[4];
-    bool had_[4] = {};
+    QByteArray saved_[5];
+    bool had_[5] = {};
 };

@@ -14,6 +14,8 @@
 //  EMPTY     can be reached, its WMI service knows no instances
 //  NOADDRESS has no address (a ping cannot find it)
 //  SLOW      its WMI service answers only after 300 ms
+//  LEASES    two DHCP-enabled adapters with leases around a static one, and a
+//            DHCP-enabled adapter without IP (its lease calls fail)
 namespace nodenetwork {
 
 inline const char* const FullIni = R"([node]
@@ -173,6 +175,41 @@ Name=(null)
 FullName=(null)
 )";
 
+inline const char* const LeasesIni = R"([node]
+address=127.0.0.19
+
+[Win32_NetworkAdapterConfiguration.1]
+Caption=[00000001] Lease adapter A
+IPEnabled=True
+DHCPEnabled=True
+IPAddress=10.3.0.5
+IPSubnet=255.255.255.0
+DefaultIPGateway=10.3.0.1
+DHCPServer=10.3.0.1
+DHCPLeaseObtained=20040315081500.000000+060
+DHCPLeaseExpires=20040323000000.000000+060
+
+[Win32_NetworkAdapterConfiguration.2]
+Caption=[00000002] Static adapter
+IPEnabled=True
+DHCPEnabled=False
+IPAddress=10.4.0.9
+IPSubnet=255.255.255.0
+
+[Win32_NetworkAdapterConfiguration.3]
+Caption=[00000003] Lease adapter B
+IPEnabled=True
+DHCPEnabled=True
+IPAddress=10.5.0.7
+IPSubnet=255.255.0.0
+DHCPServer=10.5.0.1
+
+[Win32_NetworkAdapterConfiguration.4]
+Caption=[00000004] Unplugged lease adapter
+IPEnabled=False
+DHCPEnabled=True
+)";
+
 inline void addNodes(const TempWorld& world)
 {
     world.addDomain(QStringLiteral("CORP"));
@@ -188,6 +225,7 @@ inline void addNodes(const TempWorld& world)
     add("EMPTY", "[node]\naddress=127.0.0.17\n");
     add("NOADDRESS", "[node]\n");
     add("SLOW", "[node]\naddress=127.0.0.18\nwmi_delay_ms=300\n[Win32_OperatingSystem]\nPrimary=True\nCaption=Slow\n");
+    add("LEASES", LeasesIni);
 }
 
 }  // namespace nodenetwork

@@ -1,5 +1,5 @@
-// The node menu's commands on one node and the runs over all selected nodes,
-// in the real window on the nodes of nodenetwork.h (and ATLAS at 127.0.0.2).
+// The node menu's reports, ping and trace route on one node and the runs over
+// all selected nodes, in the real window (nodetoolsfixture.h).
 #include <QDir>
 #include <QListWidget>
 #include <QMessageBox>
@@ -9,89 +9,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "appversion.h"
-#include "copyplan/copyplanfixture.h"
-#include "nodetools/nodenetwork.h"
-#include "platform/core/net.h"
+#include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/nodetools/core/wmireports.h"
 #include "quorvane/support/modquorvane.h"
 #include "support/noviewer.h"
 
 namespace {
 
 using platform::process::Kind;
-
-const QString R50 = QString(50, '#');
-
-// The reports as a node answers them, without the window's reporting.
-modQuorvane::WmiAccess plainAccess()
-{
-    return {[](const QString& node) { return platform::net::addConnection(node, {}, 0) == 0; },
-            [](const QString& bare) { return platform::wmi::Service::connect(bare); }};
-}
-
-class NodeToolsTest : public CopyPlanWindowTest {
-protected:
-    NodeToolsTest() { nodenetwork::addNodes(world); }
-
-    void SetUp() override
-    {
-        CopyPlanWindowTest::SetUp();
-        openDomain();
-    }
-
-    // Chooses a command of the node menu opened on a node of the network tree.
-    void onNode(const QString& node, QAction* command)
-    {
-        popup([&] { click(nodeItem(node), Qt::RightButton); }, command);
-    }
-
-    // Makes the nodes the selected nodes (by clicks in the network tree) and
-    // chooses a command of the menu opened on the selected list.
-    void onAllSelected(const QStringList& nodes, QAction* command)
-    {
-        if (selected() != nodes) {
-            QTest::mouseClick(form->RemoveAll, Qt::LeftButton);
-            for (const QString& node : nodes)
-                click(nodeItem(node));
-        }
-        ASSERT_EQ(selected(), nodes);
-        popup([&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton, {}, entryCentre(0)); }, command);
-        EXPECT_FALSE(form->bAllNodes);
-        EXPECT_FALSE(state().TreeBusy);
-    }
-
-    QString logFile(const QString& name) const { return world.appData() + "/Logs/" + name; }
-
-    // A report file's lines, with the start time of each run checked and
-    // written as "# Started <when> on node: <this computer>".
-    QStringList fileLines(const QString& name) const
-    {
-        const QString text = QString::fromUtf8(TempWorld::readFile(logFile(name)));
-        EXPECT_TRUE(text.isEmpty() || text.endsWith("\r\n"));
-        QStringList lines = text.split("\r\n");
-        lines.removeLast();
-        static const QRegularExpression started("^# Started (.+) on node: (.*)$");
-        for (QString& line : lines) {
-            const QRegularExpressionMatch match = started.match(line);
-            if (match.hasMatch()) {
-                EXPECT_EQ(match.captured(2), platform::net::computerName());
-                line = "# Started <when> on node: <this computer>";
-            }
-        }
-        return lines;
-    }
-
-    // The history's text, a report's line breaks as the history shows them.
-    static QString inHistory(const QString& text) { return QString(text).replace("\r\n", "\n"); }
-
-    const QString version = QString("# Tessavolt Quorvane v%1.%2.%3")
-                                .arg(appversion::Major)
-                                .arg(appversion::Minor)
-                                .arg(appversion::Revision);
-    const QString started = "# Started <when> on node: <this computer>";
-};
 
 // ---- Commands on one node -----------------------------------------------------
 
@@ -363,6 +288,46 @@ TEST_F(NodeToolsTest, AbortEndsTheRunAfterTheNodeInProgress)
     EXPECT_FALSE(state().AbortRequested);
     EXPECT_FALSE(form->cmdAbort->isVisible());
     EXPECT_TRUE(form->cmdGO->isVisible());
+}
+
+// Abort frees the trees at once while the run still finishes its node (SLOW
+// answers slowly): neither the list's menu nor the tree's (bAllNodes still
+// holds while the run's handler runs) may start a second run inside it.
+TEST_F(NodeToolsTest, NoSecondRunStartsWhileAnAbortedRunFinishesItsNode)
+{
+    QStringList listMenu;
+    bool tried = false;
+    QTimer abort;
+    abort.setInterval(10);
+    QObject::connect(&abort, &QTimer::timeout, [&] {
+        // SLOW's service is being asked.
+        if (!history().contains("Operating System on node SLOW:") || !form->cmdAbort->isVisible())
+            return;
+        abort.stop();
+        // The menu that started the run is gone by now, as a real menu closes
+        // before its command runs.
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
+        ASSERT_FALSE(state().TreeBusy);
+        listMenu = popup([&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton, {}, entryCentre(0)); },
+                         form->mnuUsers);
+        popup([&] { click(nodeItem("\\\\FULL"), Qt::RightButton); }, form->mnuIPStats);
+        tried = true;
+    });
+    abort.start();
+    onAllSelected({"\\\\SLOW", "\\\\FULL"}, form->mnuSysSumm);
+
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(listMenu, QStringList{"(no popup)"});
+    EXPECT_FALSE(QFileInfo::exists(logFile("Quorvane_USERS.log")));
+    EXPECT_FALSE(QFileInfo::exists(logFile("Quorvane_IP_CONFIGS.log")));
+    const QStringList lines = fileLines("Quorvane_SYSTEM_SUMMARY.log");
+    EXPECT_TRUE(lines.contains("Operating System on node SLOW:"));
+    EXPECT_FALSE(lines.contains("Operating System on node FULL:"));
+    EXPECT_EQ(status(), "Ready.");
+    EXPECT_FALSE(state().AllNodesRunning);
+    EXPECT_FALSE(form->bAllNodes);
 }
 
 TEST_F(NodeToolsTest, AReportFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)

@@ -78,6 +78,8 @@ TEST_F(ShellPipeTest, WhatACommandPrints)
          {}},
         {"mkdir in capitals is redirected like any command: its error does not show", true,
          QStringLiteral("MKDIR C:\\exists"), QStringLiteral("QUORVANE\r\n"), QStringLiteral("MKDIR C:\\exists>C:\\PIPE.TXT")},
+        {"a command whose text mentions mkdir keeps its output", false, QStringLiteral("echo please mkdir it"),
+         QStringLiteral("please mkdir it\r\n"), QStringLiteral("echo please mkdir it>C:\\PIPE.TXT")},
         {"a quote left open is closed before the redirection", false, QStringLiteral("echo \"open"),
          QStringLiteral("\"open\"\r\n"), QStringLiteral("echo \"open\">C:\\PIPE.TXT")},
     };

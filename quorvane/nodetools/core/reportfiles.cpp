@@ -40,6 +40,10 @@ constexpr KindTexts Kinds[] = {
      "# Operating System on all Selected Nodes", false, "Operating System on all Selected Nodes:"},
     {NodeReportKind::Adapters, "ShowAdapterConfigOnAllNodes", "Quorvane_ADAPTERS.log",
      "# Adapter Configurations for all nodes in Domain ", true, "Adapter Configuration for all Selected Nodes:"},
+    {NodeReportKind::Release, "ReleaseDHCPOnAllNodes", "Quorvane_RELEASE.log",
+     "# Releases DHCP leases for all nodes in Domain ", true, "Release DHCP Leases on All Selected Nodes:"},
+    {NodeReportKind::Renew, "RenewDHCPOnAllNodes", "Quorvane_RENEW.log", "# Renewing DHCP leases for all nodes in Domain ",
+     true, "Renewing DHCP Leases on All Selected Nodes:"},
 };
 
 const KindTexts& texts(NodeReportKind kind)
@@ -131,6 +135,9 @@ QStringList ReportHeader(NodeReportKind kind, const ReportHeaderInfo& info)
         return {r50, v, t, s1, s2, r50};
     case NodeReportKind::SystemSummary:
         return {QString(), r50, v, t, s1, s2, r50};
+    case NodeReportKind::Release:
+    case NodeReportKind::Renew:
+        return {r50, v, t, s1, s2, r50, QString()};
     }
     return {};
 }
@@ -151,6 +158,9 @@ QStringList ReportSection(NodeReportKind kind, const QString& node, const QStrin
     case NodeReportKind::Adapters:
         return {QStringLiteral("Adapter Configuration for node ") + node + QLatin1Char(':'), QString(), report,
                 QString(), r50};
+    case NodeReportKind::Release:
+    case NodeReportKind::Renew:
+        break;
     }
     return {};
 }
@@ -177,6 +187,9 @@ NodeStepTexts ReportStepTexts(NodeReportKind kind, const QString& node)
         const QString status = QStringLiteral("Adapter Configration for ") + node;
         return {status, status, node};
     }
+    case NodeReportKind::Release:
+    case NodeReportKind::Renew:
+        break;
     }
     return {};
 }
@@ -191,6 +204,8 @@ QString ReportHistoryOutput(NodeReportKind kind, const QString& report)
     case NodeReportKind::Routes:
     case NodeReportKind::IPConfigs:
     case NodeReportKind::SystemSummary:
+    case NodeReportKind::Release:
+    case NodeReportKind::Renew:
         return report;
     }
     return report;

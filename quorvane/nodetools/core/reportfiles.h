@@ -10,8 +10,10 @@
 // the ping hosts file (written anew by every run). Lines end with CR LF.
 namespace modQuorvane {
 
-// The reports that run over all selected nodes into a node report file.
-enum class NodeReportKind { Users, Routes, IPConfigs, SystemSummary, Adapters };
+// The reports that run over all selected nodes into a node report file. The
+// DHCP lease runs (Release, Renew) share the file's header; they write their
+// sections line by line (dhcpleases.h).
+enum class NodeReportKind { Users, Routes, IPConfigs, SystemSummary, Adapters, Release, Renew };
 
 // What stands in the header of every run's file.
 struct ReportHeaderInfo {
@@ -38,7 +40,7 @@ QString StartedLine(const QDateTime& started, const QString& localNode);
 // The header lines a run writes first.
 QStringList ReportHeader(NodeReportKind kind, const ReportHeaderInfo& info);
 // The lines of one node's section; node is the selected entry ("\\NAME"),
-// report the text its report step returned.
+// report the text its report step returned. (Not for the DHCP lease runs.)
 QStringList ReportSection(NodeReportKind kind, const QString& node, const QString& report);
 
 // What the window shows for one node of a run.
@@ -47,8 +49,9 @@ struct NodeStepTexts {
     QString heading;       // the history heading; empty: none
     QString busyNode;      // the node the WMI busy text names; empty: not set
 };
+// (Not for the DHCP lease runs.)
 NodeStepTexts ReportStepTexts(NodeReportKind kind, const QString& node);
-// The report as the history's output entry shows it.
+// The report as the history's output entry shows it. (Not for the DHCP lease runs.)
 QString ReportHistoryOutput(NodeReportKind kind, const QString& report);
 
 // ---- The ping hosts file ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/tempworld.h"
+#include "envguard.h"
 #include "platform/core/process.h"
 
 namespace process = platform::process;
@@ -117,6 +119,40 @@ TEST_F(ProcessTest, AFailedStartSaysWhy)
         EXPECT_FALSE(started.ok);
         EXPECT_TRUE(started.error.contains(c.says)) << started.error.toStdString();
     }
+}
+
+// The Windows tools without a counterpart here are refused by name, even
+// when a program of that name is on the path: it would be another program.
+TEST_F(ProcessTest, WindowsToolsWithoutACounterpartAreNotStarted)
+{
+    const QString marker = path("ran.txt");
+    for (const char* name : {"mmc", "msinfo32"}) {
+        TempWorld::writeFile(path(name), "#!/bin/sh\necho ran > " + marker.toUtf8() + "\n");
+        QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    EnvGuard env;
+    env.set("PATH", QFile::encodeName(dir_.path()) + ":" + qgetenv("PATH"));
+
+    const struct {
+        const char* program;
+        const char* tool;
+    } cases[] = {
+        {"mmc", "The Microsoft Management Console"},
+        {"MMC.EXE", "The Microsoft Management Console"},
+        {"msinfo32", "System Information"},
+        {"c:\\program files\\common files\\microsoft shared\\msinfo\\MSINFO32.EXE", "System Information"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        Request request;
+        request.program = c.program;
+        request.arguments = {"/computer", "\\\\ATLAS"};
+        const Started started = process::start(request);
+        EXPECT_FALSE(started.ok);
+        EXPECT_EQ(started.error, QString("Cannot start %1: %2 is a Windows tool that has no counterpart on this system.")
+                                     .arg(c.program, c.tool));
+    }
+    EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST_F(ProcessTest, TheInterceptorSeesEveryRequestAndMayAnswerForIt)

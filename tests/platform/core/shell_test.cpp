@@ -24,6 +24,7 @@ protected:
     {
         TempWorld::writeFile(world_.driveC() + "/docs/a.txt", "a");
         world_.addNode("CORPNET", "ATLAS");
+        world_.addNode("CORPNET", "DARK", "online=false\n");
         QDir().mkpath(world_.network() + "/CORPNET/ATLAS/C$/Data");
         ASSERT_TRUE(QFile::link(world_.root(), world_.network() + "/CORPNET/ATLAS/C$/outside"));
         env_.set("QUORVANE_OPENER", "test-opener");
@@ -52,6 +53,9 @@ TEST_F(ShellTest, TargetsThatExistGoToTheOpener)
         {"explore", "C:\\docs", world_.driveC() + "/docs"},
         {"explore", "\\\\atlas\\C$\\data\\", world_.network() + "/CORPNET/ATLAS/C$/Data"},
         {"explore", "Z:\\", "/"},
+        // A computer alone shows its shares: its folder in the network folder.
+        {"explore", "\\\\atlas", world_.network() + "/CORPNET/ATLAS"},
+        {"explore", "\\\\ATLAS\\", world_.network() + "/CORPNET/ATLAS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
@@ -81,6 +85,9 @@ TEST_F(ShellTest, MissingOrRefusedTargetsGiveTheShellsErrors)
         {"\\\\NOWHERE\\C$\\x", 2, "not in the network"},
         {"\\\\ATLAS\\E$", 2, "no share E$"},
         {"\\\\ATLAS\\C$\\outside", 2, "leads out"},
+        // A computer that is not in the network, or does not answer.
+        {"\\\\NOWHERE", 3, "The network path was not found."},
+        {"\\\\DARK", 3, "The network path was not found."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);

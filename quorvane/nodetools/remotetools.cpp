@@ -1,0 +1,97 @@
+// The node menu's remote tools on CurrentNode: the node's administrative
+// share in the file manager, Computer Management and System Information.
+// Their items are hidden in the menu for all selected nodes.
+#include <QFileInfo>
+
+#include "platform/core/commandline.h"
+#include "platform/core/paths.h"
+#include "platform/core/process.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/doevents.h"
+#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/nodetools/core/remotetools.h"
+#include "quorvane/nodetools/nodetools.h"
+#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
+
+using namespace modQuorvane;
+using platform::ui::MousePointer;
+
+void frmQuorvane::mnuExplore_Click()
+{
+    setFormMousePointer(MousePointer::Hourglass);
+    const QString node = state().CurrentNode;
+    // The node's C$ share when it can be reached, else the node itself,
+    // which shows its shares.
+    const platform::paths::Mapped share = platform::paths::toLocal(node + QStringLiteral("\\C$\\"));
+    const QString target = share.ok() && QFileInfo(share.path).isDir() ? node + QStringLiteral("\\C$") : node;
+    QString reason;
+    const int result = CallShellExecute(QStringLiteral("explore"), target, &reason);
+    setFormMousePointer(MousePointer::Default);
+    // Nothing could be shown: the file manager's own message, as the Windows
+    // Explorer gives it; the history log stays untouched.
+    if (result <= 32)
+        Box(reason, platform::ui::msg::Critical, formCaption());
+}
+
+void frmQuorvane::mnuRemoteMGT_Click()
+{
+    const QString node = state().CurrentNode;
+    setFormMousePointer(MousePointer::Hourglass);
+    WriteHistory(QStringLiteral("Starting Remote Computer Management on node ") + node, true, HeadingColor);
+    if (CheckNetConnection(node)) {
+        setStatusText(QStringLiteral("Contacting ") + node + QStringLiteral("..."));
+        platform::ui::DoEvents();
+        const platform::process::Started started = platform::process::startCommandLine(
+            ComputerManagementCommandLine(qEnvironmentVariable("windir"), node));
+        if (!started.ok) {
+            const QString text = QStringLiteral("mnuRemoteMGT_Click(): ") + started.error;
+            Box(text, platform::ui::msg::Critical, formCaption());
+            WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
+            setFormMousePointer(MousePointer::Default);
+            return;
+        }
+    }
+    setFormMousePointer(MousePointer::Default);
+    setStatusText(QStringLiteral("Ready."));
+}
+
+void frmQuorvane::mnuSysInfo_Click()
+{
+    StartNodeSysInfo();
+}
+
+namespace modQuorvane {
+
+void StartNodeSysInfo()
+{
+    MainForm* form = mainForm();
+    const QString node = state().CurrentNode;
+    form->setStatusText(QStringLiteral("Contacting ") + node + QStringLiteral("..."));
+    WriteHistory(QStringLiteral("Starting System Info on node ") + node, true, HeadingColor);
+    if (!CheckNetConnection(node))
+        return;
+    form->setFormMousePointer(MousePointer::Hourglass);
+    platform::ui::DoEvents();
+
+    if (const std::optional<QString> tool = FindMsinfoTool()) {
+        // The tool's path holds blanks: it is the program, not a part of a
+        // command line to split.
+        platform::process::Request request;
+        request.kind = platform::process::Kind::Program;
+        request.program = *tool;
+        request.arguments = QStringList{QStringLiteral("/computer"), node};
+        if (platform::process::start(request).ok) {
+            form->setFormMousePointer(MousePointer::Default);
+            form->setStatusText(QStringLiteral("Ready."));
+            return;
+        }
+    }
+    form->setFormMousePointer(MousePointer::Default);
+    form->setStatusText(QStringLiteral("Ready."));
+    const QString text = QStringLiteral("Can't access local MSINFO32.exe\r\nSystem Information Is Unavailable.");
+    Box(text, platform::ui::msg::Exclamation, form->formCaption());
+    WriteHistory(text, true, ErrorColor);
+}
+
+}  // namespace modQuorvane
