@@ -173,8 +173,9 @@ void frmQuorvane::cmdGO_Click()
 {
     State& s = state();
     // One run at a time: Start may be clicked again while an aborted run
-    // finishes its last step.
-    if (s.CopyRunning)
+    // (this one, or one over all selected nodes) finishes its last step; a
+    // run started inside it would clear the abort it is stopping for.
+    if (s.CopyRunning || s.AllNodesRunning)
         return;
 
     // The port monitor stops without a word.
@@ -285,8 +286,8 @@ void frmQuorvane::cmdAbort_Click()
     cmdAbort->setEnabled(false);
     s.TreeBusy = false;
     cmdGO->show();
-    // Start waits for a copy run to return before it can be used again.
-    if (s.SourceCount > 0 && !s.CopyRunning)
+    // Start waits for the run under way to return before it can be used again.
+    if (s.SourceCount > 0 && !s.CopyRunning && !s.AllNodesRunning)
         cmdGO->setEnabled(true);
     platform::ui::DoEvents();
 }

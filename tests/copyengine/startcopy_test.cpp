@@ -422,6 +422,57 @@ TEST_F(StartCopyTest, AbortLeavesAMonitorStartedDuringTheRunStalled)
     expectMonitorOff(*form);
 }
 
+// After Abort a run may still be finishing its step; no other run starts
+// inside it (its start and end would clear the abort): neither the ping over
+// all selected nodes inside a copy run, nor a copy run inside that ping.
+TEST_F(StartCopyTest, AfterAbortNoRunStartsInsideTheRunThatIsStopping)
+{
+    for (int i = 1; i <= 4; ++i)
+        add(atlas, "\\C$\\Apps\\", source(QString("%1.txt").arg(i), QByteArray(10, char('0' + i))));
+    QDir().mkpath(share(atlas) + "/Apps");
+    state().Timings.SliceMs = 0;
+
+    bool aborted = false;
+    start([&] {
+        if (aborted || form->cmdAbort->text() != "&Abort (25%)")
+            return;
+        aborted = true;
+        QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
+        form->PingOnAllNodes();  // as the selected nodes' menu would
+    });
+    ASSERT_TRUE(aborted);
+    EXPECT_FALSE(log().contains("Ping all Selected Nodes:"));
+    EXPECT_TRUE(QFileInfo::exists(share(atlas) + "/Apps/1.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/2.txt"));
+    EXPECT_TRUE(copyLog().contains("\tCopied 10 source bytes (1 files)\r\n"));
+    EXPECT_FALSE(state().AllNodesRunning);
+
+    QFile::remove(copyLogPath());
+    QFile::remove(share(atlas) + "/Apps/1.txt");
+    bool abortedPing = false;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (abortedPing || !state().AllNodesRunning || form->cmdAbort->isHidden())
+            return;
+        abortedPing = true;
+        QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
+        EXPECT_FALSE(form->cmdGO->isEnabled());
+        form->cmdGO_Click();
+    });
+    tick.start();
+    form->PingOnAllNodes();
+    tick.stop();
+    ASSERT_TRUE(abortedPing);
+    EXPECT_TRUE(log().contains("Ping all Selected Nodes:"));
+    EXPECT_FALSE(QFileInfo::exists(copyLogPath()));
+    EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/1.txt"));
+    // The ping's end gives Start back.
+    EXPECT_FALSE(state().AllNodesRunning);
+    EXPECT_TRUE(form->cmdGO->isEnabled());
+    EXPECT_FALSE(state().AbortRequested);
+}
+
 TEST_F(StartCopyTest, NodesWhoseConnectionFailsAreSkippedWithTheirBlockInTheCopyLog)
 {
     const QString a = source("a.txt", "alpha");
