@@ -63,8 +63,8 @@ void frmTarvik::buildMenus()
     mnuSpawn = item(RightClick, QStringLiteral("&Spawn"), nothing, this);
     mnuPollInterval = item(RightClick, QStringLiteral("&Polling Interval"), nothing, this);
     RightClick->addSeparator();
-    mnuFilters = item(RightClick, QStringLiteral("&Edit Filters"), nothing, this);
-    mnuReprocess = item(RightClick, QStringLiteral("&Reprocess Filters"), nothing, this);
+    mnuFilters = item(RightClick, QStringLiteral("&Edit Filters"), [this] { pane_->mnuFilters_Click(); }, this);
+    mnuReprocess = item(RightClick, QStringLiteral("&Reprocess Filters"), [this] { pane_->mnuReprocess_Click(); }, this);
     mnuReprocess->setVisible(false);
     RightClick->addSeparator();
     mnuFind = item(RightClick, QStringLiteral("F&ind"), nothing, this);

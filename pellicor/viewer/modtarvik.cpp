@@ -1,7 +1,11 @@
 #include "pellicor/viewer/modtarvik.h"
 
 #include <QLocale>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
 
+#include "platform/ui/logtextbox.h"
 #include "platform/ui/menucolor.h"
 #include "platform/ui/wincolor.h"
 
@@ -27,6 +31,26 @@ QString sizeText(qint64 size)
 QString panelTime(const QDateTime& time)
 {
     return QLocale::system().toString(time, QStringLiteral("dddd, MMM d yyyy hh:mm:ss AP"));
+}
+
+LineSpan lineSpan(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos)
+{
+    const QTextBlock line = view.document()->findBlock(int(position));
+    if (!line.isValid() || position < 0)
+        return {position, position};
+    // A line ends before its line break, or where the stretch ends.
+    const qint64 first = line.position();
+    const qint64 end = std::min<qint64>(first + line.length() - 1, std::max(maxPos, position));
+    return {first, end};
+}
+
+QString GetLineText(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos)
+{
+    const QTextBlock line = view.document()->findBlock(int(position));
+    if (!line.isValid() || position < 0)
+        return {};
+    const LineSpan span = lineSpan(view, position, maxPos);
+    return line.text().mid(span.first - line.position(), span.end - span.first);
 }
 
 }  // namespace modTarvik

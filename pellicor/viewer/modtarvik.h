@@ -7,6 +7,10 @@
 class QMenuBar;
 class QWidget;
 
+namespace platform::ui {
+class LogTextBox;
+}
+
 // Procedures every window of the viewer uses: the menu colours and the texts
 // of its status panels.
 namespace modTarvik {
@@ -24,5 +28,15 @@ void SetSysMenuBackColor(QWidget* window, std::uint32_t color);
 QString sizeText(qint64 size);
 // A time as the status panels write it: "Tuesday, Mar 4 2008 09:05:07 PM".
 QString panelTime(const QDateTime& time);
+
+// The line of a character position of a view, up to the end of the stretch
+// searched (maxPos): [first, end), the line's end not included.
+struct LineSpan {
+    qint64 first = 0;
+    qint64 end = 0;
+};
+LineSpan lineSpan(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos);
+// The text of that line; empty when the position is not in the view.
+QString GetLineText(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos);
 
 }  // namespace modTarvik

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "pellicor/filters/frmfilters.h"
 #include "pellicor/viewer/core/textlimit.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
@@ -215,6 +216,8 @@ void TailPane::GetData(bool EnableFilters)
         append(text, &start, &end);
         if (EnableFilters)
             ProcessFilters(start, end);
+        else
+            dispatcher_.skipped(text);
     }
     if (!EnableFilters) {
         lngBytesLoaded += bytes;
@@ -303,19 +306,24 @@ void TailPane::Poller_Timer()
         ticked_ = true;
         catchingUp_ = !follower_.atEnd();
         lngCurrentSize = follower_.size();
-        QString sizes = follower_.name() + QStringLiteral(" is ") + modTarvik::sizeText(lngCurrentSize) +
-                        QStringLiteral(" bytes.") + Blanks;
-        if (filterRowCount() > 0)
-            sizes += QStringLiteral("Filters Vectored: ") + QString::number(intFiltersVectored) + Blanks;
-        StatusBar1->setPanelText(1, sizes);
-        StatusBar1->setPanelText(2, QStringLiteral("Last Modified: ") + modTarvik::panelTime(follower_.lastModified()) +
-                                        Blanks);
+        showFileStatus();
     }
     if (follower_.missing())
         StatusBar1->setPanelText(2, QStringLiteral("Missing: waiting for ") + strFileName +
                                         QStringLiteral(" to be created again.") + Blanks);
     lngLastSize = lngCurrentSize;
     restartPoller();
+}
+
+void TailPane::showFileStatus()
+{
+    QString sizes = follower_.name() + QStringLiteral(" is ") + modTarvik::sizeText(lngCurrentSize) +
+                    QStringLiteral(" bytes.") + Blanks;
+    if (filterRowCount() > 0)
+        sizes += QStringLiteral("Filters Vectored: ") + QString::number(intFiltersVectored) + Blanks;
+    StatusBar1->setPanelText(1, sizes);
+    StatusBar1->setPanelText(2, QStringLiteral("Last Modified: ") + modTarvik::panelTime(follower_.lastModified()) +
+                                    Blanks);
 }
 
 void TailPane::restartPoller()
@@ -382,15 +390,7 @@ void TailPane::Form_Unload()
 {
     bUnloading = true;
     Poller->stop();
+    if (FilterFormLoaded && frmFilterEditor)
+        frmFilterEditor->close();
     follower_.close();
-}
-
-void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 /*lngEnd*/)
-{
-    // A window has no filter rows yet: no text is matched and no command starts.
-}
-
-qsizetype TailPane::filterRowCount() const
-{
-    return 0;
 }

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 
+#include "pellicor/filters/core/dispatcher.h"
+#include "pellicor/filters/core/filterrows.h"
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/tailfollower.h"
 
+class QAction;
 class QMenu;
 class QTimer;
+class frmFilters;
 
 namespace platform::ui {
 class LogTextBox;
@@ -69,9 +74,24 @@ public:
     // The close: the dialogs close, the file is released, the timer stops.
     void Form_Unload();
 
-    // The filters run over the appended range [lngStart, lngEnd) of the view.
+    // ---- Filters (tailfilters.cpp) ------------------------------------------
+    // The filters run over the text just appended (strLine), which stands at
+    // [lngStart, lngEnd) of the view: each occurrence is marked, counted, and
+    // starts its row's command.
     void ProcessFilters(qint64 lngStart, qint64 lngEnd);
-    qsizetype filterRowCount() const;
+    // Reprocess Filters: the filters run again over the view's selection.
+    void mnuReprocess_Click();
+    // Edit Filters: opens the window's filter editor, or brings it forward.
+    void mnuFilters_Click();
+    // The open filter editor; null while FilterFormLoaded is false.
+    frmFilters* filterEditor() const;
+    // How many occurrences the filters found in this window.
+    qint64 filtersVectored() const { return intFiltersVectored; }
+    qsizetype filterRowCount() const { return ListView1.size(); }
+    // The window's filters (its hidden list ListView1): saved, loaded, copied
+    // and edited here.
+    pellicor::filters::FilterRows& filterRows() { return ListView1; }
+    const pellicor::filters::FilterRows& filterRows() const { return ListView1; }
 
     // The poll interval the window's creator gives it; its first load keeps it.
     void setOwnPollInterval(int ms);
@@ -97,6 +117,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Marks the occurrences of a pass in the view (positions + offset) and
+    // leaves the selection where the last one puts it.
+    void showFilterPass(const pellicor::filters::PassResult& result, qint64 offset, qint64 maxPos);
+    // Panels 1 and 2 as a tick that read leaves them.
+    void showFileStatus();
     void append(const QString& text, qint64* start, qint64* end);
     void dropOldestLines(qint64 characters);
     void enterDisabled(bool disableView, const QString& reason);
@@ -109,6 +134,9 @@ private:
     QWidget* captionWindow_;
     FileName file_;
     TailFollower follower_;
+    pellicor::filters::FilterRows ListView1;
+    pellicor::filters::FilterDispatcher dispatcher_{&ListView1};
+    QPointer<frmFilters> frmFilterEditor;
     qint64 lngBytesLoaded = 0;
     qint64 lngFileSize = 0;
     qint64 lngTailSize = 0;

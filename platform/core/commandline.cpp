@@ -16,7 +16,11 @@ bool isCommandInterpreter(const QString& program)
 
 Started startCommandLine(const QString& commandLine)
 {
-    const QStringList words = splitCommandLine(commandLine);
+    return startCommand(splitCommandLine(commandLine));
+}
+
+Started startCommand(const QStringList& words)
+{
     if (words.isEmpty())
         return Started{false, -1, QStringLiteral("No program was given to start.")};
     Request request;

@@ -15,4 +15,8 @@ namespace platform::process {
 // that names the terminal and its setting.
 Started startCommandLine(const QString& commandLine);
 
+// The same for a command line already split into the program and its
+// arguments (each argument reaches the program as it stands).
+Started startCommand(const QStringList& words);
+
 }  // namespace platform::process

@@ -21,4 +21,26 @@ QString generalDate(const QDateTime& moment, const QLocale& locale)
     return date + QLatin1Char(' ') + locale.toString(moment.time(), longTimeFormat(locale));
 }
 
+QDateTime readGeneralDate(const QString& text, const QLocale& locale)
+{
+    if (text.isEmpty())
+        return {};
+    const QString date = locale.dateFormat(QLocale::ShortFormat);
+    const QString formats[] = {
+        date + QLatin1Char(' ') + longTimeFormat(locale),
+        date + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat),
+        date,
+    };
+    for (const QString& format : formats) {
+        QDateTime moment = locale.toDateTime(text, format);
+        if (!moment.isValid())
+            continue;
+        const bool twoDigitYear = format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy"));
+        if (twoDigitYear && moment.date().year() < 1930)
+            moment = moment.addYears(100);
+        return moment;
+    }
+    return {};
+}
+
 }  // namespace platform::regional

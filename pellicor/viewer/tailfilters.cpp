@@ -1,0 +1,131 @@
+// The tail window's filters: the pass over new text and over a selection,
+// the marks of the occurrences, the filter-activity panel, and the editor.
+#include <QAction>
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "pellicor/filters/frmfilters.h"
+#include "pellicor/viewer/modtarvik.h"
+#include "pellicor/viewer/tailpane.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/logtextbox.h"
+#include "platform/ui/statusbar.h"
+
+using pellicor::filters::Occurrence;
+using pellicor::filters::PassResult;
+
+namespace {
+
+const QColor HitColor(255, 0, 0);
+
+// The mark of an occurrence: bold, italic, underlined, red.
+QTextCharFormat hitFormat()
+{
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    format.setFontItalic(true);
+    format.setFontUnderline(true);
+    format.setForeground(HitColor);
+    return format;
+}
+
+}  // namespace
+
+frmFilters* TailPane::filterEditor() const
+{
+    return frmFilterEditor;
+}
+
+void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 lngEnd)
+{
+    // Positions of the followed text to the view's: the view ends where the
+    // followed text, this piece included, ends.
+    const qint64 offset = lngEnd - (dispatcher_.end() + strLine.size());
+    const PassResult result = dispatcher_.appended(strLine, [this, offset, lngEnd](qint64 position) {
+        return modTarvik::GetLineText(*lstLog, position + offset, lngEnd);
+    });
+    showFilterPass(result, offset, lngEnd);
+}
+
+void TailPane::mnuReprocess_Click()
+{
+    const qint64 lngStart = lstLog->selStart();
+    const qint64 lngEnd = lngStart + lstLog->selLength();
+    const PassResult result = dispatcher_.reprocess(lstLog->selText(), lngStart, [this, lngEnd](qint64 position) {
+        return modTarvik::GetLineText(*lstLog, position, lngEnd);
+    });
+    QPointer<TailPane> self(this);
+    showFilterPass(result, 0, lngEnd);
+    if (self)
+        showFileStatus();
+}
+
+void TailPane::showFilterPass(const PassResult& result, qint64 offset, qint64 maxPos)
+{
+    if (!result.occurrences.isEmpty()) {
+        QTextCursor mark(lstLog->document());
+        const QTextCharFormat format = hitFormat();
+        const Occurrence* last = nullptr;
+        for (const Occurrence& occurrence : result.occurrences) {
+            const qint64 at = occurrence.position + offset;
+            if (at < 0)
+                continue;  // no longer in the view
+            mark.setPosition(int(at));
+            mark.setPosition(int(at + occurrence.length), QTextCursor::KeepAnchor);
+            mark.mergeCharFormat(format);
+            last = &occurrence;
+        }
+        intFiltersVectored += result.occurrences.size();
+        StatusBar1->setPanelVisible(3, true);
+        // The selection ends on the line of the last occurrence when its row
+        // took the line, else just after it.
+        if (last) {
+            const qint64 at = last->position + offset;
+            if (last->usedLine) {
+                const modTarvik::LineSpan span = modTarvik::lineSpan(*lstLog, at, maxPos);
+                lstLog->setSelStart(int(span.first));
+                lstLog->setSelLength(int(span.end - span.first));
+            } else {
+                lstLog->setSelStart(int(at + last->length));
+            }
+        }
+    }
+    // Filters whose schedule cannot be read are skipped; the user hears of each once.
+    QPointer<TailPane> self(this);
+    for (const QString& report : result.reports) {
+        if (!self || bUnloading)
+            return;
+        platform::ui::msgBox(QStringLiteral("ProcessFilters: ") + report, platform::ui::msg::Critical,
+                             captionWindow_->windowTitle(), this);
+    }
+}
+
+void TailPane::mnuFilters_Click()
+{
+    if (FilterFormLoaded && frmFilterEditor) {
+        frmFilterEditor->show();
+        frmFilterEditor->raise();
+        frmFilterEditor->activateWindow();
+        return;
+    }
+    auto* editor = new frmFilters(window());
+    frmFilterEditor = editor;
+    editor->filtersFrame->setTitle(strFileName);
+    connect(editor, &frmFilters::unloaded, this, [this] {
+        if (!bUnloading)
+            FilterFormLoaded = false;
+    });
+    QPointer<TailPane> self(this);
+    editor->Main(&ListView1, lstLog->backColor());
+    if (!self || !frmFilterEditor)
+        return;
+    FilterFormLoaded = true;
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
