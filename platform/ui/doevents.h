@@ -17,6 +17,8 @@ class SlicedYield {
 public:
     explicit SlicedYield(int sliceMs = 25) : sliceMs_(sliceMs) {}
     void operator()();
+    // True when the next call yields.
+    bool due() const { return !last_.isValid() || last_.elapsed() >= sliceMs_; }
 
 private:
     QElapsedTimer last_;
