@@ -16,7 +16,7 @@ void DoEvents()
 
 void SlicedYield::operator()()
 {
-    if (last_.isValid() && last_.elapsed() < sliceMs_)
+    if (!due())
         return;
     DoEvents();
     last_.restart();

@@ -17,8 +17,7 @@ class SlicedYield {
 public:
     explicit SlicedYield(int sliceMs = 25) : sliceMs_(sliceMs) {}
     void operator()();
-    // Whether the next call yields: what the window shows can be brought up
-    // to date just before, rather than at every step.
+    // True when the next call yields.
     bool due() const { return !last_.isValid() || last_.elapsed() >= sliceMs_; }
 
 private:

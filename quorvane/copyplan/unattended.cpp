@@ -53,6 +53,8 @@ void frmQuorvane::ParseCommandLine()
     // Start Copy carries the loaded plan out, without a question.
     cmdGO_Click();
 
-    platform::process::endProgram(platform::eventlog::errorsReported() > 0 ? copyplan::RunFailed
-                                                                           : copyplan::RunCompleted);
+    // Complete: every source of every node was done and nothing failed.
+    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !s.CopyRunComplete
+                                      ? copyplan::RunFailed
+                                      : copyplan::RunCompleted);
 }

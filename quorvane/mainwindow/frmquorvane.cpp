@@ -445,6 +445,18 @@ void frmQuorvane::connectHandlers()
     connect(cmdGO, &QPushButton::clicked, this, &frmQuorvane::cmdGO_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmQuorvane::cmdAbort_Click);
 
+    // The run options. Qt checks or unchecks an item before it reports the
+    // click; the handlers switch the option themselves.
+    const auto option = [this](QAction* action, void (frmQuorvane::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
+            action->setChecked(!checked);
+            (this->*handler)();
+        });
+    };
+    option(mnuBackup, &frmQuorvane::mnuBackup_Click);
+    option(mnuDeleteSrc, &frmQuorvane::mnuDeleteSrc_Click);
+    option(mnuCreateLogs, &frmQuorvane::mnuCreateLogs_Click);
+
     // The node menu's commands.
     on(mnuPing, &frmQuorvane::mnuPing_Click);
     on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
@@ -676,31 +688,3 @@ void frmQuorvane::setFormMousePointer(platform::ui::MousePointer pointer)
     platform::ui::setMousePointer(this, pointer);
 }
 
-void frmQuorvane::cmdGO_Click()
-{
-    // Start Copy runs the copy plan; the copy engine is not built yet.
-}
-
-void frmQuorvane::cmdAbort_Click()
-{
-    modQuorvane::State& s = modQuorvane::state();
-    s.AbortRequested = true;
-    platform::ui::DoEvents();
-    s.MonitorRunning = false;
-    IPMonitor->stop();
-    // Whatever the operation wrote last, the history log goes on plainly.
-    txtLog->setSelStart(txtLog->textLength());
-    txtLog->setSelLength(0);
-    txtLog->setSelFontName(QStringLiteral("Courier New"));
-    txtLog->setSelFontSize(8);
-    txtLog->setSelColor(Qt::black);
-    txtLog->setSelBold(false);
-    txtLog->setSelUnderline(false);
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
-    s.TreeBusy = false;
-    cmdGO->show();
-    if (s.SourceCount > 0)
-        cmdGO->setEnabled(true);
-    platform::ui::DoEvents();
-}

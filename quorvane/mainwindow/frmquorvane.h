@@ -344,9 +344,14 @@ public:
     // The in-window drag of controls (nodes dragged onto the selected list).
     platform::ui::ControlDrag& controlDrag() { return *drag_; }
 
-    // ---- The copy engine: Start and Abort ------------------------------------
+    // ---- The copy engine: Start, Abort and the run options --------------------
+    // Start Copy: carries the copy plan out on every destination node (also
+    // the unattended run's one step). Its walk is copyengine::CopyRun.
     void cmdGO_Click();
     void cmdAbort_Click();
+    void mnuBackup_Click();
+    void mnuDeleteSrc_Click();
+    void mnuCreateLogs_Click();
 
     // ---- Commands of the node menu (the node tools): on CurrentNode, or on
     // every selected node while bAllNodes is set ------------------------------
@@ -484,6 +489,8 @@ private:
     void moveSourcesTo(QTreeWidgetItem* target);
     void scrollStep(bool up);
     void reportRefusedSource(const QString& text);
+    // The copy engine's part of the window: a run option's note is shown.
+    void showHistoryForOption();
     // The node tools: a WMI report on CurrentNode, and the frame of the report
     // runs over all selected nodes.
     void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,

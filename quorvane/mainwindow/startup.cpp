@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window, its balloon tooltips, and the
 // common reset at the end of an operation.
 #include <QDate>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -171,6 +172,9 @@ bool frmQuorvane::Form_QueryUnload()
             mnuSaveConfig_Click();
     }
     DeleteShellWorkFiles();
+    // A copy cut short by the end of the program leaves no partial file.
+    if (!s.UnfinishedCopy.isEmpty())
+        QFile::remove(s.UnfinishedCopy);
     return true;
 }
 

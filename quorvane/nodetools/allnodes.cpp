@@ -95,7 +95,9 @@ void frmQuorvane::EndNodeReportRun()
 
 bool frmQuorvane::StartAllNodesRun(const AllNodesRunScope& run)
 {
-    if (!run.started())
+    // Nothing starts inside another run, nor inside a copy run that Abort is
+    // stopping: this run's start and end would clear its abort.
+    if (!run.started() || state().CopyRunning)
         return false;
     state().MonitorRunning = false;
     platform::ui::DoEvents();

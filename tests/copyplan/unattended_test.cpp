@@ -1,9 +1,8 @@
 // The unattended run: Quorvane started as a process with a configuration file.
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include "common/programrun.h"
 #include "common/tempworld.h"
 #include "platform/core/net.h"
 #include "platform/core/paths.h"
@@ -22,28 +21,12 @@ protected:
     // Runs quorvane with the arguments, without a display; its exit status.
     int run(const QStringList& arguments)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(display));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(world.root());
-        process.start(QCoreApplication::applicationDirPath() + "/quorvane", arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << "quorvane did not end";
-        output = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const ProgramRun result = runQuorvane(arguments, world.root());
+        output = result.errors;
+        return result.status;
     }
     // The event log's entries as "type|text".
-    QStringList events() const
-    {
-        QStringList entries;
-        for (const QString& line : world.eventLogLines()) {
-            const QStringList fields = line.split('\t');
-            if (fields.size() == 4)
-                entries << fields[2] + "|" + fields[3];
-        }
-        return entries;
-    }
+    QStringList events() const { return eventEntries(world.eventLogLines()); }
     QString plan(const QString& name, const QByteArray& text) const
     {
         TempWorld::writeFile(world.root() + "/" + name, text);

@@ -19,13 +19,7 @@ class MonitorControlTest : public MonitorTest {
 protected:
     void expectOff()
     {
-        EXPECT_FALSE(state().MonitorRunning);
-        EXPECT_FALSE(state().MonitorView);
-        EXPECT_FALSE(form->mnuNetStatA->isChecked());
-        EXPECT_FALSE(form->mnuNetstatB->isChecked());
-        EXPECT_TRUE(form->SampleIndicator->isHidden());
-        EXPECT_TRUE(form->NetView->isHidden());
-        EXPECT_FALSE(form->IPMonitor->isActive());
+        expectMonitorOff(*form);
         EXPECT_EQ(status(), QStringLiteral("Ready."));
         EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::Default);
     }

@@ -6,12 +6,28 @@
 #include <QMenu>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <functional>
 
 #include "common/window/windowfixture.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/porttree.h"
+
+// The port monitor is off: no item checked, no bulb, tree or timer, no
+// sample under way.
+inline void expectMonitorOff(const frmQuorvane& form)
+{
+    const modQuorvane::State& s = modQuorvane::state();
+    EXPECT_FALSE(s.MonitorRunning);
+    EXPECT_FALSE(s.MonitorView);
+    EXPECT_FALSE(s.SampleInProgress);
+    EXPECT_FALSE(form.mnuNetStatA->isChecked());
+    EXPECT_FALSE(form.mnuNetstatB->isChecked());
+    EXPECT_TRUE(form.SampleIndicator->isHidden());
+    EXPECT_TRUE(form.NetView->isHidden());
+    EXPECT_FALSE(form.IPMonitor->isActive());
+}
 
 // The main window with helpers for the port monitor: clicks on the log's
 // text, on tree items and on the light bulb, and the IP popup answered.

@@ -1,0 +1,76 @@
+#include "quorvane/copyengine/core/copylog.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace copyengine {
+
+QString copyLogName(qint64 instanceNumber, const QDate& date)
+{
+    const QLocale locale = QLocale::system();
+    return QStringLiteral("QVN_") + QString::number(instanceNumber) + QLatin1Char('_') +
+           QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) +
+           locale.monthName(date.month(), QLocale::ShortFormat) + QString::number(date.year()) +
+           QStringLiteral(".log");
+}
+
+QString formatDuration(qint64 milliseconds)
+{
+    const qint64 seconds = qMax<qint64>(0, milliseconds / 1000);
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString generalDateTime(const QDateTime& moment)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(moment.time(), QStringLiteral("h:mm:ss AP"));
+}
+
+QString grouped(qint64 count)
+{
+    return QLocale::system().toString(count);
+}
+
+QString groupedRate(double rate)
+{
+    return QLocale::system().toString(rate, 'f', 2);
+}
+
+bool CopyLog::open(const QString& localPath, QString* error)
+{
+    path_.clear();
+    firstError_.clear();
+    if (localPath.isEmpty()) {
+        *error = QStringLiteral("The copy log has no path.");
+        return false;
+    }
+    QFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        *error = file.errorString();
+        return false;
+    }
+    path_ = localPath;
+    return true;
+}
+
+void CopyLog::writeBlock(const QStringList& lines)
+{
+    if (path_.isEmpty())
+        return;
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    QFile file(path_);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() &&
+                         file.flush();
+    if (!written && firstError_.isEmpty())
+        firstError_ = file.errorString();
+}
+
+}  // namespace copyengine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The copy log: one text file per program instance and day in the Logs
+// folder, written in blocks; after every block the file is closed, so that a
+// log viewer following it sees each block at once. And the formats the copy
+// log and the run's summary share.
+namespace copyengine {
+
+// "QVN_", the instance's number, "_", the day as two digits, the locale's
+// abbreviated month name, the year as four digits, ".log".
+QString copyLogName(qint64 instanceNumber, const QDate& date);
+
+// A duration as "HH:mm:ss" from its whole seconds; past 24 hours the hours
+// go on counting ("27:00:05").
+QString formatDuration(qint64 milliseconds);
+
+// The system's general date-and-time form.
+QString generalDateTime(const QDateTime& moment);
+
+// A count with the locale's digit grouping and no decimals.
+QString grouped(qint64 count);
+
+// A rate with the locale's digit grouping and two decimals.
+QString groupedRate(double rate);
+
+class CopyLog {
+public:
+    // Makes sure the file exists and can be appended to; false with the
+    // reason in *error otherwise. An empty path cannot be opened.
+    bool open(const QString& localPath, QString* error);
+    bool isOpen() const { return !path_.isEmpty(); }
+    const QString& localPath() const { return path_; }
+
+    // Appends a block, each line ended by CR LF, and closes the file again.
+    // A failed write is remembered (firstError) and the run goes on.
+    void writeBlock(const QStringList& lines);
+    void writeLine(const QString& text) { writeBlock({text}); }
+    // Nothing more is written after this.
+    void close() { path_.clear(); }
+
+    // The first write that failed in this run, empty when none did.
+    const QString& firstError() const { return firstError_; }
+
+private:
+    QString path_;
+    QString firstError_;
+};
+
+}  // namespace copyengine

@@ -1,0 +1,444 @@
+#include "quorvane/copyengine/core/copyrun.h"
+
+#include <QLocale>
+#include <cmath>
+
+#include "platform/core/eventlog.h"
+#include "platform/core/paths.h"
+
+namespace copyengine {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString Tab = QStringLiteral("\t");
+
+QString underscores(int count)
+{
+    return QString(count, QLatin1Char('_'));
+}
+
+// The file name of a path, as the last name after a backslash.
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+// Left-aligned in at least 20 characters; a longer text is shown whole.
+QString padded(const QString& text)
+{
+    return text.leftJustified(20, QLatin1Char(' '));
+}
+
+// Why a node's name cannot be used: the plan's rule, and a name of dots
+// only, which a path would read as the network folder or above it.
+QString nodeRefusal(const QString& name)
+{
+    const QString error = copyplan::nodeNameError(name);
+    if (!error.isEmpty())
+        return error;
+    const QString computer = name.mid(2);
+    if (computer.count(QLatin1Char('.')) == computer.size())
+        return QStringLiteral("Not a valid node name: ") + name;
+    return {};
+}
+
+QString localPathOf(const QString& windowsPath)
+{
+    const platform::paths::Mapped mapped = platform::paths::toLocal(windowsPath);
+    return mapped.ok() ? mapped.path : QString();
+}
+
+}  // namespace
+
+QString backupStamp(const QDateTime& moment)
+{
+    const QLocale locale = QLocale::system();
+    return QString::number(moment.date().day()) + locale.monthName(moment.date().month(), QLocale::ShortFormat) +
+           moment.toString(QStringLiteral("yy_HHmmss"));
+}
+
+struct CopyRun::Place {
+    QString sourceKey;
+    QString folderKey;
+    QString source;        // the local file's full path, as the plan holds it
+    QString fileName;      // its file name
+    QString nodeText;      // "\\NODE"
+    QString folderText;    // "\C$\Apps\"
+    QString folderPath;    // nodeText + folderText
+    QString destFile;      // folderPath + fileName
+    QString refusal;       // why the node or folder cannot be used; empty when they can
+};
+
+CopyRun::CopyRun(Host& host, RunSettings settings) : host_(host), settings_(std::move(settings))
+{
+    runClock_.start();
+}
+
+QString CopyRun::mode(const char* copy, const char* remove) const
+{
+    return QString::fromLatin1(settings_.deleteMode ? remove : copy);
+}
+
+bool CopyRun::openLog()
+{
+    localLogPath_ = localPathOf(settings_.copyLogPath);
+    QString error;
+    if (!settings_.copyLogPath.isEmpty() && !localLogPath_.isEmpty() && log_.open(localLogPath_, &error)) {
+        result_.logOpened = true;
+        return true;
+    }
+    if (error.isEmpty()) {
+        const platform::paths::Mapped mapped = platform::paths::toLocal(settings_.copyLogPath);
+        error = settings_.copyLogPath.isEmpty() ? QStringLiteral("The Logs folder is not available.") : mapped.error;
+    }
+    lastErrorText_ = error;
+    const QString text = QStringLiteral("Can't create copy log: ") + CrLf + settings_.copyLogPath;
+    if (host_.unattended()) {
+        platform::eventlog::report(platform::eventlog::EventType::Error,
+                                   CrLf + CrLf + text + CrLf + lastErrorText_);
+    } else {
+        host_.okCancelBox(text + CrLf + CrLf + lastErrorText_);
+        host_.writeHistory(text + CrLf + CrLf + lastErrorText_ + CrLf, true, ErrorColor);
+    }
+    return false;
+}
+
+void CopyRun::run(const QList<copyplan::Node>& nodes)
+{
+    qint64 sources = 0;
+    for (const copyplan::Node& node : nodes)
+        for (const copyplan::Folder& folder : node.folders)
+            sources += folder.sources.size();
+    progressMax_ = qMax<qint64>(sources, 2);
+
+    if (result_.logOpened) {
+        host_.writeHistory(underscores(40), true, HeadingColor);
+        host_.writeHistory(Tab + QStringLiteral("Starting ") + settings_.caption + CrLf, true, HeadingColor);
+        log_.writeBlock({QString(), Tab + settings_.caption,
+                         Tab + QStringLiteral("Started on: ") + settings_.localNode + QStringLiteral(" By: ") +
+                             settings_.userName,
+                         Tab + QStringLiteral("At: ") + generalDateTime(QDateTime::currentDateTime()), QString()});
+        runClock_.restart();
+
+        for (const copyplan::Node& node : nodes) {
+            if (host_.abortRequested()) {
+                writeCancel();
+                break;
+            }
+            host_.yield();
+            // A node's connection is checked the first time a run reaches it
+            // in this program run; one that failed is walked without a check later.
+            if (host_.firstUse(node.name.toUpper()) && !host_.checkConnection(node.name)) {
+                log_.writeBlock({QString(), QStringLiteral("Can't access Security Descriptor on node ") + node.name,
+                                 QString()});
+                host_.setItemState(node.name, ItemState::Failed);
+                result_.failed = true;
+                continue;
+            }
+            RecurseCopyPath(node);
+        }
+        result_.cancelled = host_.abortRequested();
+    }
+    writeSummary();
+}
+
+void CopyRun::writeCancel()
+{
+    const QString status = mode("Copy cancelled", "Delete cancelled");
+    host_.setStatus(status);
+    log_.writeBlock({Tab + mode("*** COPY CANCELLED ***", "*** DELETE CANCELLED ***"), QString()});
+    host_.writeHistory(status, true, HeadingColor);
+}
+
+void CopyRun::writeSummary()
+{
+    const qint64 activeSeconds = result_.activeMs / 1000;
+    const double rate = double(result_.bytesDone) / double(activeSeconds > 0 ? activeSeconds : 1);
+    const QString totals = (settings_.deleteMode ? QStringLiteral("Deleted ") : QStringLiteral("Copied ")) +
+                           grouped(result_.bytesDone) +
+                           (settings_.deleteMode ? QStringLiteral(" destination bytes") : QStringLiteral(" source bytes")) +
+                           QStringLiteral(" (") + grouped(result_.filesDone) + QStringLiteral(" files)");
+    const QString finished = generalDateTime(QDateTime::currentDateTime());
+    const QString activeTime = formatDuration(result_.activeMs);
+    const QString rateText = groupedRate(rate);
+
+    log_.writeBlock({Tab + settings_.caption, Tab + QStringLiteral("Finshed at:  ") + finished,
+                     Tab + QStringLiteral("Run time:    ") + formatDuration(runClock_.elapsed()),
+                     Tab + QStringLiteral("Active time: ") + activeTime, QString(), Tab + totals,
+                     Tab + QStringLiteral("at ") + rateText + QStringLiteral(" bytes per second."), underscores(60),
+                     QString()});
+    log_.close();
+
+    host_.writeHistory(Tab + settings_.caption + CrLf, true, HeadingColor);
+    host_.writeHistory(QStringLiteral("Run time:    ") + formatDuration(runClock_.elapsed()), true, HeadingColor);
+    host_.writeHistory(QStringLiteral("Active time: ") + activeTime + CrLf, true, HeadingColor);
+    host_.writeHistory(totals, true, HeadingColor);
+    host_.writeHistory(QStringLiteral("at ") + rateText + QStringLiteral(" bytes per second."), true, HeadingColor);
+    host_.writeHistory(underscores(40) + CrLf, true, HeadingColor);
+    if (!log_.firstError().isEmpty())
+        host_.writeHistory(QStringLiteral("Can't write to the copy log: ") + CrLf + settings_.copyLogPath + CrLf +
+                               log_.firstError() + CrLf,
+                           true, ErrorColor);
+
+    if (host_.unattended())
+        platform::eventlog::report(
+            platform::eventlog::EventType::Information,
+            CrLf + CrLf + QStringLiteral("Finshed at:  ") + finished + CrLf + QStringLiteral("Run time:    ") +
+                formatDuration(runClock_.elapsed()) + CrLf + QStringLiteral("Active time: ") + activeTime + CrLf +
+                CrLf + totals + CrLf + QStringLiteral("at ") + rateText + QStringLiteral(" bytes per second") + CrLf +
+                QStringLiteral("Please see:") + CrLf + settings_.copyLogPath + CrLf + QStringLiteral("for more details.") +
+                CrLf + CrLf);
+
+    host_.setStatus(grouped(result_.bytesDone) + QStringLiteral(" bytes at ") + rateText +
+                    QStringLiteral(" bytes per second.  Run time: ") + formatDuration(runClock_.elapsed()));
+}
+
+void CopyRun::RecurseCopyPath(const copyplan::Node& node)
+{
+    const QString nodeText = node.name.startsWith(QLatin1Char('\\')) ? node.name : QStringLiteral("\\") + node.name;
+    const QString refusedNode = nodeRefusal(node.name);
+    for (const copyplan::Folder& folder : node.folders) {
+        if (host_.abortRequested())
+            return;
+        const QString folderKey = copyplan::CopyPlan::folderKey(node, folder);
+        // An empty folder is done at once; the node's other folders follow.
+        if (folder.sources.isEmpty()) {
+            host_.setItemState(folderKey, ItemState::FolderFinished);
+            continue;
+        }
+        host_.setItemState(folderKey, ItemState::Working);
+        Place place;
+        place.folderKey = folderKey;
+        place.nodeText = nodeText;
+        place.folderText = folder.text.endsWith(QLatin1Char('\\')) ? folder.text : folder.text + QLatin1Char('\\');
+        place.folderPath = place.nodeText + place.folderText;
+        // A name that is not a node's, or a folder text that would leave the
+        // node's share, is never written to.
+        place.refusal = refusedNode.isEmpty() ? copyplan::folderTextError(folder.text) : refusedNode;
+        folderLocal_.clear();
+        host_.yield();
+
+        bool walked = true;
+        for (const QString& source : folder.sources) {
+            place.sourceKey = copyplan::CopyPlan::sourceKey(node, folder, source);
+            place.source = source;
+            place.fileName = fileNameOf(source);
+            place.destFile = place.folderPath + place.fileName;
+            if (sourceStep(place) == Step::StopFolder) {
+                walked = false;
+                break;
+            }
+        }
+        if (walked)
+            host_.setItemState(folderKey, ItemState::FolderFinished);
+    }
+}
+
+CopyRun::Step CopyRun::sourceStep(const Place& place)
+{
+    if (host_.abortRequested())
+        return Step::StopFolder;
+    host_.setItemState(place.sourceKey, ItemState::Working);
+
+    ++result_.reached;
+    // Rounded half to even, and never 100 before the run has ended.
+    const int percent = int(std::nearbyint(double(result_.reached) * 100.0 / double(progressMax_)));
+    host_.setProgress(result_.reached, qMin(percent, 99));
+    host_.yield();
+
+    host_.setStatus(settings_.deleteMode ? padded(place.nodeText) + QStringLiteral("  ->  ") + place.fileName
+                                         : padded(place.fileName) + QStringLiteral("  ->  ") + place.nodeText);
+    const QString announcement = mode("Copying: ", "Deleting: ") + CrLf + place.source + CrLf + mode("To: ", "From: ") +
+                                 place.folderPath;
+    host_.writeHistory(announcement, false, NoteColor);
+    log(announcement);
+
+    if (!settings_.deleteMode) {
+        switch (ensureFolder(place)) {
+        case FolderState::Ready: break;
+        case FolderState::Failed: return fail(Failure::Folder, place);
+        // The window handled Abort while it waited for mkdir: this source
+        // goes no further.
+        case FolderState::Aborted: return Step::StopFolder;
+        }
+    }
+    if (settings_.deleteMode && !place.refusal.isEmpty()) {
+        lastErrorText_ = place.refusal;
+        return fail(Failure::Transfer, place);
+    }
+
+    const LookUp destination = lookUp(place.destFile);
+    if (settings_.backup && destination.kind != LookUp::Kind::Nothing && destination.kind != LookUp::Kind::Folder) {
+        const QString stamp = backupStamp(QDateTime::currentDateTime());
+        backupPath_ = place.destFile + QLatin1Char('.') + stamp;
+        QElapsedTimer timer;
+        timer.start();
+        FileResult backup;
+        if (destination.kind == LookUp::Kind::Error) {
+            backup.error = destination.error;
+        } else {
+            QString suffix;
+            backup = copyToNewName(destination.localPath, destination.localPath, stamp, &suffix,
+                                   {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
+            if (backup.ok())
+                backupPath_ = place.destFile + suffix;
+        }
+        addActive(timer);
+        if (!backup.ok()) {
+            lastErrorText_ = backup.error;
+            return fail(Failure::Backup, place);
+        }
+        host_.writeHistory(QStringLiteral("CREATED BACKUP: ") + CrLf + backupPath_, false, NoteColor);
+        log(QStringLiteral("CREATED BACKUP: ") + backupPath_);
+        host_.setStatus(QStringLiteral("Created backup: ") + backupPath_);
+    }
+    return transfer(place, destination);
+}
+
+CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
+{
+    if (!place.refusal.isEmpty()) {
+        lastErrorText_ = place.refusal;
+        return FolderState::Failed;
+    }
+    // The folder is looked at again for every source; its path is mapped
+    // once it has been found.
+    const LookUp folder = folderLocal_.isEmpty() ? lookUp(place.folderPath) : lookUpLocal(folderLocal_);
+    if (folder.kind == LookUp::Kind::Folder) {
+        folderLocal_ = folder.localPath;
+        return FolderState::Ready;
+    }
+    folderLocal_.clear();
+    QElapsedTimer timer;
+    timer.start();
+    lastErrorText_ = host_.makeFolder(place.folderPath);
+    addActive(timer);
+    // Only the folder itself says whether mkdir made it: its output is empty
+    // as well when the command gave no answer.
+    const LookUp again = lookUp(place.folderPath);
+    if (again.kind == LookUp::Kind::Folder) {
+        folderLocal_ = again.localPath;
+        const QString created = QStringLiteral("CREATED FOLDER: ") + place.folderPath;
+        host_.setStatus(created);
+        host_.writeHistory(created, false, NoteColor);
+        log(QStringLiteral("CREATED FOLDER: ") + CrLf + place.folderPath);
+        return host_.abortRequested() ? FolderState::Aborted : FolderState::Ready;
+    }
+    // A command that timed out leaves no text of its own.
+    if (lastErrorText_.trimmed().isEmpty())
+        lastErrorText_ = again.kind == LookUp::Kind::Error
+                             ? again.error
+                             : QStringLiteral("mkdir gave no answer, and the folder does not exist.");
+    return FolderState::Failed;
+}
+
+CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
+{
+    QElapsedTimer timer;
+    if (settings_.deleteMode) {
+        if (destination.kind == LookUp::Kind::Nothing || destination.kind == LookUp::Kind::Folder) {
+            host_.setItemState(place.sourceKey, ItemState::Done);
+            host_.writeHistory(CrLf + place.destFile + CrLf + QStringLiteral("Does not exist.") + CrLf, false,
+                               NoteColor);
+            log(Tab + place.destFile + QStringLiteral(" Does not exist.") + CrLf);
+            return succeed(place, 0);
+        }
+        if (destination.kind == LookUp::Kind::Error) {
+            lastErrorText_ = destination.error;
+            return fail(Failure::Transfer, place);
+        }
+        timer.start();
+        const FileResult removed = deleteFile(destination.localPath);
+        addActive(timer);
+        if (!removed.ok()) {
+            lastErrorText_ = removed.error;
+            return fail(Failure::Transfer, place);
+        }
+        return succeed(place, removed.bytes);
+    }
+
+    if (destination.kind == LookUp::Kind::Error) {
+        lastErrorText_ = destination.error;
+        return fail(Failure::Transfer, place);
+    }
+    const platform::paths::Mapped source = platform::paths::toLocal(place.source);
+    if (!source.ok()) {
+        lastErrorText_ = source.error;
+        return fail(Failure::Transfer, place);
+    }
+    timer.start();
+    const FileResult copied = copyOver(source.path, destination.localPath,
+                                       {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
+    addActive(timer);
+    if (!copied.ok()) {
+        lastErrorText_ = copied.error;
+        return fail(Failure::Transfer, place);
+    }
+    // The size of what now stands at the destination.
+    const LookUp written = lookUpLocal(destination.localPath);
+    return succeed(place, written.kind == LookUp::Kind::File ? written.size : copied.bytes);
+}
+
+CopyRun::Step CopyRun::succeed(const Place& place, qint64 size)
+{
+    result_.bytesDone += size;
+    ++result_.filesDone;
+    log(QStringLiteral("Success.") + CrLf);
+    host_.writeHistory(QStringLiteral("Success.") + CrLf, true, PlainColor);
+    host_.setItemState(place.sourceKey, ItemState::Done);
+    host_.yield();
+    return Step::Next;
+}
+
+CopyRun::Step CopyRun::fail(Failure kind, const Place& place)
+{
+    QString history;
+    QString logText;
+    QString box;
+    QString event;
+    switch (kind) {
+    case Failure::Folder:
+        history = QStringLiteral("Can't create folder: ") + CrLf + place.folderPath + CrLf + CrLf + lastErrorText_ + CrLf;
+        logText = history;
+        box = QStringLiteral("Can't create folder: ") + CrLf + place.folderPath + CrLf + CrLf + lastErrorText_;
+        event = CrLf + CrLf + QStringLiteral("Can't create folder: ") + CrLf + place.folderPath + CrLf + lastErrorText_;
+        break;
+    case Failure::Backup:
+        history = QStringLiteral("Can't create backup: ") + CrLf + backupPath_ + CrLf + lastErrorText_ + CrLf;
+        logText = Tab + QStringLiteral("Can't create backup: ") + backupPath_ + CrLf + Tab + lastErrorText_;
+        box = QStringLiteral("Can't create backup: ") + CrLf + backupPath_ + CrLf + CrLf + lastErrorText_;
+        event = CrLf + CrLf + QStringLiteral("Can't create backup: ") + CrLf + backupPath_ + CrLf + lastErrorText_;
+        break;
+    case Failure::Transfer: {
+        const QString verb = QStringLiteral("Can't ") + mode("Copy ", "Delete ");
+        const QString named = settings_.deleteMode ? place.destFile : place.fileName;
+        const QString where = mode("To: ", "From: ");
+        history = verb + CrLf + named + CrLf + where + CrLf + place.destFile + CrLf + CrLf + lastErrorText_ + CrLf;
+        logText = Tab + mode("Can't copy: ", "Can't delete: ") + place.fileName + CrLf + Tab + where + place.destFile +
+                  CrLf + Tab + lastErrorText_;
+        box = verb + CrLf + place.fileName + CrLf + where + CrLf + place.destFile + CrLf + CrLf + lastErrorText_;
+        event = CrLf + CrLf + verb + CrLf + named + CrLf + where + CrLf + place.destFile + CrLf + lastErrorText_;
+        break;
+    }
+    }
+    result_.failed = true;
+    log(logText);
+    host_.writeHistory(history, true, ErrorColor);
+    // OK skips the rest of the folder; anything else stops all transfers.
+    // Unattended there is nobody to ask, and after Abort nothing is left to
+    // decide: the failure is on record and the run stops.
+    bool skipFolder = false;
+    if (host_.unattended())
+        platform::eventlog::report(platform::eventlog::EventType::Error, event);
+    else if (!host_.abortRequested())
+        skipFolder = host_.okCancelBox(box + CrLf + CrLf + QStringLiteral("Click OK to skip this Folder.") + CrLf +
+                                       QStringLiteral("Click Cancel to stop all transfers."));
+    host_.setItemState(place.sourceKey, ItemState::Failed);
+    host_.setItemState(place.folderKey, ItemState::Failed);
+    if (!skipFolder)
+        host_.requestAbort();
+    return Step::StopFolder;
+}
+
+}  // namespace copyengine

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+#include "quorvane/copyengine/core/copylog.h"
+#include "quorvane/copyengine/core/fileops.h"
+#include "quorvane/copyplan/core/copyplan.h"
+
+// The copy run: the copy plan carried out on every destination node, in the
+// order the nodes were added. In copy mode each source is copied into each
+// of its destination folders (a missing folder is made first, an existing
+// copy backed up first when backups are on); in delete mode the copies are
+// deleted. Every step goes to the history log and the copy log; a failure
+// asks whether to skip the rest of the folder or stop all transfers, and an
+// unattended run stops at the first failure.
+//
+// The run needs no widgets: what it shows, asks and uses of the program goes
+// through a Host, which the main window implements for both the interactive
+// and the unattended run.
+namespace copyengine {
+
+// What the copy-paths tree shows on an item of the plan during a run.
+enum class ItemState {
+    Working,         // the run has reached the item (image 8)
+    Done,            // a source copied or deleted (image 2)
+    Failed,          // a source, folder or node that failed (image 1)
+    FolderFinished,  // a folder whose sources were all walked (images 19 and 20)
+};
+
+// History colours (Windows colour values 0x00BBGGRR).
+inline constexpr std::uint32_t HeadingColor = 0x400000;
+inline constexpr std::uint32_t NoteColor = 0x404040;
+inline constexpr std::uint32_t ErrorColor = 0xAC;
+inline constexpr std::uint32_t PlainColor = 0x000000;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // ---- What the run shows ------------------------------------------------
+    // One entry of the history log.
+    virtual void writeHistory(const QString& text, bool bold, std::uint32_t color) = 0;
+    // The status text.
+    virtual void setStatus(const QString& text) = 0;
+    // The sources reached so far in this run and the percentage done (0 to 99).
+    virtual void setProgress(qint64 reached, int percent) = 0;
+    // An item of the plan, by the key of copyplan::CopyPlan (node name,
+    // folderKey, sourceKey).
+    virtual void setItemState(const QString& key, ItemState state) = 0;
+
+    // ---- Questions -----------------------------------------------------------
+    // True for an unattended run: no box; failures go to the event log.
+    virtual bool unattended() const = 0;
+    // A critical box with OK and Cancel titled with the window's caption;
+    // true when OK was pressed. Asked only in an interactive run.
+    virtual bool okCancelBox(const QString& text) = 0;
+
+    // ---- The run's pace ------------------------------------------------------
+    // Lets the window handle what is pending (repaints, Abort).
+    virtual void yield() = 0;
+    virtual bool abortRequested() const = 0;
+    // Stops all transfers (the program-wide abort flag).
+    virtual void requestAbort() = 0;
+
+    // ---- Services --------------------------------------------------------------
+    // Makes a destination folder (a Windows path ending with "\") with the
+    // console's mkdir; returns what the command wrote on its error output.
+    virtual QString makeFolder(const QString& folderPath) = 0;
+    // True the first time a node (its name in capitals) is asked for in this
+    // program run; from then on it counts as tried.
+    virtual bool firstUse(const QString& nodeName) = 0;
+    // Connects to a node for the current user; reports a failure itself.
+    virtual bool checkConnection(const QString& nodeName) = 0;
+    // The temporary file a copy is writing (a local path) so that it can be
+    // removed if the program ends meanwhile; an empty text once it is gone.
+    virtual void unfinishedFile(const QString& localPath) = 0;
+};
+
+// What a run is told when it starts; fixed for the whole run.
+struct RunSettings {
+    bool deleteMode = false;
+    bool backup = false;
+    QString caption;      // the main window's caption
+    QString localNode;    // this computer's name, for the copy log's header
+    QString userName;     // the user's name, likewise
+    QString copyLogPath;  // the copy log (a Windows path); empty when it has none
+};
+
+struct RunResult {
+    bool logOpened = false;
+    bool cancelled = false;    // Abort, a failure answered Cancel, or an unattended failure
+    bool failed = false;       // a failure was reported or a node was skipped
+    qint64 reached = 0;        // sources reached
+    qint64 filesDone = 0;      // sources copied or deleted
+    qint64 bytesDone = 0;
+    qint64 activeMs = 0;       // time spent in mkdir, backups, copies and deletes
+    // Complete: every source of every node was done.
+    bool complete() const { return logOpened && !cancelled && !failed; }
+};
+
+class CopyRun {
+public:
+    CopyRun(Host& host, RunSettings settings);
+
+    // Opens the copy log. When it cannot be opened, says so (a box and a
+    // history entry, or unattended an event-log error) and returns false.
+    bool openLog();
+    // The copy log's Windows path.
+    const QString& logPath() const { return settings_.copyLogPath; }
+
+    // Walks the nodes (their sources counted for the progress) and writes
+    // the summary. Without an open copy log no node is walked and only the
+    // history gets the summary.
+    void run(const QList<copyplan::Node>& nodes);
+
+    // The walk of one destination node: its folders and their sources.
+    void RecurseCopyPath(const copyplan::Node& node);
+
+    const RunResult& result() const { return result_; }
+
+private:
+    enum class Step { Next, StopFolder };
+    enum class Failure { Folder, Backup, Transfer };
+    // The destination folder: there (found or made), not made, or Abort was
+    // pressed while mkdir ran.
+    enum class FolderState { Ready, Failed, Aborted };
+
+    struct Place;  // the node, folder and source being handled
+    Step sourceStep(const Place& place);
+    FolderState ensureFolder(const Place& place);
+    Step transfer(const Place& place, const LookUp& destination);
+    Step succeed(const Place& place, qint64 size);
+    Step fail(Failure kind, const Place& place);
+    void writeCancel();
+    void writeSummary();
+    QString mode(const char* copy, const char* remove) const;
+    void log(const QString& text) { log_.writeLine(text); }
+    void addActive(const QElapsedTimer& timer) { result_.activeMs += timer.elapsed(); }
+
+    Host& host_;
+    RunSettings settings_;
+    RunResult result_;
+    CopyLog log_;
+    QString localLogPath_;
+    QElapsedTimer runClock_;  // from CopyStartTime
+    qint64 progressMax_ = 2;
+    QString lastErrorText_;
+    QString backupPath_;
+    // The current destination folder's local path once a look-up found it.
+    QString folderLocal_;
+};
+
+// The time stamp of a backup's name: the day without a leading zero, the
+// abbreviated month, the year's two digits, "_", hours (00 to 23), minutes, seconds.
+QString backupStamp(const QDateTime& moment);
+
+}  // namespace copyengine

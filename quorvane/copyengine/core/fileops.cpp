@@ -1,0 +1,367 @@
+#include "quorvane/copyengine/core/fileops.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/paths.h"
+#include "platform/core/winerror.h"
+
+namespace copyengine {
+
+namespace {
+
+// How much the kernel copies per call, and the buffer of the fallback copy.
+constexpr size_t KernelChunk = size_t(16) << 20;
+constexpr size_t BufferSize = size_t(1) << 20;
+// A copy that takes longer lets its caller yield this often.
+constexpr qint64 SliceMs = 100;
+
+QString errnoText(int error)
+{
+    return platform::winerror::text(platform::winerror::fromErrno(error));
+}
+
+QString accessDenied()
+{
+    return platform::winerror::text(platform::winerror::AccessDenied);
+}
+
+QByteArray encoded(const QString& local)
+{
+    return QFile::encodeName(local);
+}
+
+// A file descriptor that closes itself.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Fd& operator=(Fd&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    // Closes, giving the close's own failure (a write that failed late) as an errno.
+    int close()
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A temporary file in a folder, named after a target; removed when it goes
+// out of scope unless it was kept.
+class TempFile {
+public:
+    TempFile(const QString& folder, const QString& name, const CopyHooks& hooks) : hooks_(hooks)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate = folder + QStringLiteral("/.") + name + QStringLiteral(".qvn") +
+                                      QString::number(QRandomGenerator::global()->generate(), 36) +
+                                      QStringLiteral(".tmp");
+            const int fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                fd_ = Fd(fd);
+                path_ = candidate;
+                announce(path_);
+                return;
+            }
+            if (errno != EEXIST) {
+                error_ = errno;
+                return;
+            }
+        }
+        error_ = EEXIST;
+    }
+    ~TempFile()
+    {
+        fd_.reset();
+        if (!path_.isEmpty()) {
+            ::unlink(encoded(path_).constData());
+            announce({});
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool valid() const { return fd_.valid(); }
+    int openError() const { return error_; }
+    int fd() const { return fd_.get(); }
+    int close() { return fd_.close(); }
+    const QString& path() const { return path_; }
+    // The file has become the target: nothing to remove any more.
+    void kept()
+    {
+        path_.clear();
+        announce({});
+    }
+
+private:
+    void announce(const QString& path)
+    {
+        if (hooks_.unfinished)
+            hooks_.unfinished(path);
+    }
+
+    const CopyHooks& hooks_;
+    Fd fd_;
+    QString path_;
+    int error_ = 0;
+};
+
+// Copies the whole of in to out: the kernel's copy where the file systems
+// allow it, else through a large buffer. An errno on failure, else 0.
+int copyData(int in, int out, qint64 size, const CopyHooks& hooks)
+{
+    QElapsedTimer sinceSlice;
+    sinceSlice.start();
+    auto slice = [&] {
+        if (hooks.slice && sinceSlice.elapsed() >= SliceMs) {
+            hooks.slice();
+            sinceSlice.restart();
+        }
+    };
+
+    bool kernel = true;
+    qint64 copied = 0;
+    while (kernel) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, KernelChunk, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            // File systems or kernels that cannot copy between these files.
+            if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
+                                errno == EBADF || errno == EPERM)) {
+                kernel = false;
+                break;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            // Some files (those of /proc, for one) read as empty here.
+            if (copied == 0 && size > 0)
+                kernel = false;
+            else
+                return 0;
+            break;
+        }
+        copied += n;
+        slice();
+    }
+
+    std::unique_ptr<char[]> buffer(new char[BufferSize]);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.get(), BufferSize);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written = ::write(out, buffer.get() + done, size_t(n - done));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += written;
+        }
+        slice();
+    }
+}
+
+struct OpenSource {
+    Fd fd;
+    struct stat info {};
+    QString error;
+};
+
+OpenSource openSource(const QString& sourceLocal)
+{
+    OpenSource source;
+    source.fd = Fd(::open(encoded(sourceLocal).constData(), O_RDONLY | O_CLOEXEC));
+    if (!source.fd.valid()) {
+        source.error = errnoText(errno);
+    } else if (::fstat(source.fd.get(), &source.info) != 0) {
+        source.error = errnoText(errno);
+    } else if (!S_ISREG(source.info.st_mode)) {
+        // A folder or a device is not a file to copy.
+        source.error = platform::winerror::text(platform::winerror::FileNotFound);
+    }
+    return source;
+}
+
+// Writes the open source into a new temporary file in folder, named after
+// name; the temporary file is left open-closed and ready to be renamed.
+int writeTemp(OpenSource& source, TempFile& temp, const CopyHooks& hooks)
+{
+    if (!temp.valid())
+        return temp.openError();
+    if (const int error = copyData(source.fd.get(), temp.fd(), source.info.st_size, hooks))
+        return error;
+    if (::fchmod(temp.fd(), source.info.st_mode & 0777) != 0)
+        return errno;
+    return temp.close();
+}
+
+QString folderOf(const QString& local)
+{
+    const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : local.left(slash);
+}
+
+QString nameOf(const QString& local)
+{
+    return local.mid(local.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+LookUp lookUp(const QString& windowsPath)
+{
+    const platform::paths::Mapped mapped = platform::paths::toLocal(windowsPath);
+    if (!mapped.ok()) {
+        LookUp refused;
+        refused.kind = LookUp::Kind::Error;
+        refused.error = mapped.error;
+        return refused;
+    }
+    return lookUpLocal(mapped.path);
+}
+
+LookUp lookUpLocal(const QString& localPath)
+{
+    LookUp result;
+    result.localPath = localPath;
+    struct stat info {};
+    if (::stat(encoded(localPath).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            result.kind = LookUp::Kind::Nothing;
+        } else {
+            result.kind = LookUp::Kind::Error;
+            result.error = errnoText(errno);
+        }
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result.kind = LookUp::Kind::Folder;
+    } else {
+        result.kind = LookUp::Kind::File;
+        result.size = info.st_size;
+    }
+    return result;
+}
+
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks)
+{
+    FileResult result;
+    OpenSource source = openSource(sourceLocal);
+    if (!source.error.isEmpty()) {
+        result.error = source.error;
+        return result;
+    }
+    // A read-only target (no write bit for anyone) is not replaced, nor is a
+    // folder of that name.
+    struct stat target {};
+    if (::lstat(encoded(targetLocal).constData(), &target) == 0 &&
+        (S_ISDIR(target.st_mode) || (S_ISREG(target.st_mode) && (target.st_mode & 0222) == 0))) {
+        result.error = accessDenied();
+        return result;
+    }
+    TempFile temp(folderOf(targetLocal), nameOf(targetLocal), hooks);
+    if (const int error = writeTemp(source, temp, hooks)) {
+        result.error = errnoText(error);
+        return result;
+    }
+    if (::rename(encoded(temp.path()).constData(), encoded(targetLocal).constData()) != 0) {
+        result.error = errnoText(errno);
+        return result;
+    }
+    temp.kept();
+    result.bytes = source.info.st_size;
+    return result;
+}
+
+FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
+                         QString* usedSuffix, const CopyHooks& hooks)
+{
+    FileResult result;
+    OpenSource source = openSource(sourceLocal);
+    if (!source.error.isEmpty()) {
+        result.error = source.error;
+        return result;
+    }
+    TempFile temp(folderOf(baseLocal), nameOf(baseLocal), hooks);
+    if (const int error = writeTemp(source, temp, hooks)) {
+        result.error = errnoText(error);
+        return result;
+    }
+    for (int counter = 1;; ++counter) {
+        const QString suffix = counter == 1 ? QStringLiteral(".") + stamp
+                                            : QStringLiteral(".%1.").arg(counter) + stamp;
+        // The rename fails rather than replace a file of that name.
+        if (::renameat2(AT_FDCWD, encoded(temp.path()).constData(), AT_FDCWD,
+                        encoded(baseLocal + suffix).constData(), RENAME_NOREPLACE) == 0) {
+            temp.kept();
+            if (usedSuffix)
+                *usedSuffix = suffix;
+            result.bytes = source.info.st_size;
+            return result;
+        }
+        if (errno != EEXIST) {
+            result.error = errnoText(errno);
+            return result;
+        }
+    }
+}
+
+FileResult deleteFile(const QString& local)
+{
+    FileResult result;
+    {
+        Fd probe(::open(encoded(local).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat info {};
+        if (!probe.valid() && errno != ELOOP) {
+            result.error = errnoText(errno);
+            return result;
+        }
+        if (probe.valid() && ::fstat(probe.get(), &info) == 0)
+            result.bytes = info.st_size;
+    }
+    if (::unlink(encoded(local).constData()) != 0) {
+        result.error = errnoText(errno);
+        result.bytes = 0;
+    }
+    return result;
+}
+
+}  // namespace copyengine

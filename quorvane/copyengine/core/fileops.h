@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The file operations of a copy run, on local paths: look-ups, a copy that
+// never leaves a truncated file where a good one stood, a backup that never
+// replaces an earlier one, and a delete. Failures come back as the Windows
+// system's message text, so that the copy log and the boxes read as they do
+// for any other failure of the programs.
+namespace copyengine {
+
+// What a look-up of a Windows path found.
+struct LookUp {
+    enum class Kind { Nothing, File, Folder, Error };
+    Kind kind = Kind::Nothing;
+    QString localPath;  // the mapped path (empty when the mapping was refused)
+    QString error;      // Kind::Error: why the path could not be looked at
+    qint64 size = 0;    // Kind::File: its size in bytes
+};
+
+// Maps a Windows path and looks at what stands there. A path the mapping
+// refuses (no such node, an offline node, a name that leaves its share) is
+// an Error with the refusal as its text.
+LookUp lookUp(const QString& windowsPath);
+// Looks at what stands at a local path that was mapped before.
+LookUp lookUpLocal(const QString& localPath);
+
+// What a long copy reports while it runs.
+struct CopyHooks {
+    // Called about every 100 ms while one file is being copied.
+    std::function<void()> slice;
+    // The temporary file being written (a local path), and an empty text once
+    // it is gone or has become the target.
+    std::function<void(const QString&)> unfinished;
+};
+
+// The outcome of one operation: an empty error on success.
+struct FileResult {
+    QString error;
+    qint64 bytes = 0;  // the size of the file copied or deleted
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Copies a local file over a local target: into a temporary file in the
+// target's folder, then renamed over the target, so the target is either
+// the old file or the whole new one. The new file takes the source's
+// permission bits. A target without any write permission bit is read-only
+// and is not replaced. The kernel copies (copy_file_range) where it can,
+// large buffers elsewhere.
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {});
+
+// Copies a local file to a name that does not exist yet: the first of
+// base + "." + stamp, base + ".2." + stamp, base + ".3." + stamp ... that is
+// free. *usedSuffix receives what was appended to base. An existing file is
+// never replaced.
+FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
+                         QString* usedSuffix, const CopyHooks& hooks = {});
+
+// Deletes a file, read-only or not, after opening it for reading once (a
+// file that cannot be read is not deleted). bytes is its size.
+FileResult deleteFile(const QString& local);
+
+}  // namespace copyengine

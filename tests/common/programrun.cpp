@@ -1,0 +1,33 @@
+#include "common/programrun.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(display));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder);
+    process.start(QCoreApplication::applicationDirPath() + "/quorvane", arguments);
+    ProgramRun run;
+    EXPECT_TRUE(process.waitForFinished(60000)) << "quorvane did not end";
+    run.errors = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.status = process.exitCode();
+    return run;
+}
+
+QStringList eventEntries(const QStringList& eventLogLines)
+{
+    QStringList entries;
+    for (const QString& line : eventLogLines) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() == 4)
+            entries << fields[2] + "|" + fields[3];
+    }
+    return entries;
+}

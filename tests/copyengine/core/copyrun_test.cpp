@@ -1,0 +1,525 @@
+// The copy run on a temporary network folder: copies, backups and deletes
+// compared byte for byte, failing nodes, the failure protocol, abort, the
+// unattended run and the copy log.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/tempworld.h"
+#include "copyengine/copyworld.h"
+#include "fakehost.h"
+#include "platform/core/paths.h"
+#include "quorvane/copyengine/core/copyrun.h"
+#include "quorvane/copyplan/core/copyplan.h"
+
+using copyengine::ItemState;
+using copyplan::CopyPlan;
+
+namespace {
+
+const QString kLog = "C:\\Logs\\QVN_1_test.log";
+
+class CopyRunTest : public ::testing::Test {
+protected:
+    CopyRunTest()
+    {
+        copytest::addCorp(world);
+        world.addNode("CORP", "DENIED", "connect_error=5\n");
+        QDir().mkpath(world.driveC() + "/Logs");
+    }
+
+    QString source(const QString& name, const QByteArray& bytes) { return copytest::source(world, name, bytes); }
+    QString share(const QString& node) const { return copytest::share(world, node); }
+
+    copyengine::RunResult run(const QList<copyplan::Node>& nodes, bool deleteMode = false, bool backup = false,
+                              const QString& logPath = kLog)
+    {
+        copyengine::RunSettings settings;
+        settings.deleteMode = deleteMode;
+        settings.backup = backup;
+        settings.caption = "Quorvane";
+        settings.localNode = "HOST";
+        settings.userName = "ANN";
+        settings.copyLogPath = logPath;
+        copyengine::CopyRun run(host, settings);
+        run.openLog();
+        run.run(nodes);
+        return run.result();
+    }
+
+    QString logText() const { return QString::fromUtf8(TempWorld::readFile(world.driveC() + "/Logs/QVN_1_test.log")); }
+
+    // Temporary files a copy may have left anywhere in the network folder.
+    QStringList leftovers() const
+    {
+        QStringList found;
+        QDirIterator it(world.network(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(".tmp"))
+                found << path;
+        }
+        return found;
+    }
+
+    TempWorld world;
+    FakeHost host;
+    CopyPlan plan;
+};
+
+TEST_F(CopyRunTest, CopiesEverySourceIntoItsFoldersOnEveryNodeMakingMissingFolders)
+{
+    QByteArray big(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) % 251);
+    const QString a = source("a.txt", "alpha");
+    const QString b = source("b.bin", big);
+    const QString e = source("empty.txt", "");
+    QDir().mkpath(share("BOREAS") + "/Apps");
+    TempWorld::writeFile(share("BOREAS") + "/Apps/a.txt", "an older alpha that is longer");
+    plan.addNode("\\\\ATLAS");
+    plan.addNode("\\\\BOREAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", b);
+    plan.addSource("\\\\ATLAS", "\\C$\\Tools\\Bin", e);  // no final backslash
+    plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", a);
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "alpha");
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/b.bin"), big);
+    EXPECT_TRUE(QFileInfo(share("ATLAS") + "/Tools/Bin/empty.txt").isFile());
+    EXPECT_EQ(TempWorld::readFile(share("BOREAS") + "/Apps/a.txt"), "alpha");
+    EXPECT_EQ(host.folderCommands, QStringList({"\\\\ATLAS\\C$\\Apps\\", "\\\\ATLAS\\C$\\Tools\\Bin\\"}));
+    EXPECT_EQ(host.checked, QStringList({"\\\\ATLAS", "\\\\BOREAS"}));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(result.filesDone, 4);
+    EXPECT_EQ(result.bytesDone, 5 + big.size() + 0 + 5);
+    EXPECT_EQ(host.progress, QList<qint64>({1, 2, 3, 4}));
+    EXPECT_EQ(host.percents, QList<int>({25, 50, 75, 99}));
+    for (const copyplan::Node& node : plan.nodes())
+        for (const copyplan::Folder& folder : node.folders) {
+            EXPECT_EQ(host.states.value(CopyPlan::folderKey(node, folder)), ItemState::FolderFinished);
+            for (const QString& s : folder.sources)
+                EXPECT_EQ(host.states.value(CopyPlan::sourceKey(node, folder, s)), ItemState::Done);
+        }
+    const QString history = host.historyText();
+    EXPECT_TRUE(history.contains("CREATED FOLDER: \\\\ATLAS\\C$\\Tools\\Bin\\")) << history.toStdString();
+    EXPECT_TRUE(history.contains("Copying: \r\n" + e + "\r\nTo: \\\\ATLAS\\C$\\Tools\\Bin\\"));
+    EXPECT_TRUE(host.statuses.contains("b.bin                 ->  \\\\ATLAS"));
+    EXPECT_TRUE(host.statuses.last().startsWith(QLocale::system().toString(result.bytesDone) + " bytes at "));
+}
+
+// The copy log of a run: header, the lines of each source, the summary;
+// the date and time lines are compared by their lead only.
+TEST_F(CopyRunTest, CopyLogHoldsTheHeaderTheLinesOfEachSourceAndTheSummary)
+{
+    const QString a = source("a.txt", "abc");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+    run(plan.nodes());
+    run(plan.nodes());  // a second run appends its own blocks
+
+    QStringList lines = logText().split("\r\n");
+    for (QString& line : lines) {
+        for (const char* lead : {"\tAt: ", "\tFinshed at:  "})
+            if (line.startsWith(lead))
+                line = QString(lead) + "<when>";
+    }
+    const QStringList oneRun = {"",
+                                "\tQuorvane",
+                                "\tStarted on: HOST By: ANN",
+                                "\tAt: <when>",
+                                "",
+                                "Copying: ",
+                                a,
+                                "To: \\\\ATLAS\\C$\\Apps\\",
+                                "CREATED FOLDER: ",
+                                "\\\\ATLAS\\C$\\Apps\\",
+                                "Success.",
+                                "",
+                                "\tQuorvane",
+                                "\tFinshed at:  <when>",
+                                "\tRun time:    00:00:00",
+                                "\tActive time: 00:00:00",
+                                "",
+                                "\tCopied 3 source bytes (1 files)",
+                                "\tat 3.00 bytes per second.",
+                                QString(60, '_'),
+                                ""};
+    QStringList secondRun = oneRun;
+    secondRun.removeAt(secondRun.indexOf("CREATED FOLDER: "));
+    secondRun.removeAt(secondRun.indexOf("\\\\ATLAS\\C$\\Apps\\"));
+    EXPECT_EQ(lines, oneRun + secondRun + QStringList{""});
+
+    // The history's summary: six bold dark blue entries.
+    const QList<FakeHost::Entry> tail = host.history.mid(host.history.size() - 6);
+    QStringList texts;
+    for (const FakeHost::Entry& entry : tail) {
+        texts << entry.text;
+        EXPECT_TRUE(entry.bold);
+        EXPECT_EQ(entry.color, copyengine::HeadingColor);
+    }
+    EXPECT_EQ(texts, QStringList({"\tQuorvane\r\n", "Run time:    00:00:00", "Active time: 00:00:00\r\n",
+                                  "Copied 3 source bytes (1 files)", "at 3.00 bytes per second.",
+                                  QString(40, '_') + "\r\n"}));
+}
+
+TEST_F(CopyRunTest, BackupsKeepTheOverwrittenFileBesideTheNewOne)
+{
+    const QString a = source("a.txt", "new");
+    TempWorld::writeFile(share("ATLAS") + "/Apps/a.txt", "old");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("b.txt", "bee"));  // nothing to back up
+
+    const copyengine::RunResult result = run(plan.nodes(), false, true);
+
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "new");
+    const QStringList backups = QDir(share("ATLAS") + "/Apps").entryList({"a.txt.*"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^a\\.txt\\.\\d{1,2}[A-Za-z]+\\d\\d_\\d{6}$").match(backups[0]).hasMatch())
+        << backups[0].toStdString();
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/" + backups[0]), "old");
+    EXPECT_EQ(QDir(share("ATLAS") + "/Apps").entryList({"b.txt.*"}, QDir::Files), QStringList());
+    const QString backupPath = "\\\\ATLAS\\C$\\Apps\\" + backups[0];
+    EXPECT_TRUE(host.historyText().contains("CREATED BACKUP: \r\n" + backupPath));
+    EXPECT_TRUE(logText().contains("CREATED BACKUP: " + backupPath + "\r\n"));
+    EXPECT_TRUE(host.statuses.contains("Created backup: " + backupPath));
+}
+
+TEST_F(CopyRunTest, DeleteModeBacksUpAndDeletesEveryCopyReadOnlyOnesTooAndCountsMissingOnes)
+{
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "local a"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("m.txt", "local m"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("r.txt", "local r"));
+    TempWorld::writeFile(share("ATLAS") + "/Apps/a.txt", "remote a!");
+    TempWorld::writeFile(share("ATLAS") + "/Apps/r.txt", "ro");
+    ASSERT_EQ(::chmod(QFile::encodeName(share("ATLAS") + "/Apps/r.txt").constData(), 0444), 0);
+
+    const copyengine::RunResult result = run(plan.nodes(), true, true);
+
+    EXPECT_TRUE(result.complete());
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/r.txt"));
+    // The backups stay.
+    const QStringList backups = QDir(share("ATLAS") + "/Apps").entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(backups.size(), 2);
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/" + backups[0]), "remote a!");
+    EXPECT_EQ(result.filesDone, 3);
+    EXPECT_EQ(result.bytesDone, 9 + 2);
+    EXPECT_EQ(host.folderCommands, QStringList());
+    EXPECT_TRUE(host.historyText().contains("\r\n\\\\ATLAS\\C$\\Apps\\m.txt\r\nDoes not exist.\r\n|Success.\r\n"));
+    EXPECT_TRUE(host.historyText().contains("Deleting: \r\n"));
+    EXPECT_TRUE(logText().contains("\t\\\\ATLAS\\C$\\Apps\\m.txt Does not exist.\r\n\r\nSuccess.\r\n"));
+    EXPECT_TRUE(logText().contains("\tDeleted 11 destination bytes (3 files)\r\n"));
+    EXPECT_TRUE(host.statuses.contains("\\\\ATLAS               ->  m.txt"));
+}
+
+TEST_F(CopyRunTest, NodesWhoseCheckFailsAreSkippedAndWalkedWithoutACheckInLaterRuns)
+{
+    const QString a = source("a.txt", "alpha");
+    for (const char* node : {"\\\\GHOST", "\\\\ATLAS", "\\\\CALLISTO", "\\\\DENIED", "\\\\BOREAS"}) {
+        plan.addNode(node);
+        plan.addSource(node, "\\C$\\Apps\\", a);
+    }
+
+    const copyengine::RunResult first = run(plan.nodes());
+
+    EXPECT_EQ(host.checked, QStringList({"\\\\GHOST", "\\\\ATLAS", "\\\\CALLISTO", "\\\\DENIED", "\\\\BOREAS"}));
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "alpha");
+    EXPECT_EQ(TempWorld::readFile(share("BOREAS") + "/Apps/a.txt"), "alpha");
+    EXPECT_FALSE(QFileInfo::exists(share("DENIED") + "/Apps"));
+    for (const char* node : {"\\\\GHOST", "\\\\CALLISTO", "\\\\DENIED"}) {
+        EXPECT_EQ(host.states.value(node), ItemState::Failed) << node;
+        EXPECT_TRUE(logText().contains("\r\n\r\nCan't access Security Descriptor on node " + QString(node) + "\r\n\r\n"));
+    }
+    EXPECT_EQ(first.filesDone, 2);
+    EXPECT_TRUE(first.failed);
+    EXPECT_FALSE(first.cancelled);
+
+    // The next run checks nobody again: the node that only refused the
+    // connection is walked; the missing and the offline one fail their folder.
+    host.checked.clear();
+    host.answers = {true, true};
+    run(plan.nodes());
+    EXPECT_EQ(host.checked, QStringList());
+    EXPECT_EQ(TempWorld::readFile(share("DENIED") + "/Apps/a.txt"), "alpha");
+    ASSERT_EQ(host.boxes.size(), 2);
+    EXPECT_TRUE(host.boxes[0].startsWith("Can't create folder: \r\n\\\\GHOST\\C$\\Apps\\\r\n\r\n"));
+    EXPECT_TRUE(host.boxes[1].startsWith("Can't create folder: \r\n\\\\CALLISTO\\C$\\Apps\\\r\n\r\n"));
+    EXPECT_TRUE(host.boxes[1].contains("offline"));
+}
+
+TEST_F(CopyRunTest, AReadOnlyDestinationFailsItsCopyAndOkSkipsTheRestOfTheFolder)
+{
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "new a"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("b.txt", "new b"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Docs\\", source("c.txt", "new c"));
+    TempWorld::writeFile(share("ATLAS") + "/Apps/a.txt", "read-only a");
+    ASSERT_EQ(::chmod(QFile::encodeName(share("ATLAS") + "/Apps/a.txt").constData(), 0444), 0);
+    host.answers = {true};
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "read-only a");
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/b.txt"));
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Docs/c.txt"), "new c");
+    EXPECT_TRUE(leftovers().isEmpty());
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_EQ(host.boxes[0], "Can't Copy \r\na.txt\r\nTo: \r\n\\\\ATLAS\\C$\\Apps\\a.txt\r\n\r\nAccess is denied.\r\n\r\n"
+                             "Click OK to skip this Folder.\r\nClick Cancel to stop all transfers.");
+    const copyplan::Node& node = plan.nodes()[0];
+    const copyplan::Folder& apps = node.folders[0];
+    EXPECT_EQ(host.states.value(CopyPlan::sourceKey(node, apps, apps.sources[0])), ItemState::Failed);
+    EXPECT_EQ(host.states.value(CopyPlan::folderKey(node, apps)), ItemState::Failed);
+    EXPECT_FALSE(host.states.contains(CopyPlan::sourceKey(node, apps, apps.sources[1])));
+    EXPECT_EQ(host.states.value(CopyPlan::folderKey(node, node.folders[1])), ItemState::FolderFinished);
+    EXPECT_TRUE(logText().contains("\tCan't copy: a.txt\r\n\tTo: \\\\ATLAS\\C$\\Apps\\a.txt\r\n\tAccess is denied.\r\n"));
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.filesDone, 1);
+    EXPECT_EQ(result.bytesDone, 5);
+}
+
+TEST_F(CopyRunTest, CancelStopsAllTransfersAndTheNextNodeWritesTheCancelBlock)
+{
+    plan.addNode("\\\\ATLAS");
+    plan.addNode("\\\\BOREAS");
+    const QString missing = copytest::missingSource(world, "gone.txt");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", missing);
+    plan.addSource("\\\\ATLAS", "\\C$\\Docs\\", source("c.txt", "c"));
+    plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", source("a.txt", "a"));
+    host.answers = {false};
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].startsWith("Can't Copy \r\ngone.txt\r\nTo: \r\n\\\\ATLAS\\C$\\Apps\\gone.txt\r\n\r\n"
+                                         "The system cannot find the file specified.\r\n\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Docs/c.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share("BOREAS") + "/Apps"));
+    EXPECT_EQ(host.checked, QStringList({"\\\\ATLAS"}));
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(logText().contains("\tThe system cannot find the file specified.\r\n\t*** COPY CANCELLED ***\r\n\r\n"
+                                   "\tQuorvane\r\n"));
+    EXPECT_TRUE(host.statuses.contains("Copy cancelled"));
+    EXPECT_TRUE(host.historyText().contains("|Copy cancelled|"));
+}
+
+TEST_F(CopyRunTest, AbortStopsBeforeTheNextSourceAndTheSummaryCountsWhatWasDone)
+{
+    plan.addNode("\\\\ATLAS");
+    plan.addNode("\\\\BOREAS");
+    for (const char* name : {"1.txt", "2.txt", "3.txt"})
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(name, name));
+    plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", source("4.txt", "4"));
+    // Abort is pressed while the second source is shown.
+    host.onYield = [this] {
+        if (host.progress.size() == 2)
+            host.abort = true;
+    };
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_TRUE(QFileInfo::exists(share("ATLAS") + "/Apps/2.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/3.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share("BOREAS") + "/Apps"));
+    const copyplan::Node& atlas = plan.nodes()[0];
+    EXPECT_EQ(host.states.value(CopyPlan::folderKey(atlas, atlas.folders[0])), ItemState::Working);
+    EXPECT_EQ(result.filesDone, 2);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(logText().contains("Success.\r\n\r\n\t*** COPY CANCELLED ***\r\n\r\n"));
+    EXPECT_TRUE(logText().contains("\tCopied 10 source bytes (2 files)\r\n"));
+}
+
+TEST_F(CopyRunTest, AbortBeforeTheFirstNodeWritesTheCancelBlockRightAfterTheHeader)
+{
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("1.txt", "1"));
+    host.abort = true;
+
+    run(plan.nodes(), true);
+
+    const QString log = logText();
+    EXPECT_TRUE(QRegularExpression("By: ANN\r\n\tAt: [^\r]*\r\n\r\n\t\\*\\*\\* DELETE CANCELLED \\*\\*\\*\r\n\r\n\tQuorvane")
+                    .match(log)
+                    .hasMatch())
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("\tDeleted 0 destination bytes (0 files)\r\n\tat 0.00 bytes per second.\r\n"));
+    EXPECT_TRUE(host.statuses.contains("Delete cancelled"));
+}
+
+// Abort pressed while the console's mkdir runs: its empty output is no sign
+// that the folder was made, and the source goes no further either way.
+TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
+{
+    const QString a = source("a.txt", "alpha");
+    struct Case {
+        const char* what;
+        bool made;
+        ItemState sourceState;
+        const char* history;  // what the history says of the folder
+    } cases[] = {
+        {"the folder was made meanwhile", true, ItemState::Working, "CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\"},
+        {"mkdir gave no answer", false, ItemState::Failed,
+         "Can't create folder: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\r\nmkdir gave no answer, and the folder does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(share("ATLAS") + "/Apps").removeRecursively();
+        QFile::remove(world.driveC() + "/Logs/QVN_1_test.log");
+        CopyPlan plan;  // a fresh plan for each case
+        plan.addNode("\\\\ATLAS");
+        plan.addNode("\\\\BOREAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("b.txt", "bee"));
+        plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", a);
+        host = FakeHost();
+        host.makesFolders = c.made;
+        host.duringMakeFolder = [this] { host.abort = true; };
+
+        const copyengine::RunResult result = run(plan.nodes());
+
+        EXPECT_TRUE(host.boxes.isEmpty());  // nothing is asked after Abort
+        EXPECT_EQ(host.folderCommands, QStringList({"\\\\ATLAS\\C$\\Apps\\"}));
+        EXPECT_EQ(QFileInfo(share("ATLAS") + "/Apps").isDir(), c.made);
+        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
+        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/b.txt"));
+        EXPECT_FALSE(QFileInfo::exists(share("BOREAS") + "/Apps"));
+        EXPECT_EQ(host.progress, QList<qint64>({1}));
+        const copyplan::Node& atlas = plan.nodes()[0];
+        const copyplan::Folder& apps = atlas.folders[0];
+        EXPECT_EQ(host.states.value(CopyPlan::sourceKey(atlas, apps, apps.sources[0])), c.sourceState);
+        EXPECT_NE(host.states.value(CopyPlan::folderKey(atlas, apps)), ItemState::FolderFinished);
+        EXPECT_FALSE(host.states.contains(CopyPlan::sourceKey(atlas, apps, apps.sources[1])));
+
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(result.failed, !c.made);
+        EXPECT_EQ(result.filesDone, 0);
+        const QString history = host.historyText();
+        EXPECT_TRUE(history.contains(c.history)) << history.toStdString();
+        EXPECT_FALSE(history.contains("Success."));
+        EXPECT_EQ(history.contains("CREATED FOLDER"), c.made);
+        const QString log = logText();
+        EXPECT_FALSE(log.contains("Success."));
+        EXPECT_TRUE(log.contains("\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("\tCopied 0 source bytes (0 files)\r\n"));
+    }
+}
+
+TEST_F(CopyRunTest, AnUnattendedRunWritesItsFirstFailureToTheEventLogAndStops)
+{
+    host.unattendedRun = true;
+    plan.addNode("\\\\ATLAS");
+    plan.addNode("\\\\BOREAS");
+    const QString missing = copytest::missingSource(world, "gone.txt");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", missing);
+    plan.addSource("\\\\BOREAS", "\\C$\\Apps\\", source("a.txt", "a"));
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_TRUE(host.boxes.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(share("BOREAS") + "/Apps/a.txt"));
+    EXPECT_FALSE(result.complete());
+    const QStringList events = world.eventLogLines();
+    ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();
+    const QStringList error = events[0].split('\t');
+    ASSERT_EQ(error.size(), 4);
+    EXPECT_EQ(error[2], "1");
+    EXPECT_EQ(error[3], "\\r\\n\\r\\nCan't Copy \\r\\ngone.txt\\r\\nTo: \\r\\n\\\\\\\\ATLAS\\\\C$\\\\Apps\\\\gone.txt\\r\\n"
+                        "The system cannot find the file specified.");
+    const QStringList info = events[1].split('\t');
+    ASSERT_EQ(info.size(), 4);
+    EXPECT_EQ(info[2], "4");
+    EXPECT_TRUE(info[3].startsWith("\\r\\n\\r\\nFinshed at:  "));
+    EXPECT_TRUE(info[3].contains("\\r\\n\\r\\nCopied 0 source bytes (0 files)\\r\\nat 0.00 bytes per second\\r\\n"
+                                 "Please see:\\r\\nC:\\\\Logs\\\\QVN_1_test.log\\r\\nfor more details.\\r\\n\\r\\n"));
+}
+
+TEST_F(CopyRunTest, AnEmptyFolderIsDoneAtOnceAndTheNodesOtherFoldersFollow)
+{
+    plan.addNode("\\\\ATLAS");
+    plan.addFolder("\\\\ATLAS", "\\C$\\A\\");
+    plan.addSource("\\\\ATLAS", "\\C$\\B\\", source("b.txt", "b"));
+
+    run(plan.nodes());
+
+    const copyplan::Node& node = plan.nodes()[0];
+    EXPECT_EQ(host.states.value(CopyPlan::folderKey(node, node.folders[0])), ItemState::FolderFinished);
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/A"));
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/B/b.txt"), "b");
+}
+
+// Names that would lead the run outside a node's share: each fails through
+// the failure protocol and nothing is made or deleted anywhere.
+TEST_F(CopyRunTest, NodeNamesAndFolderTextsThatLeaveTheShareFailAndTouchNothing)
+{
+    const QString a = source("a.txt", "a");
+    TempWorld::writeFile(world.network() + "/CORP/victim.txt", "keep");
+    struct Case {
+        const char* why;
+        QString node;
+        QString folder;
+        QString expected;
+    } cases[] = {
+        {"a folder that climbs out", "\\\\ATLAS", "\\C$\\..\\..\\", "\"..\""},
+        {"a folder without its leading backslash joins the node's name", "\\\\ATLAS", "C$\\Apps\\",
+         "begins with a backslash"},
+        {"a node name that is a path", "\\\\..", "\\C$\\", "Not a valid node name"},
+    };
+    for (bool deleteMode : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + (deleteMode ? " (delete)" : " (copy)"));
+            copyplan::Node node{c.node, {copyplan::Folder{c.folder, c.folder, {a}}}};
+            host = FakeHost();
+            host.tried = {c.node.toUpper()};
+            host.answers = {true};
+            run({node}, deleteMode);
+            ASSERT_EQ(host.boxes.size(), 1);
+            EXPECT_TRUE(host.boxes[0].contains(c.expected)) << host.boxes[0].toStdString();
+            EXPECT_TRUE(host.boxes[0].startsWith(deleteMode ? "Can't Delete " : "Can't create folder: "));
+            EXPECT_TRUE(host.folderCommands.isEmpty());
+        }
+    }
+    EXPECT_EQ(TempWorld::readFile(world.network() + "/CORP/victim.txt"), "keep");
+    EXPECT_FALSE(QFileInfo::exists(world.network() + "/CORP/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(world.network() + "/a.txt"));
+}
+
+TEST_F(CopyRunTest, ACopyLogThatCannotBeOpenedIsReportedAndNoNodeIsTouched)
+{
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "a"));
+    host.answers = {true};
+
+    const copyengine::RunResult interactive = run(plan.nodes(), false, false, "C:\\NoSuchFolder\\QVN_1.log");
+
+    EXPECT_FALSE(interactive.logOpened);
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].startsWith("Can't create copy log: \r\nC:\\NoSuchFolder\\QVN_1.log\r\n\r\n"));
+    EXPECT_TRUE(host.historyText().startsWith(host.boxes[0] + "\r\n|\tQuorvane\r\n|Run time:    "));
+    EXPECT_TRUE(host.checked.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps"));
+
+    host = FakeHost();
+    host.unattendedRun = true;
+    copyengine::RunSettings settings;
+    settings.copyLogPath = "";
+    copyengine::CopyRun unattended(host, settings);
+    EXPECT_FALSE(unattended.openLog());
+    const QStringList events = world.eventLogLines();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].endsWith("\t1\t\\r\\n\\r\\nCan't create copy log: \\r\\n\\r\\nThe Logs folder is not available."))
+        << events[0].toStdString();
+}
+
+}  // namespace

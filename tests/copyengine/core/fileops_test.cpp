@@ -1,0 +1,144 @@
+// The copy engine's file operations on local files, and the formats of the
+// copy log.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/tempworld.h"
+#include "quorvane/copyengine/core/copylog.h"
+#include "quorvane/copyengine/core/copyrun.h"
+#include "quorvane/copyengine/core/fileops.h"
+
+namespace {
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST(FileOpsTest, CopyOverReplacesTheTargetWholeAndTakesTheSourcesPermissions)
+{
+    // /dev/shm is another file system: the copy between the two may not be
+    // the kernel's own and goes through the buffer.
+    QTemporaryDir target;
+    QTemporaryDir otherFileSystem(QStringLiteral("/dev/shm/qvn-test-XXXXXX"));
+    for (const QString& folder : {target.path(), otherFileSystem.path()}) {
+        SCOPED_TRACE(folder.toStdString());
+        QByteArray bytes(5 * 1024 * 1024 + 3, 'x');
+        bytes[77] = 'y';
+        TempWorld::writeFile(folder + "/source.exe", bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + "/source.exe").constData(), 0751), 0);
+        TempWorld::writeFile(target.path() + "/tool.exe", "an older and different tool");
+        QStringList unfinished;
+        const copyengine::FileResult result = copyengine::copyOver(
+            folder + "/source.exe", target.path() + "/tool.exe", {{}, [&](const QString& p) { unfinished << p; }});
+        EXPECT_TRUE(result.ok()) << result.error.toStdString();
+        EXPECT_EQ(result.bytes, bytes.size());
+        EXPECT_EQ(TempWorld::readFile(target.path() + "/tool.exe"), bytes);
+        EXPECT_EQ(modeOf(target.path() + "/tool.exe"), 0751u);
+        // The temporary file was announced, then became the target.
+        ASSERT_EQ(unfinished.size(), 2);
+        EXPECT_TRUE(unfinished[0].startsWith(target.path() + "/.tool.exe.qvn"));
+        EXPECT_TRUE(unfinished[1].isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(unfinished[0]));
+    }
+}
+
+// Failures leave the target as it was and no temporary file behind.
+TEST(FileOpsTest, AFailedCopyLeavesTheTargetAndNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    TempWorld::writeFile(dir.path() + "/source.txt", "new");
+    TempWorld::writeFile(dir.path() + "/readonly.txt", "old");
+    ::chmod(QFile::encodeName(dir.path() + "/readonly.txt").constData(), 0444);
+    QDir().mkpath(dir.path() + "/folder.txt");
+    struct Case {
+        const char* why;
+        QString source;
+        QString target;
+        QString error;
+    } cases[] = {
+        {"missing source", dir.path() + "/gone.txt", dir.path() + "/t.txt", "The system cannot find the file specified."},
+        {"source is a folder", dir.path(), dir.path() + "/t.txt", "The system cannot find the file specified."},
+        {"read-only target", dir.path() + "/source.txt", dir.path() + "/readonly.txt", "Access is denied."},
+        {"target is a folder", dir.path() + "/source.txt", dir.path() + "/folder.txt", "Access is denied."},
+        {"target folder missing", dir.path() + "/source.txt", dir.path() + "/none/t.txt",
+         "The system cannot find the file specified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const copyengine::FileResult result = copyengine::copyOver(c.source, c.target);
+        EXPECT_EQ(result.error, c.error);
+    }
+    EXPECT_EQ(TempWorld::readFile(dir.path() + "/readonly.txt"), "old");
+    EXPECT_EQ(entries(dir.path()), QStringList({"readonly.txt", "source.txt"}));
+}
+
+TEST(FileOpsTest, ABackupNeverReplacesAnEarlierOneOfTheSameSecond)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/a.txt";
+    TempWorld::writeFile(file, "first");
+    QString suffix;
+    EXPECT_TRUE(copyengine::copyToNewName(file, file, "5Mar24_070809", &suffix).ok());
+    EXPECT_EQ(suffix, ".5Mar24_070809");
+    TempWorld::writeFile(file, "second");
+    EXPECT_TRUE(copyengine::copyToNewName(file, file, "5Mar24_070809", &suffix).ok());
+    EXPECT_EQ(suffix, ".2.5Mar24_070809");
+    TempWorld::writeFile(file, "third");
+    EXPECT_TRUE(copyengine::copyToNewName(file, file, "5Mar24_070809", &suffix).ok());
+    EXPECT_EQ(suffix, ".3.5Mar24_070809");
+    EXPECT_EQ(TempWorld::readFile(file + ".5Mar24_070809"), "first");
+    EXPECT_EQ(TempWorld::readFile(file + ".2.5Mar24_070809"), "second");
+    EXPECT_EQ(TempWorld::readFile(file + ".3.5Mar24_070809"), "third");
+    EXPECT_EQ(entries(dir.path()).size(), 4);
+}
+
+TEST(FileOpsTest, DeleteRemovesReadOnlyFilesAndGivesTheirSize)
+{
+    QTemporaryDir dir;
+    TempWorld::writeFile(dir.path() + "/ro.txt", "12345");
+    ::chmod(QFile::encodeName(dir.path() + "/ro.txt").constData(), 0444);
+    const copyengine::FileResult removed = copyengine::deleteFile(dir.path() + "/ro.txt");
+    EXPECT_TRUE(removed.ok());
+    EXPECT_EQ(removed.bytes, 5);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/ro.txt"));
+    EXPECT_EQ(copyengine::deleteFile(dir.path() + "/ro.txt").error, "The system cannot find the file specified.");
+}
+
+TEST(CopyLogFormatTest, DurationsNamesAndStamps)
+{
+    struct Duration {
+        qint64 ms;
+        const char* shown;
+    } durations[] = {
+        {0, "00:00:00"},
+        {999, "00:00:00"},        // whole seconds
+        {61'000, "00:01:01"},
+        {86'399'000, "23:59:59"},
+        {90'061'000, "25:01:01"},  // past a day the hours go on
+        {360'000'000'000, "100000:00:00"},
+    };
+    for (const Duration& d : durations) {
+        SCOPED_TRACE(d.ms);
+        EXPECT_EQ(copyengine::formatDuration(d.ms), d.shown);
+    }
+    EXPECT_EQ(copyengine::copyLogName(4321, QDate(2024, 3, 5)), "QVN_4321_05Mar2024.log");
+    EXPECT_EQ(copyengine::copyLogName(7, QDate(2031, 12, 25)), "QVN_7_25Dec2031.log");
+    EXPECT_EQ(copyengine::backupStamp(QDateTime(QDate(2024, 3, 5), QTime(17, 8, 9))), "5Mar24_170809");
+    EXPECT_EQ(copyengine::backupStamp(QDateTime(QDate(2009, 11, 25), QTime(0, 0, 0))), "25Nov09_000000");
+    EXPECT_EQ(copyengine::grouped(1234567), "1,234,567");
+    EXPECT_EQ(copyengine::groupedRate(1234.5), "1,234.50");
+}
+
+}  // namespace
