@@ -163,11 +163,13 @@ void frmQuorvane::showFolderItem(const QString& nodeKey, const QString& folderKe
 void frmQuorvane::showSourceItem(const QString& folderKey, const QString& sourceKey, const QString& source)
 {
     QTreeWidgetItem* folder = tvwCopyPath->node(folderKey);
-    QTreeWidgetItem* item = folder ? tvwCopyPath->addNode(folder, sourceKey, source, fileTypeImage(source)) : nullptr;
-    if (!item)
+    if (!folder)
         return;
-    TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
-    tvwCopyPath->setChildrenSorted(item, true);
+    // Coloured before it enters the tree: the view takes the item in once.
+    tvwCopyPath->addNode(folder, sourceKey, source, fileTypeImage(source), 0, [this](QTreeWidgetItem* item) {
+        TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
+        tvwCopyPath->setChildrenSorted(item, true);
+    });
 }
 
 void frmQuorvane::CreateCopyPathRoot(RootStyle style)

@@ -140,16 +140,30 @@ bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& window
     // to repaint anyway.
     const qsizetype bar = qMax<qsizetype>(files.size(), 1) + 1;
     qsizetype value = 1;
+    // The status text of the last file added ("<folder>  n Of m Source
+    // Files."). Like the bar, it is made and set only when the window can
+    // show it: before a yield and when the folder's files end.
+    qsizetype statusValue = 0;
+    qint64 statusCount = 0;
+    bool statusPending = false;
+    const QLocale locale = QLocale::system();
+    const QString folderText = (windowsPath + QStringLiteral("  ")).leftJustified(50);
+    const auto showStatus = [&] {
+        if (!statusPending)
+            return;
+        statusPending = false;
+        setStatusText(folderText + locale.toString(statusValue) + QStringLiteral(" Of ") +
+                      locale.toString(statusCount) + QStringLiteral(" Source Files."));
+    };
     const auto step = [&] {
         if (yield.due()) {
             const auto shown = [](qsizetype n) { return static_cast<int>(qMin<qsizetype>(n, INT_MAX)); };
             ProgressBar1->setRange(1, shown(bar));
             ProgressBar1->setValue(shown(value));
+            showStatus();
         }
         yield();
     };
-    const QLocale locale = QLocale::system();
-    const QString folderText = (windowsPath + QStringLiteral("  ")).leftJustified(50);
     for (const QString& other : others) {
         step();
         if (s.AbortRequested)
@@ -158,8 +172,10 @@ bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& window
     }
     for (const QString& file : files) {
         step();
-        if (s.AbortRequested)
+        if (s.AbortRequested) {
+            showStatus();
             return false;
+        }
         const QString localFile = localPath + QLatin1Char('/') + file;
         const platform::paths::Mapped source = platform::paths::toWindows(localFile);
         if (!source.ok()) {
@@ -168,10 +184,12 @@ bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& window
         }
         s.DropSourcePath = source.path;
         AddSources();
-        setStatusText(folderText + locale.toString(value) + QStringLiteral(" Of ") + locale.toString(s.SourceCount) +
-                      QStringLiteral(" Source Files."));
+        statusValue = value;
+        statusCount = s.SourceCount;
+        statusPending = true;
         value = qMin(value + 1, bar);
     }
+    showStatus();
     return true;
 }
 

@@ -161,19 +161,28 @@ Added CopyPlan::addSourceTo(Node& owner, Folder& folder, const QString& source)
         return Added::AlreadyThere;
     folder.sources.insert(insertPosition(folder.sources, source, itself), source);
     ++sourceCount_;
-    emit sourceAdded(folderKey(owner, folder), sourceKey(owner, folder, source), source);
+    const QString folderItemKey = folderKey(owner, folder);
+    QString sourceItemKey;
+    sourceItemKey.reserve(folderItemKey.size() + source.size());
+    sourceItemKey.append(folderItemKey).append(source);
+    emit sourceAdded(folderItemKey, sourceItemKey, source);
     return Added::Yes;
 }
 
 Added CopyPlan::addSource(const QString& nodeName, const QString& folderName, const QString& source)
 {
-    if (!folderTextError(folderName).isEmpty() || !sourcePathError(source).isEmpty())
+    if (!sourcePathError(source).isEmpty())
         return Added::Refused;
     Node* owner = findNode(nodeName);
+    // Every text a folder shows or was created with passed the check when it
+    // came in: only a text that makes a new folder needs it.
+    const qsizetype at = owner ? folderPositionFor(*owner, folderName) : -1;
+    if (at < 0 && !folderTextError(folderName).isEmpty())
+        return Added::Refused;
     if (!owner)
         return Added::NoSuchNode;
     bool created = false;
-    Folder* folder = addFolderTo(*owner, folderName, &created);
+    Folder* folder = at >= 0 ? &owner->folders[at] : addFolderTo(*owner, folderName, &created);
     return addSourceTo(*owner, *folder, source);
 }
 
@@ -339,7 +348,9 @@ QString sourcePathError(const QString& path)
     if (path.isEmpty())
         return QStringLiteral("A source path can't be empty.");
     for (const QChar c : path) {
-        if (isControl(c) || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>'))
+        // Printable ASCII is no control character: only the three to look for.
+        const bool printable = c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        if ((!printable && isControl(c)) || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>'))
             return QStringLiteral("A source path can't hold a double quote, \"<\", \">\", a line break or a TAB: ") +
                    path;
     }

@@ -113,7 +113,11 @@ public:
     static QString folderKey(const Node& node, const Folder& folder) { return node.name + folder.key; }
     static QString sourceKey(const Node& node, const Folder& folder, const QString& source)
     {
-        return folderKey(node, folder) + source;
+        // One allocation: a key is as long as the three together.
+        QString key;
+        key.reserve(node.name.size() + folder.key.size() + source.size());
+        key.append(node.name).append(folder.key).append(source);
+        return key;
     }
 
 signals:
