@@ -9,7 +9,9 @@
 
 // TRACERT: the route to a host, traced by the system's traceroute (run
 // without a shell, numeric, three probes a hop) and shown in the Windows
-// layout, hop by hop as the probes answer.
+// layout, hop by hop as the probes answer. A node of the network folder that
+// is switched off (online=false) answers no probe: nothing is traced, and
+// every hop up to the maximum times out at once.
 namespace platform::console::tracert {
 
 struct Probe {

@@ -158,6 +158,29 @@ int run(Context& context, const Settings& settings)
         return 1;
     }
 
+    const auto writeHeading = [&] {
+        writeLine(out);
+        if (target.literal) {
+            writeLine(out, QStringLiteral("Tracing route to %1 over a maximum of %2 hops").arg(target.address).arg(options.hops));
+        } else {
+            writeLine(out, QStringLiteral("Tracing route to %1 [%2]").arg(target.shown, target.address));
+            writeLine(out, QStringLiteral("over a maximum of %1 hops:").arg(options.hops));
+        }
+        writeLine(out);
+        flush(out);
+    };
+    if (target.offline) {
+        // A node that is switched off answers no probe, and nothing on the way
+        // reports it: every hop times out, at once, as its echoes do in PING.
+        writeHeading();
+        for (int number = 1; number <= options.hops; ++number)
+            writeLine(out, hopLine(Hop{number, {}, {}, {}}, target));
+        flush(out);
+        writeLine(out);
+        writeLine(out, QStringLiteral("Trace complete."));
+        return 0;
+    }
+
     QProcess trace;
     trace.setProcessChannelMode(QProcess::SeparateChannels);
     const int waitMs = std::min(options.timeoutMs, kLongestProbeWaitMs);
@@ -170,15 +193,7 @@ int run(Context& context, const Settings& settings)
         return 1;
     }
 
-    writeLine(out);
-    if (target.literal) {
-        writeLine(out, QStringLiteral("Tracing route to %1 over a maximum of %2 hops").arg(target.address).arg(options.hops));
-    } else {
-        writeLine(out, QStringLiteral("Tracing route to %1 [%2]").arg(target.shown, target.address));
-        writeLine(out, QStringLiteral("over a maximum of %1 hops:").arg(options.hops));
-    }
-    writeLine(out);
-    flush(out);
+    writeHeading();
 
     const QDeadlineTimer deadline(settings.deadlineMs);
     int hops = 0;

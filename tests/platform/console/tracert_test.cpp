@@ -75,6 +75,8 @@ protected:
         world.addDomain("CORP");
         world.addNode("CORP", "ATLAS", "address=127.0.0.2\n");
         world.addNode("CORP", "NOADDR", "");
+        // Switched off, on an address that would answer.
+        world.addNode("CORP", "SLEEPER", "address=127.0.0.3\nonline=false\n");
     }
     TempWorld world;
 };
@@ -107,6 +109,37 @@ TEST_F(Tracert, ATargetWithoutAnAddressIsNotTraced)
     const ConsoleRun run = runWincmd({"tracert", "NOADDR"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.out, "Unable to resolve target system name NOADDR.\r\n");
+}
+
+TEST_F(Tracert, AnOfflineNodeAnswersNoHop)
+{
+    // Nothing is traced: a traceroute that cannot be started is never missed.
+    const tracert::Settings noTraceroute{world.root() + QStringLiteral("/no-traceroute"), 1000};
+    const struct {
+        const char* args;
+        int hops;
+    } cases[] = {{" sleeper", 30}, {" -h 3 SLEEPER", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        QByteArray expected = "\r\nTracing route to SLEEPER [127.0.0.3]\r\nover a maximum of " +
+                              QByteArray::number(c.hops) + " hops:\r\n\r\n";
+        for (int hop = 1; hop <= c.hops; ++hop)
+            expected += QByteArray::number(hop).rightJustified(3) + "     *        *        *     Request timed out.\r\n";
+        expected += "\r\nTrace complete.\r\n";
+        QElapsedTimer timer;
+        timer.start();
+        const ConsoleRun run = trace(QString::fromLatin1(c.args), noTraceroute);
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, expected);
+    }
+
+    // The real command, as the node menu runs it: tracert agrees with ping.
+    const ConsoleRun traced = runWincmd({"tracert", "SLEEPER"});
+    EXPECT_EQ(traced.out.count("Request timed out."), 30) << traced.out.constData();
+    EXPECT_FALSE(traced.out.contains(" ms  ")) << traced.out.constData();
+    const ConsoleRun pinged = runWincmd({"ping", "-n", "1", "SLEEPER"});
+    EXPECT_TRUE(pinged.out.contains("Request timed out.")) << pinged.out.constData();
 }
 
 TEST_F(Tracert, BadCommandLinesShowTheUsage)
