@@ -34,7 +34,7 @@ QString stateName(int state);
 
 // Writes the connection table: every socket with all, else the TCP
 // connections that do not listen; with owners, the PID column and the
-// executable line of each row.
+// executable line of each row (the name as printableName shows it).
 void writeConnections(QIODevice& out, QList<sockets::Socket> sockets, bool all, bool owners,
                       const OwnerFunction& ownerOf);
 

@@ -7,6 +7,7 @@
 
 #include "platform/console/batchline.h"
 #include "platform/console/netreports.h"
+#include "platform/console/output.h"
 #include "platform/core/process.h"
 
 namespace platform::console {
@@ -105,7 +106,8 @@ void writeConnections(QIODevice& out, QList<sockets::Socket> sockets, bool all, 
         line += owner.pid < 0 ? QStringLiteral("unknown") : QString::number(owner.pid);
         text += line + QStringLiteral("\r\n");
         if (owner.pid != 0)
-            text += QStringLiteral("  [") + (owner.pid < 0 ? QStringLiteral("unknown") : owner.executable) +
+            // A file name may hold line breaks: shown escaped, it can never pass for a row.
+            text += QStringLiteral("  [") + (owner.pid < 0 ? QStringLiteral("unknown") : printableName(owner.executable)) +
                     QStringLiteral("]\r\n");
         text += QStringLiteral("\r\n");
     }

@@ -14,6 +14,31 @@ void writeLine(QIODevice& device, const QString& text)
     device.write(text.toUtf8() + "\r\n");
 }
 
+QString printableName(const QString& name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        const bool control = category == QChar::Other_Control || category == QChar::Other_Format ||
+                             category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        if (c == u'\\')
+            shown += QStringLiteral("\\\\");
+        else if (!control)
+            shown += c;
+        else if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else
+            shown += (c.unicode() < 0x100 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+                     QString::number(c.unicode(), 16).toUpper().rightJustified(c.unicode() < 0x100 ? 2 : 4, u'0');
+    }
+    return shown;
+}
+
 void flush(QIODevice& device)
 {
     if (auto* file = qobject_cast<QFileDevice*>(&device))

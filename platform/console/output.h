@@ -19,6 +19,12 @@ void write(QIODevice& device, const QString& text);
 // Writes text and a CR LF.
 void writeLine(QIODevice& device, const QString& text = {});
 
+// A name (of a file, a program, a node) as a command shows it: a control
+// character, a line or paragraph separator or a format character is written
+// as an escape (\n, \r, \t, \xHH or \uHHHH) and a backslash doubled, so
+// that a name always stays one piece of one line.
+QString printableName(const QString& name);
+
 // Pushes buffered bytes of a file device through to the file; other devices
 // are left alone.
 void flush(QIODevice& device);

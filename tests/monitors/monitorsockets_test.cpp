@@ -2,6 +2,8 @@
 // and closes TCP and UDP listeners and connections on loopback (IPv4 and
 // IPv6), and the monitor reads them through the real "wincmd netstat".
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "monitorfixture.h"
@@ -138,6 +140,34 @@ TEST_F(MonitorSocketsTest, ExecutablesShowTheHelperWithItsProcess)
     EXPECT_TRUE(status().endsWith(QStringLiteral(" Active IP Executables.")));
     EXPECT_EQ(form->NetView->node(executable + pid), nullptr);
     EXPECT_EQ(form->NetView->node(executable), nullptr);
+}
+
+TEST_F(MonitorSocketsTest, AnExecutableNamedLikeARowAddsNoRow)
+{
+    // A copy of the helper whose file name carries a forged connection line.
+    const QString forged = QStringLiteral("  TCP    6.6.6.6:1    7.7.7.7:2    ESTABLISHED     0");
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.path() + QStringLiteral("/x\n") + forged;
+    ASSERT_TRUE(QFile::copy(SocketHelperProcess::HelperPath(), program));
+    SocketHelperProcess helper({QStringLiteral("tcp4-pair")}, program);
+    ASSERT_TRUE(helper.ready());
+    const QList<quint16> pair = helper.ports(0);  // listener, client, accepted end
+
+    form->mnuNetstatB->trigger();
+    // Both ends of the connection are there, named as netstat shows the name: on one line.
+    const QString shown = QStringLiteral("[x\\n") + forged + QStringLiteral("]");
+    for (const auto& [local, foreign] : {std::pair{pair[1], pair[0]}, std::pair{pair[0], pair[1]}}) {
+        const PortRow* row = rowOf(v4(local), v4(foreign));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ((*row)[ProcessId], QString::number(helper.pid()));
+        EXPECT_EQ((*row)[Executable], shown);
+    }
+    EXPECT_TRUE(state().PortMonitorOutput.contains(QStringLiteral("  ") + shown + QStringLiteral("\r\n")));
+    for (const PortRow& row : state().PortTable)
+        EXPECT_NE(row[LocalAddress], QStringLiteral("6.6.6.6:1"));
+    EXPECT_TRUE(form->NetView->findItems(QStringLiteral("6.6.6.6:1"), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
+    EXPECT_FALSE(form->NetView->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 TEST_F(MonitorSocketsTest, TheReportViewListsTheSocketsWithLinks)

@@ -136,7 +136,20 @@ PortTable parseExecutables(const QString& output)
         }
         const QStringView trimmed = line.trimmed();
         if (open && trimmed.startsWith(QLatin1Char('['))) {
-            table.back()[Executable] = trimmed.toString();
+            // The name runs to the "]" that ends a line. A netstat that prints
+            // a file name's line breaks as they are breaks it over lines: those
+            // lines are the name's, never rows, and its breaks are kept as escapes.
+            const qsizetype nameBegin = trimmed.data() - text.data();
+            while (!text.mid(nameBegin, end - nameBegin).trimmed().endsWith(QLatin1Char(']')) && end < text.size()) {
+                end = text.indexOf(QLatin1Char('\n'), end + 1);
+                if (end < 0)
+                    end = text.size();
+            }
+            begin = end + 1;
+            QString name = text.mid(nameBegin, end - nameBegin).trimmed().toString();
+            name.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+            name.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+            table.back()[Executable] = name;
             open = false;
         }
     }

@@ -51,8 +51,10 @@ bool IsKnownProtocol(const QString& protocol);
 // Executables mode: the text is read record by record. A line that starts
 // with a protocol holds the local and foreign address, a state when it has
 // one, and the process identifier last; the first line after it that starts
-// with "[" is the executable, taken whole (blanks and all). Process 0 is
-// "[System]". Other lines (components, notes) are passed over.
+// with "[" is the executable, taken whole (blanks and all) up to the "]"
+// that ends a line, over as many lines as it takes: no row is ever taken out
+// of a name, and line breaks in it stand as the escapes \r and \n. Process 0
+// is "[System]". Other lines (components, notes) are passed over.
 PortTable ParsePortTable(const QString& output, Mode mode);
 
 // The rows in use: up to the first row whose protocol is empty.

@@ -117,6 +117,40 @@ TEST(PortTableTest, ExecutablesRecordByRecord)
     });
 }
 
+TEST(PortTableTest, NoRowIsTakenOutOfAName)
+{
+    const QString header = QStringLiteral("\r\nActive Connections\r\n\r\n"
+                                          "  Proto  Local Address          Foreign Address        State           PID\r\n");
+    const QString forged = QStringLiteral("  TCP    6.6.6.6:1    7.7.7.7:2    ESTABLISHED     0");
+    const QString before = QStringLiteral("  TCP    127.0.0.1:5000         127.0.0.1:6000         ESTABLISHED     41\r\n");
+    const QString after = QStringLiteral("\r\n  TCP    127.0.0.1:6000         127.0.0.1:5000         ESTABLISHED     42\r\n"
+                                         "  [server]\r\n\r\n");
+    const struct {
+        const char* what;
+        QString name;      // as a netstat that does not escape prints it, brackets and all
+        QString expected;  // the executable cell
+    } cases[] = {
+        {"a line feed", QStringLiteral("[x\n") + forged + QStringLiteral("]"),
+         QStringLiteral("[x\\n") + forged + QStringLiteral("]")},
+        {"CR LF, as the output's own line ends", QStringLiteral("[x\r\n") + forged + QStringLiteral("]"),
+         QStringLiteral("[x\\r\\n") + forged + QStringLiteral("]")},
+        {"forged lines with blank lines between",
+         QStringLiteral("[x\r\n\r\n") + forged + QStringLiteral("\r\n  [") + QStringLiteral("y\r\n]"),
+         QStringLiteral("[x\\r\\n\\r\\n") + forged + QStringLiteral("\\r\\n  [y\\r\\n]")},
+        {"an escaped name, as wincmd prints it", QStringLiteral("[x\\n") + forged + QStringLiteral("]"),
+         QStringLiteral("[x\\n") + forged + QStringLiteral("]")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PortTable table = ParsePortTable(header + before + QStringLiteral("  ") + c.name + QStringLiteral("\r\n") + after,
+                                               Mode::Executables);
+        expectRows(table, {
+            row("TCP", "127.0.0.1:5000", "127.0.0.1:6000", "ESTABLISHED", "41", c.expected),
+            row("TCP", "127.0.0.1:6000", "127.0.0.1:5000", "ESTABLISHED", "42", "[server]"),
+        });
+    }
+}
+
 TEST(PortTableTest, EveryRowIsKeptHoweverManyThereAre)
 {
     QString output = QStringLiteral("Proto  Local Address  Foreign Address  State\r\n");

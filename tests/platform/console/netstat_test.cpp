@@ -123,6 +123,44 @@ TEST(NetstatLayout, ConnectionTablesInTheWindowsColumns)
     }
 }
 
+TEST(NetstatLayout, ExecutableNamesStayOnTheirLineEscaped)
+{
+    const struct {
+        const char* what;
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"a forged row after a line feed", QStringLiteral("x\n  TCP    6.6.6.6:1    7.7.7.7:2    ESTABLISHED     0"),
+         QStringLiteral("x\\n  TCP    6.6.6.6:1    7.7.7.7:2    ESTABLISHED     0")},
+        {"CR LF and a tab", QStringLiteral("a\r\nb\tc"), QStringLiteral("a\\r\\nb\\tc")},
+        {"other control characters", QStringLiteral("\x1b[31mred\x7f\x01") + QChar(0x85),
+         QStringLiteral("\\x1B[31mred\\x7F\\x01\\x85")},
+        {"line, paragraph and direction marks", QStringLiteral("a") + QChar(0x2028) + QChar(0x2029) + QChar(0x202E) + u'b',
+         QStringLiteral("a\\u2028\\u2029\\u202Eb")},
+        {"a backslash, doubled so that no escape is ambiguous", QStringLiteral("a\\n"), QStringLiteral("a\\\\n")},
+        {"a plain name with blanks and letters beyond ASCII", QStringLiteral("My Host ") + QChar(0xE9) + QStringLiteral(".exe"),
+         QStringLiteral("My Host ") + QChar(0xE9) + QStringLiteral(".exe")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        netstat::writeConnections(out, kernelTables(), false, true, [&c](quint64 inode) {
+            return inode == 101 ? netstat::Owner{1300, c.name} : netstat::Owner{};
+        });
+        EXPECT_EQ(QString::fromUtf8(out.data()),
+                  QString::fromUtf8(kTitle) +
+                      QStringLiteral("  Proto  Local Address          Foreign Address        State           PID\r\n"
+                                     "  TCP    127.0.0.1:40960        127.0.0.1:22           ESTABLISHED     1300\r\n"
+                                     "  [") +
+                      c.shown +
+                      QStringLiteral("]\r\n"
+                                     "\r\n"
+                                     "  TCP    127.0.0.1:40961        127.0.0.1:22           TIME_WAIT       0\r\n"
+                                     "\r\n"));
+    }
+}
+
 TEST(NetstatLayout, AnAddressWiderThanItsColumnKeepsOneBlankAfterIt)
 {
     sockets::Socket socket;

@@ -3,10 +3,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-SocketHelperProcess::SocketHelperProcess(const QStringList& specs)
+QString SocketHelperProcess::HelperPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/sockethelper");
+}
+
+SocketHelperProcess::SocketHelperProcess(const QStringList& specs, const QString& program)
 {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sockethelper"), specs);
+    process_.start(program.isEmpty() ? HelperPath() : program, specs);
     if (!process_.waitForStarted(30000))
         return;
     for (;;) {

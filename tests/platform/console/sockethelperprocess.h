@@ -7,12 +7,16 @@
 
 // The socket helper (helper/sockethelper.cpp) as a child process of a test:
 // started with its specs, it holds their sockets open until closed or ended.
+// program: a copy of the helper to run in its place (empty: the helper).
 class SocketHelperProcess {
 public:
-    explicit SocketHelperProcess(const QStringList& specs);
+    explicit SocketHelperProcess(const QStringList& specs, const QString& program = {});
     ~SocketHelperProcess();
     SocketHelperProcess(const SocketHelperProcess&) = delete;
     SocketHelperProcess& operator=(const SocketHelperProcess&) = delete;
+
+    // The helper's executable.
+    static QString HelperPath();
 
     bool ready() const { return ready_; }
     qint64 pid() const { return process_.processId(); }
