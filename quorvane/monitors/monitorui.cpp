@@ -3,7 +3,9 @@
 #include "quorvane/monitors/monitorui.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QTextBlockFormat>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
@@ -116,6 +118,20 @@ Insertion& Insertion::italic(bool on)
 Insertion& Insertion::underline(bool on)
 {
     format_.setFontUnderline(on);
+    return *this;
+}
+
+Insertion& Insertion::tabStops(double cells, int count)
+{
+    // Tab positions are in the document's units, as the font's metrics are.
+    const QFontMetricsF metrics(format_.font());
+    const qreal step = cells * metrics.horizontalAdvance(QLatin1Char('0'));
+    QList<QTextOption::Tab> tabs;
+    for (int i = 1; i <= count; ++i)
+        tabs.append(QTextOption::Tab(i * step, QTextOption::LeftTab));
+    QTextBlockFormat block = cursor_.blockFormat();
+    block.setTabPositions(tabs);
+    cursor_.setBlockFormat(block);
     return *this;
 }
 

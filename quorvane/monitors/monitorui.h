@@ -49,6 +49,9 @@ public:
     Insertion& bold(bool on);
     Insertion& italic(bool on);
     Insertion& underline(bool on);
+    // Tab stops for the current line and the lines inserted after it: count
+    // stops, one every `cells` character cells of the current font.
+    Insertion& tabStops(double cells, int count);
     // Inserts text in the current format; CR LF (or a lone CR or LF) is one line break.
     Insertion& text(const QString& text);
 

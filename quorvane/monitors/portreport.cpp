@@ -27,6 +27,11 @@ void frmQuorvane::ShowPortReport()
     auto plain = [&out] { out.color(Qt::black).bold(false).italic(false).underline(false); };
 
     out.text(crlf);
+    // The columns stand at tab stops 0.5 inch apart, 7.5 cells of the report's
+    // 8-point fixed-pitch font: the spacing the headings, the tab counts and
+    // the padded fields below are laid out for. The view's own default stops
+    // would put "State" over the foreign addresses.
+    out.tabStops(7.5, 24);
     heading();
     out.underline(true).text(QStringLiteral("_") + QString(9, QLatin1Char('\t')) + crlf).underline(false);
     out.text(executables ? QStringLiteral("Protocol\t\tState\t\t\tPID\tExecutable") : QStringLiteral("Protocol\t\tState"));

@@ -2,7 +2,9 @@
 // sample's view link; the IP popup's commands.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include "common/tempworld.h"
 #include "monitorfixture.h"
@@ -39,6 +41,21 @@ protected:
     QTextCharFormat formatOf(const QString& needle) const { return formatAt(int(history().indexOf(needle)) + 1); }
 
     QString self() const { return QString::number(QCoreApplication::applicationPid()); }
+
+    // Where the first occurrence of a text in the log starts, across its line
+    // as the view lays it out.
+    qreal xOf(const QString& needle) const
+    {
+        const qsizetype at = history().indexOf(needle);
+        EXPECT_GE(at, 0) << "not in the log: " << needle.toStdString();
+        QTextDocument* document = form->txtLog->document();
+        const QTextBlock block = document->findBlock(int(at));
+        document->documentLayout()->blockBoundingRect(block);
+        const int offset = int(at) - block.position();
+        const QTextLine line = block.layout()->lineForTextPosition(offset);
+        EXPECT_EQ(line.lineNumber(), 0) << "the line wraps before " << needle.toStdString();
+        return line.cursorToX(offset);
+    }
 };
 
 TEST_F(PortReportTest, BoundPortsAreTwoLinesAPortWithAddressLinks)
@@ -101,6 +118,43 @@ TEST_F(PortReportTest, ExecutablesCarryTheProcessAndAnExecutableLink)
     EXPECT_TRUE(executable.fontItalic());
     EXPECT_TRUE(executable.fontUnderline());
     EXPECT_FALSE(formatOf(QStringLiteral("1136")).fontUnderline());
+}
+
+TEST_F(PortReportTest, HeadingsStandOverTheirColumns)
+{
+    form->resize(1600, form->height());
+    form->Form_Resize();
+    const struct {
+        bool executables;
+        const char* fixture;
+        Mode mode;
+    } cases[] = {{false, "netstat-a.txt", Mode::BoundPorts}, {true, "netstat-b.txt", Mode::Executables}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        showReport(fixtureTable(c.fixture, c.mode), c.executables);
+        // The first line of a port: protocol, state and, for executables, process and executable.
+        EXPECT_EQ(xOf(QStringLiteral("Protocol")), xOf(QStringLiteral("TCP\t")));
+        const qreal state = xOf(QStringLiteral("State"));
+        EXPECT_GT(state, xOf(QStringLiteral("Protocol")));
+        EXPECT_NEAR(xOf(QStringLiteral("LISTENING")), state, 0.5);
+        EXPECT_NEAR(xOf(QStringLiteral("ESTABLISHED")), state, 0.5);
+        if (c.executables) {
+            const qreal pid = xOf(QStringLiteral("PID"));
+            EXPECT_GT(pid, state);
+            EXPECT_NEAR(xOf(QStringLiteral("884  ")), pid, 0.5);
+            EXPECT_NEAR(xOf(QStringLiteral("1512 ")), pid, 0.5);
+            const qreal executable = xOf(QStringLiteral("Executable"));
+            EXPECT_GT(executable, pid);
+            EXPECT_NEAR(xOf(QStringLiteral("[svchost.exe]")), executable, 0.5);
+            EXPECT_NEAR(xOf(QStringLiteral("[sshd]")), executable, 0.5);
+        }
+        // The second line: local address, then the foreign address.
+        EXPECT_EQ(xOf(QStringLiteral("Local Address")), xOf(QStringLiteral("0.0.0.0:135 ")));
+        const qreal foreign = xOf(QStringLiteral("Foreign Address"));
+        EXPECT_GT(foreign, xOf(QStringLiteral("Local Address")));
+        EXPECT_NEAR(xOf(QStringLiteral("0.0.0.0:0 ")), foreign, 0.5);
+        EXPECT_NEAR(xOf(QStringLiteral("[::1]:50122")), foreign, 0.5);
+    }
 }
 
 TEST_F(PortReportTest, AnEmptyTableGivesTheHeadingsAndACountOfNone)
