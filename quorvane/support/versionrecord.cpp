@@ -3,7 +3,6 @@
 
 #include "platform/core/paths.h"
 #include "quorvane/support/modquorvane.h"
-#include "quorvane/support/report.h"
 
 namespace VersionInfo {
 
@@ -82,9 +81,10 @@ ExecutableInfo GetExecutableInfo(const QString& path)
     const std::optional<platform::versioninfo::FixedFileInfo> info =
         local.ok() ? platform::versioninfo::read(local.path) : std::nullopt;
     if (!info) {
-        modQuorvane::Box(QStringLiteral("Can't get Executable Type for:\r\n\r\n") + cleaned +
-                             QStringLiteral("\r\n\r\n"),
-                         platform::ui::msg::Exclamation, modQuorvane::FormCaption());
+        // Noted in the history: a box here would stand before every click's
+        // properties box for such a file.
+        modQuorvane::WriteHistory(QStringLiteral("GetExecutableInfo: Can't get Executable Type for: ") + cleaned, true,
+                                  modQuorvane::ErrorColor);
         return {};
     }
     return FromFixedInfo(*info);

@@ -21,8 +21,10 @@ struct ExecutableInfo {
 // The record's texts from a fixed version record.
 ExecutableInfo FromFixedInfo(const platform::versioninfo::FixedFileInfo& info);
 
-// Reads a file's version record (a Windows path); all fields empty, after a
-// warning box, when the file has none.
+// Reads a file's version record (a Windows path): the record the platform
+// gives this system's programs and libraries, or the one the project's own
+// executables carry. All fields empty, after an error entry in the history
+// log, when the file has none.
 ExecutableInfo GetExecutableInfo(const QString& path);
 
 }  // namespace VersionInfo

@@ -128,11 +128,14 @@ TEST_F(MonitorSocketsTest, ExecutablesShowTheHelperWithItsProcess)
         modules |= form->NetView->image(process->child(i)) == images::Modules;
     EXPECT_TRUE(modules);
 
-    // A click on the process: its file has no version record.
-    dialogs.message(QStringLiteral("Can't get Executable Type for:"), platform::ui::msg::OK);
+    // A click on the process: a console program of this system, without a version.
     dialogs.message(QStringLiteral("Process ID:        \t\t") + pid, platform::ui::msg::OK,
                     QStringLiteral("sockethelper properties"));
     clickItem(process);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("File Type:         \t\tApp\t\r\n")));
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("Target OS:         \t\tNT\t\r\n")));
 
     // The connection closed: its branch goes.
     ASSERT_TRUE(helper.close(0));
@@ -192,8 +195,8 @@ TEST_F(MonitorSocketsTest, TheReportViewListsTheSocketsWithLinks)
     ASSERT_EQ(consoles.size(), 1);
     EXPECT_EQ(consoles[0].arguments.mid(4), (QStringList{QStringLiteral("tracert"), QStringLiteral("::1")}));
 
-    // The link on this helper's row (other tests may run helpers of their own).
-    dialogs.message(QStringLiteral("Can't get Executable Type for:"), platform::ui::msg::OK);
+    // The link on this helper's row (other tests may run helpers of their own):
+    // its properties at once, no warning first.
     dialogs.message(QStringLiteral("Process ID:        \t\t") + QString::number(helper.pid()), platform::ui::msg::OK,
                     QStringLiteral("sockethelper properties"));
     const QString field = QString::number(helper.pid()).leftJustified(5) + QStringLiteral("\t");

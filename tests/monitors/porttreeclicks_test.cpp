@@ -110,8 +110,8 @@ TEST_F(PortTreeClickTest, AProcessShowsItsExecutableAndAModuleItsFile)
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(QStringLiteral("Process ID:        \t\t") + self()));
     EXPECT_FALSE(process->isSelected());
 
-    // A module: its own file, the process's identifier; a file without a
-    // version record warns first and shows empty version fields.
+    // A module: its own file, the process's identifier; a library of this
+    // system is a DLL without a version, shown at once.
     QTreeWidgetItem* modules = nullptr;
     for (int i = 0; i < process->childCount(); ++i)
         if (form->NetView->image(process->child(i)) == images::Modules)
@@ -122,12 +122,13 @@ TEST_F(PortTreeClickTest, AProcessShowsItsExecutableAndAModuleItsFile)
         if (modules->child(i)->text(0).contains(QStringLiteral(".so")))
             module = modules->child(i);
     ASSERT_NE(module, nullptr);
-    dialogs.message(QStringLiteral("Can't get Executable Type for:"), platform::ui::msg::OK, std::nullopt,
-                    platform::ui::msg::Exclamation);
-    dialogs.message(QStringLiteral("File Version:      \t\t\t\r\n"), platform::ui::msg::OK,
+    dialogs.message(QStringLiteral("Process ID:        \t\t") + self(), platform::ui::msg::OK,
                     module->text(0) + QStringLiteral(" properties"));
     clickItem(module);
-    EXPECT_TRUE(dialogs.asked().last().text.startsWith(QStringLiteral("Process ID:        \t\t") + self()));
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("File Version:      \t\t0.0.0.0\t\r\n")));
+    EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("File Type:         \t\tDLL\t\r\n")));
+    EXPECT_FALSE(history().contains(QStringLiteral("Can't get Executable Type")));
     const QString key = TreeView::key(module);
     EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("File Path:         \t\t") +
                                                      key.mid(key.indexOf(QLatin1Char('|')) + 1)));

@@ -75,15 +75,35 @@ TEST_F(ProcessTest, TheProjectsExecutablesCarryTheirVersion)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
-TEST_F(ProcessTest, AFileWithoutAVersionWarnsWithItsPathAsItIs)
+TEST_F(ProcessTest, ThisSystemsProgramsAreApplications)
 {
-    // Letter case matters in this system's paths: the path keeps its case.
-    dialogs.message(QStringLiteral("Can't get Executable Type for:\r\n\r\nZ:\\BIN\\SH\r\n\r\n"), platform::ui::msg::OK,
-                    QStringLiteral("Quorvane"), platform::ui::msg::Exclamation);
-    const VersionInfo::ExecutableInfo info = VersionInfo::GetExecutableInfo(QStringLiteral("Z:\\BIN\\SH"));
-    EXPECT_TRUE(info.FileVersion.isEmpty());
-    EXPECT_TRUE(info.FileType.isEmpty());
-    EXPECT_TRUE(info.FileOS.isEmpty());
+    // A console program of this system, and the socket helper beside the tests.
+    for (const QString& local : {QStringLiteral("/bin/sh"), QCoreApplication::applicationDirPath() + QStringLiteral("/sockethelper")}) {
+        if (!QFileInfo::exists(local))
+            continue;
+        SCOPED_TRACE(local.toStdString());
+        const VersionInfo::ExecutableInfo info = VersionInfo::GetExecutableInfo(windowsForm(local));
+        EXPECT_EQ(info.FileType, QStringLiteral("App"));
+        EXPECT_EQ(info.FileOS, QStringLiteral("NT"));
+        EXPECT_EQ(info.FileVersion, QStringLiteral("0.0.0.0"));
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(ProcessTest, AFileWithoutAVersionIsNotedInTheHistory)
+{
+    TempWorld::writeFile(world.root() + QStringLiteral("/notes.txt"), "no program\n");
+    // A file that is no program, and one that is not there; the path keeps its case.
+    for (const QString& path : {windowsForm(world.root() + QStringLiteral("/notes.txt")),
+                                windowsForm(world.root()) + QStringLiteral("\\Missing.EXE")}) {
+        SCOPED_TRACE(path.toStdString());
+        const VersionInfo::ExecutableInfo info = VersionInfo::GetExecutableInfo(path);
+        EXPECT_TRUE(info.FileVersion.isEmpty());
+        EXPECT_TRUE(info.FileType.isEmpty());
+        EXPECT_TRUE(info.FileOS.isEmpty());
+        EXPECT_TRUE(history().contains(QStringLiteral("GetExecutableInfo: Can't get Executable Type for: ") + path));
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 struct Record {
