@@ -4,6 +4,7 @@
 #include "platform/console/batchline.h"
 #include "platform/console/commands.h"
 #include "platform/console/netsubcommands.h"
+#include "platform/console/output.h"
 #include "platform/core/network.h"
 #include "platform/core/winerror.h"
 
@@ -52,7 +53,7 @@ int listDomains(QIODevice& out)
     writeLine(out);
     writeLine(out, rule());
     for (const network::Domain& domain : domains)
-        writeLine(out, domain.name);
+        writeLine(out, printableName(domain.name));
     writeFooter(out);
     return 0;
 }
@@ -89,9 +90,10 @@ int listNodes(QIODevice& out, const QString& domainName)
     writeLine(out);
     writeLine(out, rule());
     for (const network::Node& node : nodes) {
-        QString line = QStringLiteral("\\\\") + node.name;
+        // Folder names may hold line breaks: escaped, no name makes a line of its own.
+        QString line = QStringLiteral("\\\\") + printableName(node.name);
         if (!node.remark.isEmpty())
-            line = (line + u' ').leftJustified(kNameColumn) + node.remark;
+            line = (line + u' ').leftJustified(kNameColumn) + printableName(node.remark);
         writeLine(out, line);
     }
     writeFooter(out);

@@ -75,6 +75,22 @@ TEST_F(NetView, NodesOfDomain)
     }
 }
 
+TEST(NetViewNames, NamesWithLineBreaksStayOnTheirLine)
+{
+    TempWorld world;
+    world.addDomain("CORP");
+    world.addNode("CORP", "ATLAS", "remark=Up\x1b[2J\n");
+    world.addNode("CORP", "B\n\\\\FORGED", "");
+    world.addDomain("D\r\nFORGED");
+    const ConsoleRun domains = runLines({"NET VIEW /DOMAIN"});
+    EXPECT_EQ(domains.out, "Domain\r\n\r\n" + kRule + "CORP\r\nD\\r\\nFORGED\r\n" + kDone);
+    const ConsoleRun nodes = runLines({"NET VIEW /DOMAIN:CORP"});
+    EXPECT_EQ(nodes.out, kNodeHeader +
+                             "\\\\ATLAS                Up\\x1B[2J\r\n"
+                             "\\\\B\\n\\\\\\\\FORGED\r\n" +
+                             kDone);
+}
+
 // A failing listing goes to standard output, where the callers look for "Error ".
 TEST_F(NetView, FailingDomain)
 {
