@@ -318,7 +318,7 @@ void CopyPlan::clear()
 
 QString nodeNameError(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\\\\\\\[A-Za-z0-9._-]+$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\\\\\\\[A-Za-z0-9._][A-Za-z0-9._-]*$"));
     if (pattern.match(name).hasMatch())
         return {};
     return QStringLiteral("Not a valid node name: ") + name;

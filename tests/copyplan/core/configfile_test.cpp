@@ -239,6 +239,8 @@ TEST(ConfigFileTest, EachLineThatCantBeReadStopsTheLoad)
          Kind::ExpectedTag, ""},
         {"a name that is not a node name", "<NODE name=\"\\\\AT LAS\">\n", Kind::Invalid, "Not a valid node name: \\\\AT LAS"},
         {"a name without backslashes", "<NODE name=\"ATLAS\">\n", Kind::Invalid, "Not a valid node name: ATLAS"},
+        {"a name that ping would take as an option", "<NODE name=\"\\\\-t\">\n", Kind::Invalid,
+         "Not a valid node name: \\\\-T"},
         {"a node name without its closing quote", "<NODE name=\"\\\\ATLAS>\n", Kind::Invalid, "closing double quote"},
         {"a destination path without its closing quote", "%s<DESTINATION path=\"\\C$\\>\n", Kind::Invalid,
          "closing double quote"},
