@@ -75,6 +75,10 @@ TEST_F(UnattendedTest, AFileThatCantBeParsedIsAnErrorEntry)
         {"a name that is no node name", "<NODE name=\"\\\\AT LAS\">\n",
          "1|Not a valid node name: \\\\\\\\AT LAS\\r\\nCan't parse configuration:\\r\\n%p\\r\\n<NODE "
          "name=\"\\\\\\\\AT LAS\">"},
+        {"a source written as a Linux path",
+         "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"\\C$\\\">\n<SOURCE>/home/ann/a.txt</SOURCE>\n",
+         "1|/home/ann/a.txt: not a full path (it needs C:\\\\, Z:\\\\ or \\\\\\\\NODE\\\\SHARE)\\r\\nCan't parse "
+         "configuration:\\r\\n%p\\r\\n<SOURCE>/home/ann/a.txt</SOURCE>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

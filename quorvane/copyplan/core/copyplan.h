@@ -161,6 +161,7 @@ private:
 //    character).
 //  - A source path is not empty and holds no double quote, "<", ">" or control
 //    character (a line break, a TAB): the configuration file can't carry them.
+//    It is a full path: a drive letter, ":" and "\", or "\\" and a server.
 QString nodeNameError(const QString& name);
 QString folderTextError(const QString& text);
 QString sourcePathError(const QString& path);
