@@ -1,5 +1,7 @@
 // The unattended run: Quorvane started as a process with a configuration file.
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "common/programrun.h"
@@ -50,6 +52,36 @@ TEST_F(UnattendedTest, APlanThatLoadsEndsWithoutAWindowAndWithStatusZero)
     EXPECT_EQ(run({platform::paths::toWindows(path).path}), copyplan::RunCompleted);
     for (const QString& entry : events())
         EXPECT_FALSE(entry.startsWith("1|")) << entry.toStdString();
+}
+
+TEST_F(UnattendedTest, ARunThatGoesWellPrintsNothingOnStandardError)
+{
+    EXPECT_EQ(run({plan("plan.xml", goodPlan)}), copyplan::RunCompleted);
+    EXPECT_EQ(output, QByteArray());
+    EXPECT_FALSE(events().isEmpty());
+}
+
+TEST_F(UnattendedTest, AnEventLogThatCantBeWrittenIsSaidOnStandardErrorAndFailsTheRun)
+{
+    const QString fifo = world.root() + "/fifo.log";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* why;
+        QString log;
+        const char* reason;
+    } cases[] = {
+        {"a folder that does not exist", world.root() + "/missing/events.log", "No such file or directory"},
+        {"a FIFO, which is never opened", fifo, "not a regular file"},
+    };
+    const QString path = plan("plan.xml", goodPlan);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        qputenv("QUORVANE_EVENTLOG", QFile::encodeName(c.log));
+        EXPECT_EQ(run({path}), copyplan::RunFailed);
+        const QString said = QString::fromLocal8Bit(output);
+        EXPECT_TRUE(said.startsWith("Quorvane: Can't write the event log " + c.log + ": ")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
+    }
 }
 
 TEST_F(UnattendedTest, AMissingFileOrAFolderIsAnErrorEntry)
