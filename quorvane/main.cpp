@@ -7,6 +7,23 @@
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/state.h"
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's platform start looks into the session's runtime folder and warns when
+// there is none, as under cron or ssh. An unattended run has no session:
+// that warning is left out, whatever else Qt says still goes to standard error.
+void unattendedMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     platform::settings::makePathsAbsolute();
@@ -14,8 +31,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     // An unattended run shows no window, so it needs no display.
-    if (!copyplan::configurationArgument(arguments).isEmpty())
+    if (!copyplan::configurationArgument(arguments).isEmpty()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtHandler = qInstallMessageHandler(unattendedMessage);
+    }
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <mutex>
 
 #include <syslog.h>
@@ -20,6 +21,7 @@ struct State {
     QByteArray syslogIdent;  // must outlive openlog()
     QString openedAs;       // the ident syslog was opened with
     int errors = 0;         // error entries written by this process
+    int fileFailures = 0;   // entries the event-log file did not take
 };
 
 State& state()
@@ -63,6 +65,25 @@ QString escaped(const QString& text)
     return result;
 }
 
+// Appends one line to the event-log file; the reason when it was not
+// written whole. What is not a regular file (a FIFO would block the opening)
+// is not opened.
+QString appendLine(const QString& path, const QByteArray& line)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("it is not a regular file");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return file.errorString();
+    if (file.write(line) != line.size() || !file.flush())
+        return file.errorString();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return {};
+}
+
 }  // namespace
 
 void report(EventType type, const QString& text)
@@ -84,15 +105,27 @@ void report(EventType type, const QString& text)
     const QString logFile = settings::eventLogFile();
     if (logFile.isEmpty())
         return;
-    QFile file(logFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
                          QLatin1Char('\t') + source + QLatin1Char('\t') +
                          QString::number(static_cast<int>(type)) + QLatin1Char('\t') + escaped(text) +
                          QLatin1Char('\n');
-    file.write(line.toUtf8());
-    file.close();
+    const QString failure = appendLine(logFile, line.toUtf8());
+    if (failure.isEmpty())
+        return;
+    // An entry that is lost is said where the one who runs the program sees it.
+    ++s.fileFailures;
+    const QByteArray message = (source + QStringLiteral(": Can't write the event log ") + logFile +
+                                QStringLiteral(": ") + failure + QLatin1Char('\n'))
+                                   .toLocal8Bit();
+    std::fwrite(message.constData(), 1, static_cast<std::size_t>(message.size()), stderr);
+    std::fflush(stderr);
+}
+
+int fileFailures()
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    return s.fileFailures;
 }
 
 int errorsReported()

@@ -15,6 +15,10 @@ void report(EventType type, const QString& text);
 // The number of error entries this process has reported.
 int errorsReported();
 
+// The number of entries the QUORVANE_EVENTLOG file did not take (it could not
+// be opened or written). Each is said on standard error with its reason.
+int fileFailures();
+
 // The program name written with each entry; defaults to the application name.
 void setSource(const QString& programName);
 

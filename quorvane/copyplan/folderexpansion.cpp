@@ -43,6 +43,14 @@ int folderDepth(const QString& windowsPath)
     return qMax(0, static_cast<int>(names.size()) - root);
 }
 
+// True when a canonical path lies inside a canonical folder (not the folder itself).
+bool insideFolder(const QString& path, const QString& folder)
+{
+    if (folder == QLatin1String("/"))
+        return path.size() > 1 && path.startsWith(folder);
+    return path.size() > folder.size() + 1 && path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/');
+}
+
 QString joined(const QString& windowsFolder, const QString& name)
 {
     return windowsFolder.endsWith(QLatin1Char('\\')) ? windowsFolder + name
@@ -117,9 +125,17 @@ bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsP
             return false;
         const QString subLocal = localPath + QLatin1Char('/') + name;
         const QString subPath = joined(windowsPath, name);
-        // A link back to a folder being expanded would never end.
-        if (ancestors.contains(QFileInfo(subLocal).canonicalFilePath())) {
+        // A link back to a folder being expanded would never end; one to a
+        // folder outside the expanded one (its parent, "/") would add files
+        // that were never dropped or named. The first ancestor is that folder.
+        const QString target = QFileInfo(subLocal).canonicalFilePath();
+        if (ancestors.contains(target)) {
             WriteHistory(QStringLiteral("Not expanded, a link to a folder above it: ") + subPath, true, ErrorColor);
+            continue;
+        }
+        if (!insideFolder(target, ancestors.first())) {
+            WriteHistory(QStringLiteral("Not expanded, a link to a folder outside the expanded folder: ") + subPath,
+                         true, ErrorColor);
             continue;
         }
         FolderListing sub(subLocal);

@@ -53,8 +53,10 @@ void frmQuorvane::ParseCommandLine()
     // Start Copy carries the loaded plan out, without a question.
     cmdGO_Click();
 
-    // Complete: every source of every node was done and nothing failed.
-    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !s.CopyRunComplete
+    // Complete: every source of every node was done, nothing failed and
+    // every entry reached the event log.
+    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !s.CopyRunComplete ||
+                                          platform::eventlog::fileFailures() > 0
                                       ? copyplan::RunFailed
                                       : copyplan::RunCompleted);
 }

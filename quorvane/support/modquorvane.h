@@ -60,7 +60,8 @@ void GetNetDomains();
 void GetNetNeighborhood();
 // The batch line that lists the nodes of a domain: the name as one literal argument.
 QString NodeListingCommand(const QString& domain);
-// True when the text is a node name: "\\" then letters, digits, "-", "." and "_".
+// True when the text is a node name: "\\" then letters, digits, "-", "." and
+// "_", not beginning with "-" (a command would take it as an option).
 bool IsValidNodeName(const QString& name);
 
 // ---- Command-line helpers ---------------------------------------------------

@@ -78,7 +78,8 @@ private:
 
 bool IsValidNodeName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\\\\\\\[A-Za-z0-9._-]+$"));
+    // A name that begins with "-" would reach ping and tracert as an option.
+    static const QRegularExpression pattern(QStringLiteral("^\\\\\\\\[A-Za-z0-9._][A-Za-z0-9._-]*$"));
     return pattern.match(name).hasMatch();
 }
 

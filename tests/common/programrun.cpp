@@ -8,7 +8,8 @@ ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolde
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    // No display and no desktop session (no runtime folder), as under cron.
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         environment.remove(QString::fromLatin1(display));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);

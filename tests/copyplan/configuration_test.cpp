@@ -282,6 +282,20 @@ TEST_F(ConfigurationTest, ADestinationWithoutSourcesThatIsALocalFolderIsExpanded
     EXPECT_TRUE(form->ProgressBar1->isHidden());
 }
 
+TEST_F(ConfigurationTest, AnExpandedFolderDoesNotFollowALinkToItsParent)
+{
+    const QString proj = file("proj");
+    TempWorld::writeFile(proj + "/a.txt", "a");
+    ASSERT_TRUE(QFile::link(world.root(), proj + "/up"));
+    const QString projWin = windows(proj);
+    write("plan.xml", "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"" + projWin.toUtf8() + "\">\n</DESTINATION>\n");
+    load(file("plan.xml"));
+
+    const QString folder = "\\C$" + projWin.mid(2) + "\\";
+    EXPECT_EQ(plan(), (QStringList{atlas, atlas + "|" + folder, atlas + "|" + folder + "|" + projWin + "\\a.txt"}));
+    EXPECT_TRUE(history().contains("Not expanded, a link to a folder outside the expanded folder: " + projWin + "\\up"));
+}
+
 TEST_F(ConfigurationTest, AbortStopsTheLoadBeforeItsNextLine)
 {
     QByteArray text;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "copypathfixture.h"
 
@@ -172,6 +173,39 @@ TEST_F(FolderDropTest, AFolderIsExpandedIntoItsRegularFilesWithAnOutline)
     EXPECT_FALSE(state().MultiNodeDrop);
     EXPECT_EQ(status(), QStringLiteral("Double click the History Log to toggle Full View Mode"));
     EXPECT_EQ(rootCaption(), QStringLiteral("Copy 16 files."));
+}
+
+TEST_F(FolderDropTest, LinksToFoldersOutsideTheDroppedFolderAreNotFollowed)
+{
+    // proj: a.txt, sub/b.txt, and links: inner -> sub (followed), up -> ..,
+    // top -> /, near -> a folder beside proj.
+    const QString drop = world.root() + "/drop";
+    const QString proj = drop + "/proj";
+    TempWorld::writeFile(proj + "/a.txt", "a");
+    TempWorld::writeFile(proj + "/sub/b.txt", "b");
+    TempWorld::writeFile(drop + "/beside.txt", "x");
+    TempWorld::writeFile(drop + "/other/secret.txt", "x");
+    const struct {
+        const char* name;
+        const char* target;
+        bool followed;
+    } links[] = {{"inner", "sub", true}, {"up", "..", false}, {"top", "/", false}, {"near", "../other", false}};
+    for (const auto& link : links)
+        ASSERT_EQ(symlink(link.target, QFile::encodeName(proj + "/" + link.name).constData()), 0) << link.name;
+    const QString p = windows(proj);
+
+    dragFiles(viewport(), {uri(proj)}, centre(item("A")));
+
+    const QString top = "\\C$" + p.mid(2) + "\\";
+    EXPECT_EQ(added(atlas), (QStringList{top + "|" + p + "\\a.txt", top + "inner\\|" + p + "\\inner\\b.txt",
+                                         top + "sub\\|" + p + "\\sub\\b.txt"}));
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        const QString named = "Not expanded, a link to a folder outside the expanded folder: " + p + "\\" + link.name;
+        EXPECT_EQ(history().contains(named), !link.followed);
+    }
+    EXPECT_TRUE(history().endsWith(QStringLiteral("Added 3 Source Files.")));
+    expectConsistent();
 }
 
 TEST_F(FolderDropTest, ADropOnANodeGoesToThatNodeOnly)

@@ -1,5 +1,7 @@
 // The unattended run: Quorvane started as a process with a configuration file.
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "common/programrun.h"
@@ -52,6 +54,36 @@ TEST_F(UnattendedTest, APlanThatLoadsEndsWithoutAWindowAndWithStatusZero)
         EXPECT_FALSE(entry.startsWith("1|")) << entry.toStdString();
 }
 
+TEST_F(UnattendedTest, ARunThatGoesWellPrintsNothingOnStandardError)
+{
+    EXPECT_EQ(run({plan("plan.xml", goodPlan)}), copyplan::RunCompleted);
+    EXPECT_EQ(output, QByteArray());
+    EXPECT_FALSE(events().isEmpty());
+}
+
+TEST_F(UnattendedTest, AnEventLogThatCantBeWrittenIsSaidOnStandardErrorAndFailsTheRun)
+{
+    const QString fifo = world.root() + "/fifo.log";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char* why;
+        QString log;
+        const char* reason;
+    } cases[] = {
+        {"a folder that does not exist", world.root() + "/missing/events.log", "No such file or directory"},
+        {"a FIFO, which is never opened", fifo, "not a regular file"},
+    };
+    const QString path = plan("plan.xml", goodPlan);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        qputenv("QUORVANE_EVENTLOG", QFile::encodeName(c.log));
+        EXPECT_EQ(run({path}), copyplan::RunFailed);
+        const QString said = QString::fromLocal8Bit(output);
+        EXPECT_TRUE(said.startsWith("Quorvane: Can't write the event log " + c.log + ": ")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
+    }
+}
+
 TEST_F(UnattendedTest, AMissingFileOrAFolderIsAnErrorEntry)
 {
     const QString missing = world.root() + "/missing.xml";
@@ -75,6 +107,10 @@ TEST_F(UnattendedTest, AFileThatCantBeParsedIsAnErrorEntry)
         {"a name that is no node name", "<NODE name=\"\\\\AT LAS\">\n",
          "1|Not a valid node name: \\\\\\\\AT LAS\\r\\nCan't parse configuration:\\r\\n%p\\r\\n<NODE "
          "name=\"\\\\\\\\AT LAS\">"},
+        {"a source written as a Linux path",
+         "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"\\C$\\\">\n<SOURCE>/home/ann/a.txt</SOURCE>\n",
+         "1|/home/ann/a.txt: not a full path (it needs C:\\\\, Z:\\\\ or \\\\\\\\NODE\\\\SHARE)\\r\\nCan't parse "
+         "configuration:\\r\\n%p\\r\\n<SOURCE>/home/ann/a.txt</SOURCE>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -63,7 +63,8 @@ TEST(NodeNames, OnlyLettersDigitsAndAFewMarksAreAccepted)
 {
     for (const char* good : {"\\\\ATLAS", "\\\\pc-1", "\\\\node_2.corp"})
         EXPECT_TRUE(IsValidNodeName(QString::fromLatin1(good))) << good;
-    for (const char* bad : {"ATLAS", "\\\\", "\\\\A B", "\\\\A\"B", "\\\\A&B", "\\\\A%B", "\\\\A>B", "\\\\A\\B"})
+    for (const char* bad :
+         {"ATLAS", "\\\\", "\\\\A B", "\\\\A\"B", "\\\\A&B", "\\\\A%B", "\\\\A>B", "\\\\A\\B", "\\\\-T", "\\\\-"})
         EXPECT_FALSE(IsValidNodeName(QString::fromLatin1(bad))) << bad;
 }
 
@@ -292,6 +293,19 @@ TEST_F(BrowseTest, NodeNamesThatCouldActOnACommandLineAreRefused)
     EXPECT_EQ(tree()->node(QStringLiteral("\\\\EVIL&X")), nullptr);
     EXPECT_TRUE(history().contains(QStringLiteral("Not a valid node name: \\\\EVIL&X")));
     EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 2);
+}
+
+TEST_F(BrowseTest, ANodeNameThatBeginsWithAHyphenIsNotListed)
+{
+    // Ping and tracert would take it as an option.
+    world.addNode(QStringLiteral("CORP"), QStringLiteral("-t"), QStringLiteral("address=127.0.0.2\n"));
+    GetNetDomains();
+    state().CurrentDomain = QStringLiteral("CORP");
+    GetNetNeighborhood();
+    EXPECT_EQ(tree()->node(QStringLiteral("\\\\-T")), nullptr);
+    EXPECT_TRUE(history().contains(QStringLiteral("Not a valid node name: \\\\-T")));
+    EXPECT_EQ(childTexts(tree()->node(QStringLiteral("CORP"))),
+              (QStringList{QStringLiteral("\\\\ATLAS"), QStringLiteral("\\\\BOREAS")}));
 }
 
 TEST_F(BrowseTest, DomainNamesAreQuotedForTheCommandLine)

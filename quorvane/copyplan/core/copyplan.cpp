@@ -318,7 +318,7 @@ void CopyPlan::clear()
 
 QString nodeNameError(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\\\\\\\[A-Za-z0-9._-]+$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\\\\\\\[A-Za-z0-9._][A-Za-z0-9._-]*$"));
     if (pattern.match(name).hasMatch())
         return {};
     return QStringLiteral("Not a valid node name: ") + name;
@@ -354,6 +354,12 @@ QString sourcePathError(const QString& path)
             return QStringLiteral("A source path can't hold a double quote, \"<\", \">\", a line break or a TAB: ") +
                    path;
     }
+    // A drive and its root, or a server and a share; a Linux path such as
+    // /home/ann/a.txt is no more a full path than a.txt is.
+    const bool onDrive = path.size() >= 3 && path.at(0).unicode() < 128 && path.at(0).isLetter() &&
+                         path.at(1) == QLatin1Char(':') && path.at(2) == QLatin1Char('\\');
+    if (!onDrive && !path.startsWith(QLatin1String("\\\\")))
+        return path + QStringLiteral(": not a full path (it needs C:\\, Z:\\ or \\\\NODE\\SHARE)");
     return {};
 }
 

@@ -153,13 +153,15 @@ private:
 
 // Why a text is refused as a node name, a folder text or a source path; an
 // empty text when it is accepted.
-//  - A node name is "\\" followed by letters, digits, "-", "." and "_".
+//  - A node name is "\\" followed by letters, digits, "-", "." and "_", and
+//    does not begin with "-" (ping and tracert would take it as an option).
 //  - A folder text stays on the node's share: it begins with "\" and the
 //    share's name, has no empty, "." or ".." name (a trailing "\" is fine) and
 //    no character a Windows name can't hold (" < > | ? * : / or a control
 //    character).
 //  - A source path is not empty and holds no double quote, "<", ">" or control
 //    character (a line break, a TAB): the configuration file can't carry them.
+//    It is a full path: a drive letter, ":" and "\", or "\\" and a server.
 QString nodeNameError(const QString& name);
 QString folderTextError(const QString& text);
 QString sourcePathError(const QString& path);

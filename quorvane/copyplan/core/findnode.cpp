@@ -11,7 +11,8 @@ FindNodeEntry findNodeEntry(const QString& typed)
     result.target = result.entry.startsWith(QLatin1String("\\\\")) ? result.entry.mid(2) : result.entry;
     const bool named = result.entry.startsWith(QLatin1Char('\\')) || result.entry.mid(1, 1) == QLatin1String("\\");
     result.nodeName = named ? result.entry : QStringLiteral("\\\\") + result.entry;
-    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    // A target that begins with "-" would be taken by ping as an option.
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9._][A-Za-z0-9._-]*$"));
     result.valid = hostName.match(result.target).hasMatch();
     return result;
 }

@@ -9,7 +9,9 @@ struct FindNodeEntry {
     QString entry;     // the text typed, in capitals, without blanks around it
     QString target;    // what ping and WMI are given: the entry without a leading "\\"
     QString nodeName;  // the node added: "\\" and the entry, unless it begins with a backslash
-    bool valid = false;  // the target is a host name or an address (letters, digits, "-", "." and "_")
+    // The target is a host name or an address: letters, digits, "-", "." and
+    // "_", not beginning with "-".
+    bool valid = false;
 };
 FindNodeEntry findNodeEntry(const QString& typed);
 

@@ -26,6 +26,9 @@ TEST(FindNodeTest, TheEntryTheTargetAndTheNodeAdded)
         {"\\node", "\\NODE", "\\NODE", "\\NODE", false},
         {"x\\y", "X\\Y", "X\\Y", "X\\Y", false},
         {"a&calc", "A&CALC", "A&CALC", "\\\\A&CALC", false},
+        // Ping would take these as an option.
+        {"-t", "-T", "-T", "\\\\-T", false},
+        {"\\\\-n", "\\\\-N", "-N", "\\\\-N", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
