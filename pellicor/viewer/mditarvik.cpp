@@ -162,6 +162,8 @@ bool MDITarvik::MDIForm_Load(const QStringList& arguments)
 
 void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
 {
+    if (state().bUnloadingAll)
+        return;  // the frame is closing: nothing opens any more
     const QString key = fileKey(resolveFileName(strFullPath));
     if (frmTarvik* window = state().Monitors.find(key)) {
         window->show();
@@ -326,9 +328,11 @@ bool MDITarvik::MDIForm_QueryUnload()
     if (!sessionEnding_ && state().Monitors.count() > 0) {
         const int answer = platform::ui::msgBox(QStringLiteral("Save Current Configuration?"),
                                                 msg::YesNoCancel | msg::Question, ProductName, this);
-        if (answer == msg::Cancel)
+        // The session may have ended while the question was open: then the
+        // frame closes whatever the answer.
+        if (answer == msg::Cancel && !sessionEnding_)
             return false;
-        if (answer == msg::Yes)
+        if (answer == msg::Yes && !sessionEnding_)
             mnuSaveConfig_Click();
     }
     state().bUnloadingAll = true;
@@ -355,6 +359,10 @@ void MDITarvik::mnuExit_Click()
 void MDITarvik::endSession()
 {
     sessionEnding_ = true;
+    // Every box that is open ends as its Cancel would, and none is shown any
+    // more: the code that waits on one goes on, sees the frame closing and
+    // stops, and no window is deleted under a box of its own.
+    platform::ui::endDialogs();
     close();
     // The session ends the free-standing windows too.
     for (SDITarvik* window : SDITarvik::windows())

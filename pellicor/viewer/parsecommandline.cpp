@@ -36,6 +36,9 @@ bool MDITarvik::ParseCommandLine(const QStringList& arguments)
                                                 "Polling every %1 milliseconds.")
                                      .arg(state().PollInterval),
                              msg::Exclamation, windowTitle(), this);
+    // Each box may have waited while the frame was closed: nothing goes on then.
+    if (state().bUnloadingAll)
+        return true;
 
     if (!line.path.isEmpty()) {
         strCurrentFile_ = line.path;
@@ -50,6 +53,8 @@ bool MDITarvik::ParseCommandLine(const QStringList& arguments)
                                                         line.path +
                                                         QStringLiteral("\r\n\r\n(Clicking No will monitor it instead)"),
                                                     msg::YesNo | msg::Question, windowTitle(), this);
+            if (state().bUnloadingAll)
+                return true;
             if (answer == msg::Yes)
                 ParseConfiguration();
             else
@@ -57,6 +62,8 @@ bool MDITarvik::ParseCommandLine(const QStringList& arguments)
             return true;
         }
         LaunchDispatcher(line.path, true);
+        if (state().bUnloadingAll)
+            return true;
     }
 
     const QFileInfo marker(platform::settings::markerFolder() + QLatin1Char('/') + FirstRunMarker);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // The dialog seam: every message box, input box and common dialog of the
@@ -81,6 +82,21 @@ std::optional<QString> openFileDialog(const DialogRequest& request, QWidget* par
 std::optional<QString> saveFileDialog(const DialogRequest& request, QWidget* parent = nullptr);
 std::optional<QColor> colorDialog(const DialogRequest& request, QWidget* parent = nullptr);
 std::optional<QFont> fontDialog(const DialogRequest& request, QWidget* parent = nullptr);
+
+// Runs a modal dialog of the program's own until it is closed, and returns
+// its result. The dialog must not live on the stack: its owner may be closed
+// and deleted while it runs, and it goes with its owner then (Rejected is
+// returned). Once the dialogs have ended, nothing is shown and the result is
+// Rejected.
+int execModal(QDialog* dialog);
+
+// The program is ending: every modal dialog that runs ends as its Cancel (or
+// escape) button would end it, and every dialog asked from now on gets that
+// answer at once, without being shown or asked of a test's handler.
+void endDialogs();
+// Dialogs are shown again (for a test that ended them).
+void resumeDialogs();
+bool dialogsEnded();
 
 // A Windows file filter ("All Files (*.*)|*.*|Log (*.log)|*.log") as Qt's
 // name filters ("All Files (*)", "Log (*.log)"): one per description|patterns

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "common/tempworld.h"
 #include "viewerprocess.h"
 
@@ -133,4 +135,60 @@ TEST_F(ViewerProcessTest, TwoViewersHaveAControlFileEach)
     EXPECT_FALSE(openFiles(first.processId()).contains(QFileInfo(local("mine.log")).canonicalFilePath()));
     ASSERT_TRUE(terminate(first));
     ASSERT_TRUE(terminate(second));
+}
+
+// Whatever box the viewer shows, a request to end ends it at once and in
+// order: no crash, status 0, no control file left. The boxes are the real
+// ones: nobody answers them.
+TEST_F(ViewerProcessTest, ASignalEndsTheViewerInOrderWhateverBoxIsOpen)
+{
+    const QString fifo = local("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(local("folder"));
+    TempWorld::writeFile(local("setup.pcr"), "#--- PELLICOR CONFIGURATION FILE ---\r\n");
+    const struct {
+        const char* box;
+        QStringList arguments;
+    } cases[] = {
+        // A tail window's box: the file cannot be followed.
+        {"a pipe", {fifo}},
+        {"a device", {QStringLiteral("/dev/null")}},
+        {"a folder", {local("folder")}},
+        // The frame's boxes.
+        {"a missing file", {local("missing.log")}},
+        {"the configuration question", {local("setup.pcr")}},
+        {"the usage", {QStringLiteral("/?")}},
+        {"an interval that is none", {QStringLiteral("/POLL=abc")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        QProcess viewer;
+        viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), c.arguments);
+        ASSERT_TRUE(viewer.waitForStarted());
+        // Started and waiting for its user, with the box open.
+        ASSERT_TRUE(settles(viewer.processId()));
+        ::kill(pid_t(viewer.processId()), SIGTERM);
+        EXPECT_TRUE(viewer.waitForFinished(5000));
+        EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer.exitCode(), 0);
+        EXPECT_TRUE(QDir(world.appData()).entryList({QStringLiteral("*.control")}, QDir::Files).isEmpty());
+        if (viewer.state() != QProcess::NotRunning) {
+            viewer.kill();
+            viewer.waitForFinished();
+        }
+    }
+}
+
+TEST_F(ViewerProcessTest, ASignalEndsTheViewerWhileAHandedOverFileIsReported)
+{
+    QProcess& viewer = start({QStringLiteral("/POLL=100")});
+    const QString control = controlFile(viewer);
+    send(viewer, {line(QStringLiteral("Z:") + local("missing.log").replace('/', '\\') + QStringLiteral("\r\n"))});
+    // Taken at the next poll, and reported: the viewer waits for its user.
+    ASSERT_TRUE(settles(viewer.processId()));
+    ASSERT_TRUE(terminate(viewer, 5000));
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(control));
 }
