@@ -276,6 +276,11 @@ TEST_F(PcrFileTest, AFileThatFailsLeavesTheOpenWindowsAsTheyWere)
          QStringLiteral("ParseConfiguration: Err 13: \r\n")},
         {"a command before any filter", "command.pcr", listed + QStringLiteral("Command=run\r\n"),
          QStringLiteral("ParseConfiguration: Err 91: \r\n")},
+        {"a command of a new window before its first filter", "rows.pcr",
+         listed + QStringLiteral("Filter=x\r\nCommand=beep\r\nMonitor=") + windows(local("open.log")) +
+             QStringLiteral("\r\nCommand=run\r\n"),
+         QStringLiteral("ParseConfiguration: Err 91: \r\nObject variable not set: no \"Filter=\" line of its window "
+                        "comes before this one\r\nLine 7: Command=run")},
         {"a window line before any window", "window.pcr",
          QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---\r\nFont=Courier New\r\n"),
          QStringLiteral("ParseConfiguration: Err 91: \r\n")},
