@@ -192,3 +192,25 @@ TEST_F(ViewerProcessTest, ASignalEndsTheViewerWhileAHandedOverFileIsReported)
     EXPECT_EQ(viewer.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(control));
 }
+
+TEST_F(ViewerProcessTest, WithoutADataFolderSetTheControlFileIsInTheUsersOwnDataFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUORVANE_APPDATA"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), local("data"));
+    QProcess viewer;
+    viewer.setProcessEnvironment(environment);
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), {});
+    ASSERT_TRUE(viewer.waitForStarted());
+    const QString folder = local("data/quorvane");
+    const QString control = folder + QStringLiteral("/%1.control").arg(viewer.processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(control); }, 30000));
+    EXPECT_EQ(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                                   QFile::WriteUser | QFile::ExeUser);
+    // Nothing beside the program.
+    EXPECT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/%1.control").arg(viewer.processId())));
+    ASSERT_TRUE(terminate(viewer));
+    EXPECT_EQ(viewer.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(control));
+}
