@@ -164,7 +164,8 @@ void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
 {
     if (state().bUnloadingAll)
         return;  // the frame is closing: nothing opens any more
-    const QString key = fileKey(resolveFileName(strFullPath));
+    const FileName name = resolveFileName(strFullPath);
+    const QString key = fileKey(name);
     if (frmTarvik* window = state().Monitors.find(key)) {
         window->show();
         if (window->isMinimized())
@@ -175,7 +176,8 @@ void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
         return;
     }
     auto* window = new frmTarvik;
-    window->pane()->strFileName = strFullPath;
+    // Shown and saved in its Windows form, however it was named.
+    window->pane()->strFileName = name.shown;
     if (!window->Form_Load()) {
         delete window;
         return;
