@@ -162,6 +162,16 @@ bool MDITarvik::MDIForm_Load(const QStringList& arguments)
 
 void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
 {
+    launch(strFullPath, bSkip, false);
+}
+
+void MDITarvik::openHandedOver(const QString& strFullPath)
+{
+    launch(strFullPath, false, true);
+}
+
+void MDITarvik::launch(const QString& strFullPath, bool bSkip, bool handedOver)
+{
     if (state().bUnloadingAll)
         return;  // the frame is closing: nothing opens any more
     const FileName name = resolveFileName(strFullPath);
@@ -178,6 +188,7 @@ void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
     auto* window = new frmTarvik;
     // Shown and saved in its Windows form, however it was named.
     window->pane()->strFileName = name.shown;
+    window->pane()->reportWithoutWaiting = handedOver;
     if (!window->Form_Load()) {
         delete window;
         return;

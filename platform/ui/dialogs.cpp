@@ -251,6 +251,28 @@ int msgBox(const QString& text, int style, const QString& title, QWidget* parent
     return showMessageBox(request, parent);
 }
 
+void msgBoxModeless(const QString& text, int style, const QString& title, QWidget* parent)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Message;
+    request.title = title;
+    request.title = shownTitle(request);
+    request.text = text;
+    request.style = style;
+    if (modalDialogs().ended || askHandler(request))
+        return;
+    auto* box = new QMessageBox(iconOf(style), request.title, text, QMessageBox::NoButton, parent);
+    const ButtonSet set = buttonsOf(style);
+    QList<QPushButton*> buttons;
+    for (int result : set.results)
+        buttons.append(box->addButton(standardButton(result)));
+    box->setDefaultButton(buttons.first());
+    box->setEscapeButton(buttons.at(set.results.indexOf(set.escape)));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                 QWidget* parent)
 {

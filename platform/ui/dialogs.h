@@ -73,6 +73,11 @@ QString applicationTitle();
 // shows the application's title.
 int msgBox(const QString& text, int style = msg::OKOnly, const QString& title = {}, QWidget* parent = nullptr);
 
+// A message box that does not wait for its answer: it shows beside the
+// windows, which go on working, and goes when it is answered or its parent
+// goes. A test's handler is asked as for msgBox (its answer is not used).
+void msgBoxModeless(const QString& text, int style, const QString& title, QWidget* parent);
+
 // An input box; no value when cancelled.
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText = {},
                                 QWidget* parent = nullptr);

@@ -214,3 +214,31 @@ TEST_F(ViewerProcessTest, WithoutADataFolderSetTheControlFileIsInTheUsersOwnData
     EXPECT_EQ(viewer.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(control));
 }
+
+TEST_F(ViewerProcessTest, ABadHandOverIsReportedWithoutHoldingBackTheNextOne)
+{
+    QProcess& viewer = start({QStringLiteral("/POLL=100")});
+    TempWorld::writeFile(local("good.log"), "good\r\n");
+    const auto windows = [&](const char* name) { return QStringLiteral("Z:") + local(QString::fromLatin1(name)).replace('/', '\\'); };
+    // The box of the first stays unanswered (nobody answers the real box).
+    send(viewer, {line(windows("missing.log") + QStringLiteral("\r\n")), QStringLiteral("sleep:400"),
+                  line(windows("good.log") + QStringLiteral("\r\n"))});
+    EXPECT_TRUE(holdsOpen(viewer.processId(), local("good.log")));
+    ASSERT_TRUE(terminate(viewer));
+    EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+TEST_F(ViewerProcessTest, TheControlFilesOfViewersThatEndedWithoutTheirsAreRemovedAtStart)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_GT(endedPid, 0);
+    const QString left = world.appData() + QStringLiteral("/%1.control").arg(endedPid);
+    TempWorld::writeFile(left, "Z:\\old.log");
+    QProcess& viewer = start({});
+    EXPECT_FALSE(QFileInfo::exists(left));
+    ASSERT_TRUE(terminate(viewer));
+}
