@@ -1,5 +1,6 @@
 // The control file through which Quorvane hands files to the frame.
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "pellicor/viewer/core/controlchannel.h"
 #include "pellicor/viewer/mditarvik.h"
@@ -16,8 +17,12 @@ void MDITarvik::FindProcessID()
 {
     if (state().bUnloadingAll)
         return;  // closed already (asked to end during the start-up)
+    const QString folder = platform::settings::dataFolder();
+    // The control files of viewers that ended without deleting theirs go first.
+    ControlChannel::removeLeftOver(folder, QCoreApplication::applicationPid(),
+                                   QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     auto* channel = new ControlChannel(this);
-    const FileError error = channel->create(platform::settings::dataFolder(), QCoreApplication::applicationPid());
+    const FileError error = channel->create(folder, QCoreApplication::applicationPid());
     if (error.failed()) {
         delete channel;
         platform::ui::msgBox(QStringLiteral("FindProcessID: Error ") + QString::number(error.number) +
@@ -29,9 +34,10 @@ void MDITarvik::FindProcessID()
     state().strControlFile = channel->path();
     connect(channel, &ControlChannel::pathReceived, this, [this](const QString& path) {
         if (!state().bUnloadingAll)
-            LaunchDispatcher(path, false);
+            openHandedOver(path);
     });
     connect(channel, &ControlChannel::failed, this, &MDITarvik::controlFileFailed);
+    connect(channel, &ControlChannel::lineDropped, this, &MDITarvik::handOverDropped);
     channel->start(state().PollInterval);
     platform::ui::DoEvents();
 }
@@ -44,4 +50,16 @@ void MDITarvik::controlFileFailed(const FileError& error)
                              QStringLiteral(" error: ") + QString::number(error.number) + QStringLiteral("\r\n") +
                              error.description + QStringLiteral("\r\nFiles handed over will not be opened any more."),
                          platform::ui::msg::Critical, windowTitle(), this);
+}
+
+// Reported without waiting: the channel goes on with what follows the line.
+void MDITarvik::handOverDropped(qint64 length)
+{
+    if (state().bUnloadingAll)
+        return;
+    platform::ui::msgBoxModeless(QStringLiteral("A hand-over of %1 characters or more came through ").arg(length) +
+                                     ControlChannel::fileName(QCoreApplication::applicationPid()) +
+                                     QStringLiteral(" and was dropped: no path is longer than %1 characters.")
+                                         .arg(ControlChannel::LongestPath),
+                                 platform::ui::msg::Exclamation, windowTitle(), this);
 }

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QStyle>
@@ -96,9 +97,11 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
 
 void frmAbout::showFor(QWidget* owner)
 {
-    frmAbout about(owner);
-    about.move(owner->frameGeometry().topLeft());
-    about.exec();
+    // On the heap: the owner may be closed (and deleted) while the box runs.
+    QPointer<frmAbout> about = new frmAbout(owner);
+    about->move(owner->frameGeometry().topLeft());
+    platform::ui::execModal(about);
+    delete about.data();
 }
 
 void frmAbout::Form_Load()

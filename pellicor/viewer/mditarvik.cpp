@@ -162,7 +162,20 @@ bool MDITarvik::MDIForm_Load(const QStringList& arguments)
 
 void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
 {
-    const QString key = fileKey(resolveFileName(strFullPath));
+    launch(strFullPath, bSkip, false);
+}
+
+void MDITarvik::openHandedOver(const QString& strFullPath)
+{
+    launch(strFullPath, false, true);
+}
+
+void MDITarvik::launch(const QString& strFullPath, bool bSkip, bool handedOver)
+{
+    if (state().bUnloadingAll)
+        return;  // the frame is closing: nothing opens any more
+    const FileName name = resolveFileName(strFullPath);
+    const QString key = fileKey(name);
     if (frmTarvik* window = state().Monitors.find(key)) {
         window->show();
         if (window->isMinimized())
@@ -173,7 +186,9 @@ void MDITarvik::LaunchDispatcher(const QString& strFullPath, bool bSkip)
         return;
     }
     auto* window = new frmTarvik;
-    window->pane()->strFileName = strFullPath;
+    // Shown and saved in its Windows form, however it was named.
+    window->pane()->strFileName = name.shown;
+    window->pane()->reportWithoutWaiting = handedOver;
     if (!window->Form_Load()) {
         delete window;
         return;
@@ -326,9 +341,11 @@ bool MDITarvik::MDIForm_QueryUnload()
     if (!sessionEnding_ && state().Monitors.count() > 0) {
         const int answer = platform::ui::msgBox(QStringLiteral("Save Current Configuration?"),
                                                 msg::YesNoCancel | msg::Question, ProductName, this);
-        if (answer == msg::Cancel)
+        // The session may have ended while the question was open: then the
+        // frame closes whatever the answer.
+        if (answer == msg::Cancel && !sessionEnding_)
             return false;
-        if (answer == msg::Yes)
+        if (answer == msg::Yes && !sessionEnding_)
             mnuSaveConfig_Click();
     }
     state().bUnloadingAll = true;
@@ -355,6 +372,10 @@ void MDITarvik::mnuExit_Click()
 void MDITarvik::endSession()
 {
     sessionEnding_ = true;
+    // Every box that is open ends as its Cancel would, and none is shown any
+    // more: the code that waits on one goes on, sees the frame closing and
+    // stops, and no window is deleted under a box of its own.
+    platform::ui::endDialogs();
     close();
     // The session ends the free-standing windows too.
     for (SDITarvik* window : SDITarvik::windows())

@@ -75,6 +75,9 @@ public:
     // file comes forward, or a new one loads the file's end (bSkip) or all of
     // it and follows it.
     void LaunchDispatcher(const QString& strFullPath, bool bSkip);
+    // LaunchDispatcher for a file handed over through the control file: the
+    // new window loads it whole and reports its failures without waiting.
+    void openHandedOver(const QString& strFullPath);
     void mnuOpen_Click();
     // File > Exit: the frame closes (see MDIForm_QueryUnload).
     void mnuExit_Click();
@@ -135,6 +138,8 @@ private:
     void showMenusOf(QMdiSubWindow* window);
     void closeRegisteredWindows();
     void controlFileFailed(const FileError& error);
+    void handOverDropped(qint64 length);
+    void launch(const QString& strFullPath, bool bSkip, bool handedOver);
     void updateClock();
     void WriteConfiguration();
     void applyConfiguration(const QList<configfile::Step>& steps);

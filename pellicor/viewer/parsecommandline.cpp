@@ -36,27 +36,36 @@ bool MDITarvik::ParseCommandLine(const QStringList& arguments)
                                                 "Polling every %1 milliseconds.")
                                      .arg(state().PollInterval),
                              msg::Exclamation, windowTitle(), this);
+    // Each box may have waited while the frame was closed: nothing goes on then.
+    if (state().bUnloadingAll)
+        return true;
 
     if (!line.path.isEmpty()) {
-        strCurrentFile_ = line.path;
+        // A local path is shown, followed and kept in its Windows form.
         const FileName name = resolveFileName(line.path);
+        const QString path = name.shown;
+        strCurrentFile_ = path;
         if (name.local.isEmpty() || !QFileInfo::exists(name.local)) {
-            platform::ui::msgBox(line.path + QStringLiteral("\r\nDoes not exist."), msg::Critical,
+            platform::ui::msgBox(path + QStringLiteral("\r\nDoes not exist."), msg::Critical,
                                  QStringLiteral("Pellicor"), this);
             return true;
         }
-        if (isConfigurationPath(line.path)) {
+        if (isConfigurationPath(path)) {
             const int answer = platform::ui::msgBox(QStringLiteral("Do you want to load configration file?\r\n") +
-                                                        line.path +
+                                                        path +
                                                         QStringLiteral("\r\n\r\n(Clicking No will monitor it instead)"),
                                                     msg::YesNo | msg::Question, windowTitle(), this);
+            if (state().bUnloadingAll)
+                return true;
             if (answer == msg::Yes)
                 ParseConfiguration();
             else
-                LaunchDispatcher(line.path, true);
+                LaunchDispatcher(path, true);
             return true;
         }
-        LaunchDispatcher(line.path, true);
+        LaunchDispatcher(path, true);
+        if (state().bUnloadingAll)
+            return true;
     }
 
     const QFileInfo marker(platform::settings::markerFolder() + QLatin1Char('/') + FirstRunMarker);

@@ -148,9 +148,8 @@ void TailPane::Main(bool bSkip)
         if (!bUnloading) {
             const QString lead =
                 host_ == Host::Child ? QStringLiteral("Can't position ") : QStringLiteral("Can't read from ");
-            platform::ui::msgBox(lead + strFileName + QStringLiteral("\r\n") + error.description +
-                                     QStringLiteral("\r\nPolling from this Pellicor will be disabled"),
-                                 platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
+            reportFailure(lead + strFileName + QStringLiteral("\r\n") + error.description +
+                          QStringLiteral("\r\nPolling from this Pellicor will be disabled"));
             if (!self)
                 return;
             enterDisabled(false, error.description);
@@ -347,12 +346,19 @@ void TailPane::restartPoller()
 void TailPane::failure(const QString& lead, const FileError& error)
 {
     QPointer<TailPane> self(this);
-    platform::ui::msgBox(lead + follower_.name() + QStringLiteral(" error: ") + QString::number(error.number) +
-                             QStringLiteral("\r\n") + error.description +
-                             QStringLiteral("\r\nPolling from this Pellicor will be disabled."),
-                         platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
+    reportFailure(lead + follower_.name() + QStringLiteral(" error: ") + QString::number(error.number) +
+                  QStringLiteral("\r\n") + error.description +
+                  QStringLiteral("\r\nPolling from this Pellicor will be disabled."));
     if (self)
         enterDisabled(true, error.description);
+}
+
+void TailPane::reportFailure(const QString& text)
+{
+    if (reportWithoutWaiting)
+        platform::ui::msgBoxModeless(text, platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
+    else
+        platform::ui::msgBox(text, platform::ui::msg::Critical, captionWindow_->windowTitle(), this);
 }
 
 void TailPane::enterDisabled(bool disableView, const QString& reason)

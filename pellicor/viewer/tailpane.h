@@ -45,6 +45,9 @@ public:
     bool FilterFormLoaded = false;   // the filter editor is open
     bool FindFormLoaded = false;     // the find dialog is open
     bool bUnloading = false;         // the window is closing: its failures are silent
+    // The window's failures are reported in boxes that do not wait for their
+    // answer (a file handed over: the control channel goes on meanwhile).
+    bool reportWithoutWaiting = false;
     // The format of appended text.
     std::uint32_t mSelColor = 0;     // a colour value
     QString mSelFontName;
@@ -174,6 +177,8 @@ private:
     void append(const QString& text, qint64* start, qint64* end);
     void dropOldestLines(qint64 characters);
     void enterDisabled(bool disableView, const QString& reason);
+    // The box of a failure, waiting for its answer or not (reportWithoutWaiting).
+    void reportFailure(const QString& text);
     // A failure while following: the message box, then the disabled state
     // with the view disabled.
     void failure(const QString& lead, const FileError& error);

@@ -60,6 +60,8 @@ void makePathsAbsolute()
 QString driveC()
 {
     const QString configured = variable("QUORVANE_DRIVE_C");
+    if (configured.isEmpty())
+        ensurePrivateFolder(userDataFolder());  // the data folder too, when this makes it
     const QString folder = configured.isEmpty() ? userDataFolder() + QStringLiteral("/drive_c") : configured;
     ensurePrivateFolder(folder);
     return folder;
@@ -70,6 +72,7 @@ QString networkFolder()
     const QString configured = variable("QUORVANE_NETWORK");
     if (!configured.isEmpty())
         return configured;
+    ensurePrivateFolder(userDataFolder());
     const QString folder = userDataFolder() + QStringLiteral("/network");
     network::ensureDefaultNetwork(folder);
     return folder;
@@ -90,10 +93,10 @@ QString programFolder()
 QString dataFolder()
 {
     const QString configured = variable("QUORVANE_APPDATA");
-    if (configured.isEmpty())
-        return programFolder();
-    ensurePrivateFolder(configured);
-    return configured;
+    // The program's own folder is not the user's to write once installed.
+    const QString folder = configured.isEmpty() ? userDataFolder() : configured;
+    ensurePrivateFolder(folder);
+    return folder;
 }
 
 QString markerFolder()

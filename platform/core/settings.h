@@ -10,8 +10,8 @@
 //                                           created holding the local node only
 //   QUORVANE_EVENTLOG   event log file      default none (syslog only)
 //   QUORVANE_APPDATA    a program's data folder (Logs, control file, markers)
-//                                           default the program's own folder;
-//                                           a folder named here is created (0700)
+//                                           default ~/.local/share/quorvane;
+//                                           the folder is created (0700) when missing
 //   QUORVANE_OPENER     the shell's opener   default xdg-open
 //   QUORVANE_EDITOR     the text editor (Notepad)  default the opener
 //   QUORVANE_TERMINAL   the terminal emulator of console windows  default x-terminal-emulator
@@ -43,8 +43,8 @@ QString eventLogFile();
 // The folder of the running executable.
 QString programFolder();
 
-// The data folder of the running program: QUORVANE_APPDATA (created with mode
-// 0700 when it is missing) or programFolder().
+// The data folder of the running program: QUORVANE_APPDATA or the per-user
+// data folder ~/.local/share/quorvane, created with mode 0700 when missing.
 QString dataFolder();
 
 // The folder of a program's per-user markers (files the user may delete):

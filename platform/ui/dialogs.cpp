@@ -2,11 +2,13 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -24,6 +26,19 @@ DialogHandler& installedHandler()
 {
     static DialogHandler handler;
     return handler;
+}
+
+// The modal dialogs running now, innermost last, and whether the program is
+// ending (then no dialog is shown any more).
+struct ModalDialogs {
+    QList<QPointer<QDialog>> running;
+    bool ended = false;
+};
+
+ModalDialogs& modalDialogs()
+{
+    static ModalDialogs dialogs;
+    return dialogs;
 }
 
 // The title a window shows: its own, or the one the window system gives it.
@@ -96,16 +111,22 @@ QMessageBox::Icon iconOf(int style)
 int showMessageBox(const DialogRequest& request, QWidget* parent)
 {
     const ButtonSet set = buttonsOf(request.style);
-    QMessageBox box(iconOf(request.style), request.title, request.text, QMessageBox::NoButton, parent);
+    // Made on the heap: its owner may be closed and deleted while it runs,
+    // and a box on the stack would then be deleted twice.
+    QPointer<QMessageBox> box = new QMessageBox(iconOf(request.style), request.title, request.text,
+                                                QMessageBox::NoButton, parent);
     QList<QPushButton*> buttons;
     for (int result : set.results)
-        buttons.append(box.addButton(standardButton(result)));
+        buttons.append(box->addButton(standardButton(result)));
     // The default button: the first, or the second/third with 0x100/0x200.
     const int defaultIndex = (request.style >> 8) & 0x3;
-    box.setDefaultButton(buttons.value(defaultIndex, buttons.first()));
-    box.setEscapeButton(buttons.at(set.results.indexOf(set.escape)));
-    box.exec();
-    const int clicked = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    box->setDefaultButton(buttons.value(defaultIndex, buttons.first()));
+    box->setEscapeButton(buttons.at(set.results.indexOf(set.escape)));
+    execModal(box);
+    if (!box)
+        return set.escape;
+    const int clicked = buttons.indexOf(qobject_cast<QPushButton*>(box->clickedButton()));
+    delete box.data();
     return clicked >= 0 ? set.results.at(clicked) : set.escape;
 }
 
@@ -124,19 +145,19 @@ std::optional<QString> windowsFormOf(const QString& localPath, QWidget* parent)
 std::optional<QString> showFileDialog(const DialogRequest& request, QWidget* parent)
 {
     const bool save = request.kind == DialogRequest::Kind::SaveFile;
-    QFileDialog dialog(parent, request.title);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, request.title);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
-        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog->setFileMode(QFileDialog::AnyFile);
     else
-        dialog.setFileMode(request.flags & FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OverwritePrompt));
+        dialog->setFileMode(request.flags & FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OverwritePrompt));
 
     const QStringList filters = qtNameFilters(request.filter);
     if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
+        dialog->setNameFilters(filters);
         const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
-        dialog.selectNameFilter(filters.at(index - 1));
+        dialog->selectNameFilter(filters.at(index - 1));
     }
 
     if (!request.fileName.isEmpty()) {
@@ -144,18 +165,20 @@ std::optional<QString> showFileDialog(const DialogRequest& request, QWidget* par
         if (local.ok()) {
             const QFileInfo info(local.path);
             if (info.isDir())
-                dialog.setDirectory(local.path);
+                dialog->setDirectory(local.path);
             else
-                dialog.selectFile(local.path);
+                dialog->selectFile(local.path);
         } else if (!request.fileName.contains(QLatin1Char('\\')) && !request.fileName.contains(QLatin1Char(':'))) {
-            dialog.selectFile(request.fileName);  // a bare name: offered in the current folder
+            dialog->selectFile(request.fileName);  // a bare name: offered in the current folder
         }
     }
 
-    if (dialog.exec() != QDialog::Accepted)
+    const int result = execModal(dialog);
+    if (!dialog)
         return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
+    const QStringList chosen = dialog->selectedFiles();
+    delete dialog.data();
+    if (result != QDialog::Accepted || chosen.isEmpty())
         return std::nullopt;
     return windowsFormOf(chosen.first(), parent);
 }
@@ -164,12 +187,50 @@ std::optional<QString> fileDialog(DialogRequest request, DialogRequest::Kind kin
 {
     request.kind = kind;
     request.title = shownTitle(request);
+    if (modalDialogs().ended)
+        return std::nullopt;
     if (const auto answer = askHandler(request))
         return answer->text;
     return showFileDialog(request, parent);
 }
 
 }  // namespace
+
+int execModal(QDialog* dialog)
+{
+    ModalDialogs& dialogs = modalDialogs();
+    if (!dialog || dialogs.ended)
+        return QDialog::Rejected;
+    QPointer<QDialog> guard(dialog);
+    dialogs.running.append(guard);
+    const int result = dialog->exec();
+    // A dialog deleted meanwhile leaves a null entry; both go.
+    dialogs.running.removeAll(guard);
+    dialogs.running.removeAll(QPointer<QDialog>());
+    return guard ? result : int(QDialog::Rejected);
+}
+
+void endDialogs()
+{
+    ModalDialogs& dialogs = modalDialogs();
+    dialogs.ended = true;
+    // Innermost first; each returns to its caller once the events of this
+    // turn are done.
+    const QList<QPointer<QDialog>> running = dialogs.running;
+    for (qsizetype i = running.size() - 1; i >= 0; --i)
+        if (QDialog* dialog = running.at(i))
+            dialog->done(QDialog::Rejected);
+}
+
+void resumeDialogs()
+{
+    modalDialogs().ended = false;
+}
+
+bool dialogsEnded()
+{
+    return modalDialogs().ended;
+}
 
 void setDialogHandler(DialogHandler handler) { installedHandler() = std::move(handler); }
 
@@ -183,9 +244,33 @@ int msgBox(const QString& text, int style, const QString& title, QWidget* parent
     request.title = shownTitle(request);
     request.text = text;
     request.style = style;
+    if (modalDialogs().ended)
+        return buttonsOf(style).escape;
     if (const auto answer = askHandler(request))
         return answer->button;
     return showMessageBox(request, parent);
+}
+
+void msgBoxModeless(const QString& text, int style, const QString& title, QWidget* parent)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Message;
+    request.title = title;
+    request.title = shownTitle(request);
+    request.text = text;
+    request.style = style;
+    if (modalDialogs().ended || askHandler(request))
+        return;
+    auto* box = new QMessageBox(iconOf(style), request.title, text, QMessageBox::NoButton, parent);
+    const ButtonSet set = buttonsOf(style);
+    QList<QPushButton*> buttons;
+    for (int result : set.results)
+        buttons.append(box->addButton(standardButton(result)));
+    box->setDefaultButton(buttons.first());
+    box->setEscapeButton(buttons.at(set.results.indexOf(set.escape)));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
@@ -197,12 +282,20 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
     request.title = shownTitle(request);
     request.text = prompt;
     request.defaultText = defaultText;
+    if (modalDialogs().ended)
+        return std::nullopt;
     if (const auto answer = askHandler(request))
         return answer->text;
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, request.title, request.text, QLineEdit::Normal, request.defaultText, &ok);
-    if (!ok)
+    QPointer<QInputDialog> dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(request.title);
+    dialog->setLabelText(request.text);
+    dialog->setTextValue(request.defaultText);
+    const int result = execModal(dialog);
+    if (!dialog)
+        return std::nullopt;
+    const QString text = dialog->textValue();
+    delete dialog.data();
+    if (result != QDialog::Accepted)
         return std::nullopt;
     return text;
 }
@@ -222,10 +315,18 @@ std::optional<QColor> colorDialog(const DialogRequest& request, QWidget* parent)
     DialogRequest r = request;
     r.kind = DialogRequest::Kind::Color;
     r.title = shownTitle(r);
+    if (modalDialogs().ended)
+        return std::nullopt;
     if (const auto answer = askHandler(r))
         return answer->color;
-    const QColor chosen = QColorDialog::getColor(r.color.isValid() ? r.color : QColor(Qt::white), parent, r.title);
-    if (!chosen.isValid())
+    QPointer<QColorDialog> dialog = new QColorDialog(r.color.isValid() ? r.color : QColor(Qt::white), parent);
+    dialog->setWindowTitle(r.title);
+    const int result = execModal(dialog);
+    if (!dialog)
+        return std::nullopt;
+    const QColor chosen = dialog->selectedColor();
+    delete dialog.data();
+    if (result != QDialog::Accepted || !chosen.isValid())
         return std::nullopt;
     return chosen;
 }
@@ -235,11 +336,18 @@ std::optional<QFont> fontDialog(const DialogRequest& request, QWidget* parent)
     DialogRequest r = request;
     r.kind = DialogRequest::Kind::Font;
     r.title = shownTitle(r);
+    if (modalDialogs().ended)
+        return std::nullopt;
     if (const auto answer = askHandler(r))
         return answer->font;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, r.font, parent, r.title);
-    if (!ok)
+    QPointer<QFontDialog> dialog = new QFontDialog(r.font, parent);
+    dialog->setWindowTitle(r.title);
+    const int result = execModal(dialog);
+    if (!dialog)
+        return std::nullopt;
+    const QFont chosen = dialog->selectedFont();
+    delete dialog.data();
+    if (result != QDialog::Accepted)
         return std::nullopt;
     return chosen;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // The dialog seam: every message box, input box and common dialog of the
@@ -72,6 +73,11 @@ QString applicationTitle();
 // shows the application's title.
 int msgBox(const QString& text, int style = msg::OKOnly, const QString& title = {}, QWidget* parent = nullptr);
 
+// A message box that does not wait for its answer: it shows beside the
+// windows, which go on working, and goes when it is answered or its parent
+// goes. A test's handler is asked as for msgBox (its answer is not used).
+void msgBoxModeless(const QString& text, int style, const QString& title, QWidget* parent);
+
 // An input box; no value when cancelled.
 std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText = {},
                                 QWidget* parent = nullptr);
@@ -81,6 +87,21 @@ std::optional<QString> openFileDialog(const DialogRequest& request, QWidget* par
 std::optional<QString> saveFileDialog(const DialogRequest& request, QWidget* parent = nullptr);
 std::optional<QColor> colorDialog(const DialogRequest& request, QWidget* parent = nullptr);
 std::optional<QFont> fontDialog(const DialogRequest& request, QWidget* parent = nullptr);
+
+// Runs a modal dialog of the program's own until it is closed, and returns
+// its result. The dialog must not live on the stack: its owner may be closed
+// and deleted while it runs, and it goes with its owner then (Rejected is
+// returned). Once the dialogs have ended, nothing is shown and the result is
+// Rejected.
+int execModal(QDialog* dialog);
+
+// The program is ending: every modal dialog that runs ends as its Cancel (or
+// escape) button would end it, and every dialog asked from now on gets that
+// answer at once, without being shown or asked of a test's handler.
+void endDialogs();
+// Dialogs are shown again (for a test that ended them).
+void resumeDialogs();
+bool dialogsEnded();
 
 // A Windows file filter ("All Files (*.*)|*.*|Log (*.log)|*.log") as Qt's
 // name filters ("All Files (*)", "Log (*.log)"): one per description|patterns

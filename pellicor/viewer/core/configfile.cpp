@@ -267,10 +267,11 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
         const KeyInfo& info = found.value();
 
         if ((info.needs == Needs::Window && !haveWindow) || (info.needs == Needs::Row && !haveRow)) {
-            const QString before = info.needs == Needs::Window ? QStringLiteral("Monitor=") : QStringLiteral("Filter=");
-            reading.failure = failureAt(lineNumber, line, NoCurrentObject,
-                                        QStringLiteral("Object variable not set: no \"%1\" line comes before this one")
-                                            .arg(before));
+            const QString before = info.needs == Needs::Window
+                                       ? QStringLiteral("no \"Monitor=\" line comes before this one")
+                                       : QStringLiteral("no \"Filter=\" line of its window comes before this one");
+            reading.failure =
+                failureAt(lineNumber, line, NoCurrentObject, QStringLiteral("Object variable not set: ") + before);
             break;
         }
         Step step;
@@ -293,6 +294,9 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
             }
             listed.insert(fileKey, lineNumber);
             haveWindow = true;
+            // A row line belongs to a filter of the window it stands in: the
+            // rows of the window before are out of its reach.
+            haveRow = false;
         } else if (info.key == Key::Filter) {
             haveRow = true;
         }

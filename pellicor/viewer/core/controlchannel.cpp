@@ -1,12 +1,17 @@
 #include "pellicor/viewer/core/controlchannel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/core/process.h"
 
 namespace {
 
@@ -38,6 +43,27 @@ QString ControlChannel::fileName(qint64 pid)
     return QString::number(pid) + QStringLiteral(".control");
 }
 
+void ControlChannel::removeLeftOver(const QString& folder, qint64 ownPid, const QString& executableName)
+{
+    static const QRegularExpression controlName(QStringLiteral("^([1-9][0-9]{0,18})\\.control$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.control")}, QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch match = controlName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        if (pid == ownPid)
+            continue;
+        // The program a process runs: the first of its modules. A program
+        // replaced on disk while it runs is still that program.
+        QString running;
+        if (const std::optional<QStringList> modules = platform::process::modules(pid); modules && !modules->isEmpty())
+            running = QFileInfo(modules->first()).fileName().remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        if (running != executableName)
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 FileError ControlChannel::create(const QString& folder, qint64 pid)
 {
     const QString path = folder + QLatin1Char('/') + fileName(pid);
@@ -62,9 +88,9 @@ FileError ControlChannel::create(const QString& folder, qint64 pid)
 
 void ControlChannel::start(int intervalMs)
 {
-    timer_.setInterval(intervalMs);
+    interval_ = intervalMs;
     if (!shutDown_ && follower_.isOpen())
-        timer_.start();
+        timer_.start(interval_);
 }
 
 QStringList ControlChannel::poll(FileError* error)
@@ -81,20 +107,37 @@ QStringList ControlChannel::poll(FileError* error)
             return paths;
     }
     if (text.isEmpty()) {
-        // Nothing new: a piece that has waited one poll already is a whole path.
+        // Nothing new: a piece that has waited one poll already is a whole
+        // path, and a piece dropped as too long has ended.
         if (!pending_.isEmpty() && pendingSeen_) {
             paths.append(pending_);
             pending_.clear();
         }
         pendingSeen_ = !pending_.isEmpty();
+        skipping_ = false;
         return paths;
     }
     pending_ += text;
-    const QStringList lines = pending_.split(QLatin1Char('\n'));
-    pending_ = lines.last();
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        if (!lines.at(i).isEmpty())
-            paths.append(lines.at(i));
+    QStringList lines = pending_.split(QLatin1Char('\n'));
+    pending_ = lines.takeLast();
+    for (const QString& line : std::as_const(lines)) {
+        if (skipping_) {
+            skipping_ = false;  // the end of a line dropped already
+        } else if (line.size() > LongestPath) {
+            emit lineDropped(line.size());
+        } else if (!line.isEmpty()) {
+            paths.append(line);
+        }
+    }
+    if (skipping_) {
+        pending_.clear();  // more of a line dropped already
+    } else if (pending_.size() > LongestPath) {
+        // Dropped as soon as it is too long: the rest is skipped up to its
+        // end, without being kept.
+        emit lineDropped(pending_.size());
+        pending_.clear();
+        skipping_ = true;
+    }
     pendingSeen_ = !pending_.isEmpty();
     return paths;
 }
@@ -118,8 +161,9 @@ void ControlChannel::tick()
     if (!self)
         return;
     inTick_ = false;
+    // What is left of a large addition is read at once, after other events.
     if (!shutDown_)
-        timer_.start();
+        timer_.start(follower_.atEnd() ? interval_ : 0);
 }
 
 void ControlChannel::shutdown()

@@ -14,15 +14,26 @@
 // Every line read is one path; empty lines are skipped. A piece without a
 // line end is taken as one path once it has stayed unchanged for one poll,
 // so a sender that writes no line end still works and a path written in two
-// pieces is taken once, whole.
+// pieces is taken once, whole. A line (or piece) longer than any path can be
+// is dropped, reported by lineDropped; what follows it is read at once.
 class ControlChannel : public QObject {
     Q_OBJECT
 public:
     explicit ControlChannel(QObject* parent = nullptr);
     ~ControlChannel() override;
 
+    // The longest path a hand-over can carry: "Z:" and the longest local
+    // path (PATH_MAX less its terminating NUL). A longer line is no path.
+    static constexpr qsizetype LongestPath = 2 + 4095;
+
     // The control file's name for a process.
     static QString fileName(qint64 pid);
+
+    // Removes the control files in folder that belong to viewers no longer
+    // running: named after a process id that no process has, or one that
+    // runs another program than executableName (the id was taken again).
+    // The file of ownPid stays; so does every other file.
+    static void removeLeftOver(const QString& folder, qint64 ownPid, const QString& executableName);
 
     // Creates the empty control file of process pid in folder (a file left
     // there by an ended process of the same id is replaced) and opens it for
@@ -44,6 +55,9 @@ signals:
     void pathReceived(const QString& path);
     // Reading the control file failed; the channel has stopped.
     void failed(const FileError& error);
+    // A line longer than LongestPath was dropped (length: what was read of
+    // it when it was found too long); the channel goes on.
+    void lineDropped(qint64 length);
 
 private:
     void tick();
@@ -53,6 +67,8 @@ private:
     QTimer timer_;
     QString pending_;       // text after the last line end
     bool pendingSeen_ = false;  // pending_ was there at the previous poll already
+    bool skipping_ = false;     // in a line dropped already, up to its end
+    int interval_ = 0;
     bool inTick_ = false;
     bool shutDown_ = false;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -29,6 +31,45 @@ inline bool holdsOpen(qint64 pid, const QString& localPath, int ms = 20000)
 {
     const QString canonical = QFileInfo(localPath).canonicalFilePath();
     return QTest::qWaitFor([&] { return openFiles(pid).contains(canonical); }, ms);
+}
+
+// The processor time a process has used so far, in clock ticks; -1 when it
+// cannot be read.
+inline qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // After the name in parentheses: state, then utime and stime at 12 and 13.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 14)
+        return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+}
+
+// Waits until a process has settled: for quietMs it has used (next to) no
+// processor time, as a program does that waits for its user.
+inline bool settles(qint64 pid, int quietMs = 600, int ms = 30000)
+{
+    QElapsedTimer total;
+    total.start();
+    qint64 last = cpuTicks(pid);
+    QElapsedTimer quiet;
+    quiet.start();
+    while (total.elapsed() < ms) {
+        QThread::msleep(50);
+        const qint64 now = cpuTicks(pid);
+        if (now < 0)
+            return false;
+        if (now - last > 1) {
+            last = now;
+            quiet.restart();
+        } else if (quiet.elapsed() >= quietMs) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Asks a process to end as the session's end does, and waits for it.

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "common/tempworld.h"
 #include "viewerprocess.h"
 
@@ -133,4 +135,110 @@ TEST_F(ViewerProcessTest, TwoViewersHaveAControlFileEach)
     EXPECT_FALSE(openFiles(first.processId()).contains(QFileInfo(local("mine.log")).canonicalFilePath()));
     ASSERT_TRUE(terminate(first));
     ASSERT_TRUE(terminate(second));
+}
+
+// Whatever box the viewer shows, a request to end ends it at once and in
+// order: no crash, status 0, no control file left. The boxes are the real
+// ones: nobody answers them.
+TEST_F(ViewerProcessTest, ASignalEndsTheViewerInOrderWhateverBoxIsOpen)
+{
+    const QString fifo = local("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(local("folder"));
+    TempWorld::writeFile(local("setup.pcr"), "#--- PELLICOR CONFIGURATION FILE ---\r\n");
+    const struct {
+        const char* box;
+        QStringList arguments;
+    } cases[] = {
+        // A tail window's box: the file cannot be followed.
+        {"a pipe", {fifo}},
+        {"a device", {QStringLiteral("/dev/null")}},
+        {"a folder", {local("folder")}},
+        // The frame's boxes.
+        {"a missing file", {local("missing.log")}},
+        {"the configuration question", {local("setup.pcr")}},
+        {"the usage", {QStringLiteral("/?")}},
+        {"an interval that is none", {QStringLiteral("/POLL=abc")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        QProcess viewer;
+        viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), c.arguments);
+        ASSERT_TRUE(viewer.waitForStarted());
+        // Started and waiting for its user, with the box open.
+        ASSERT_TRUE(settles(viewer.processId()));
+        ::kill(pid_t(viewer.processId()), SIGTERM);
+        EXPECT_TRUE(viewer.waitForFinished(5000));
+        EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(viewer.exitCode(), 0);
+        EXPECT_TRUE(QDir(world.appData()).entryList({QStringLiteral("*.control")}, QDir::Files).isEmpty());
+        if (viewer.state() != QProcess::NotRunning) {
+            viewer.kill();
+            viewer.waitForFinished();
+        }
+    }
+}
+
+TEST_F(ViewerProcessTest, ASignalEndsTheViewerWhileAHandedOverFileIsReported)
+{
+    QProcess& viewer = start({QStringLiteral("/POLL=100")});
+    const QString control = controlFile(viewer);
+    send(viewer, {line(QStringLiteral("Z:") + local("missing.log").replace('/', '\\') + QStringLiteral("\r\n"))});
+    // Taken at the next poll, and reported: the viewer waits for its user.
+    ASSERT_TRUE(settles(viewer.processId()));
+    ASSERT_TRUE(terminate(viewer, 5000));
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(control));
+}
+
+TEST_F(ViewerProcessTest, WithoutADataFolderSetTheControlFileIsInTheUsersOwnDataFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QUORVANE_APPDATA"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), local("data"));
+    QProcess viewer;
+    viewer.setProcessEnvironment(environment);
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), {});
+    ASSERT_TRUE(viewer.waitForStarted());
+    const QString folder = local("data/quorvane");
+    const QString control = folder + QStringLiteral("/%1.control").arg(viewer.processId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(control); }, 30000));
+    EXPECT_EQ(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                                   QFile::WriteUser | QFile::ExeUser);
+    // Nothing beside the program.
+    EXPECT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/%1.control").arg(viewer.processId())));
+    ASSERT_TRUE(terminate(viewer));
+    EXPECT_EQ(viewer.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(control));
+}
+
+TEST_F(ViewerProcessTest, ABadHandOverIsReportedWithoutHoldingBackTheNextOne)
+{
+    QProcess& viewer = start({QStringLiteral("/POLL=100")});
+    TempWorld::writeFile(local("good.log"), "good\r\n");
+    const auto windows = [&](const char* name) { return QStringLiteral("Z:") + local(QString::fromLatin1(name)).replace('/', '\\'); };
+    // The box of the first stays unanswered (nobody answers the real box).
+    send(viewer, {line(windows("missing.log") + QStringLiteral("\r\n")), QStringLiteral("sleep:400"),
+                  line(windows("good.log") + QStringLiteral("\r\n"))});
+    EXPECT_TRUE(holdsOpen(viewer.processId(), local("good.log")));
+    ASSERT_TRUE(terminate(viewer));
+    EXPECT_EQ(viewer.exitCode(), 0);
+}
+
+TEST_F(ViewerProcessTest, TheControlFilesOfViewersThatEndedWithoutTheirsAreRemovedAtStart)
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_GT(endedPid, 0);
+    const QString left = world.appData() + QStringLiteral("/%1.control").arg(endedPid);
+    TempWorld::writeFile(left, "Z:\\old.log");
+    QProcess& viewer = start({});
+    EXPECT_FALSE(QFileInfo::exists(left));
+    ASSERT_TRUE(terminate(viewer));
 }

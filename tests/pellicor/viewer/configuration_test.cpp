@@ -276,6 +276,11 @@ TEST_F(PcrFileTest, AFileThatFailsLeavesTheOpenWindowsAsTheyWere)
          QStringLiteral("ParseConfiguration: Err 13: \r\n")},
         {"a command before any filter", "command.pcr", listed + QStringLiteral("Command=run\r\n"),
          QStringLiteral("ParseConfiguration: Err 91: \r\n")},
+        {"a command of a new window before its first filter", "rows.pcr",
+         listed + QStringLiteral("Filter=x\r\nCommand=beep\r\nMonitor=") + windows(local("open.log")) +
+             QStringLiteral("\r\nCommand=run\r\n"),
+         QStringLiteral("ParseConfiguration: Err 91: \r\nObject variable not set: no \"Filter=\" line of its window "
+                        "comes before this one\r\nLine 7: Command=run")},
         {"a window line before any window", "window.pcr",
          QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---\r\nFont=Courier New\r\n"),
          QStringLiteral("ParseConfiguration: Err 91: \r\n")},
@@ -360,4 +365,31 @@ TEST_F(PcrFileTest, GetConfigurationOffersToSaveFirst)
     dialogs.openFile(QStringLiteral("Select a Configuration to open: "), std::nullopt);
     frame->mnuGetConfig->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(PcrFileTest, AFileNamedByALocalPathIsShownAndSavedInItsWindowsForm)
+{
+    TempWorld::writeFile(local("app.log"), "app\r\n");
+    TempWorld::writeFile(local("handed.log"), "handed\r\n");
+    // Named on the command line and handed over as this machine names them.
+    ASSERT_TRUE(frame->ParseCommandLine({local("app.log")}));
+    frame->LaunchDispatcher(local("handed.log"), false);
+    for (const char* name : {"app.log", "handed.log"}) {
+        SCOPED_TRACE(name);
+        const frmTarvik* window = windowOf(local(QString::fromLatin1(name)));
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->windowTitle(), windows(local(QString::fromLatin1(name))));
+        EXPECT_EQ(window->pane()->strFileName, windows(local(QString::fromLatin1(name))));
+    }
+    save(local("saved.pcr"));
+    const QString saved = QString::fromUtf8(TempWorld::readFile(local("saved.pcr")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("\r\nMonitor=") + windows(local("app.log")) + QStringLiteral("\r\n")))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("\r\nMonitor=") + windows(local("handed.log")) + QStringLiteral("\r\n")));
+    EXPECT_FALSE(saved.contains(QStringLiteral("Monitor=/")));
+
+    // A configuration named by its local path is the current file in its Windows form.
+    dialogs.message(QStringLiteral("Do you want to load configration file?\r\n") + windows(local("saved.pcr")), msg::Yes);
+    ASSERT_TRUE(frame->ParseCommandLine({local("saved.pcr")}));
+    EXPECT_EQ(frame->strCurrentFile(), windows(local("saved.pcr")));
 }

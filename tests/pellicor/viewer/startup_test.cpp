@@ -191,6 +191,18 @@ TEST_F(StartupTest, ABadHandOverIsReportedAndTheChannelGoesOn)
     EXPECT_TRUE(frame->controlChannel()->isActive());
 }
 
+TEST_F(StartupTest, AHandOverLongerThanAnyPathIsReportedAndDropped)
+{
+    ASSERT_TRUE(frame->MDIForm_Load({QStringLiteral("/POLL=20")}));
+    TempWorld::writeFile(local("good.log"), "good\r\n");
+    dialogs.message(QStringLiteral(" and was dropped: no path is longer than 4097 characters."), msg::OK,
+                    QStringLiteral("Pellicor v1.0.0"), msg::Exclamation);
+    handOver(QByteArray(2 << 20, 'x') + "\r\n" + windows(local("good.log")).toUtf8() + "\r\n");
+    ASSERT_TRUE(waitFor([&] { return windowOf(local("good.log")) != nullptr; }));
+    EXPECT_EQ(state().Monitors.count(), 1);
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 TEST_F(StartupTest, AControlFileThatCannotBeMadeIsReportedAndTheViewerRunsWithoutOne)
 {
     // The data folder is a file: nothing can be made in it.

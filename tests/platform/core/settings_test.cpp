@@ -74,6 +74,33 @@ TEST_F(DefaultSettings, NetworkFolderIsCreatedHoldingTheLocalNode)
     EXPECT_EQ(domains.first().name, "WORKGROUP");
 }
 
+TEST_F(DefaultSettings, TheDataFolderIsTheUsersOwnCreatedOwnerOnly)
+{
+    // Asked first, or after drive C: or the network folder made the folder
+    // that holds them: it is owner-only either way.
+    const struct {
+        const char* first;
+        QString (*ask)();
+    } cases[] = {
+        {"the data folder", nullptr},
+        {"drive C:", &settings::driveC},
+        {"the network folder", &settings::networkFolder},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const QString home = home_.path() + QStringLiteral("/home%1").arg(++round);
+        env_.set("XDG_DATA_HOME", QFile::encodeName(home));
+        if (c.ask)
+            c.ask();
+        const QString expected = home + "/quorvane";
+        EXPECT_EQ(settings::dataFolder(), expected);
+        EXPECT_NE(settings::dataFolder(), settings::programFolder());
+        ASSERT_TRUE(QFileInfo(expected).isDir());
+        EXPECT_EQ(QFileInfo(expected).permissions(), ownerOnly());
+    }
+}
+
 TEST_F(DefaultSettings, EmptyVariablesCountAsUnset)
 {
     for (const char* name : {"QUORVANE_DRIVE_C", "QUORVANE_NETWORK", "QUORVANE_EVENTLOG", "QUORVANE_APPDATA",
@@ -82,7 +109,7 @@ TEST_F(DefaultSettings, EmptyVariablesCountAsUnset)
     EXPECT_EQ(settings::driveC(), dataHome() + "/quorvane/drive_c");
     EXPECT_EQ(settings::networkFolder(), dataHome() + "/quorvane/network");
     EXPECT_EQ(settings::eventLogFile(), QString());
-    EXPECT_EQ(settings::dataFolder(), settings::programFolder());
+    EXPECT_EQ(settings::dataFolder(), dataHome() + "/quorvane");
     EXPECT_EQ(settings::makerWebSite(), "https://www.tessavolt.example");
     EXPECT_EQ(settings::contactAddress(), "support@tessavolt.example");
     EXPECT_EQ(settings::opener(), "xdg-open");

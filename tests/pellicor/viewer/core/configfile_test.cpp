@@ -270,6 +270,13 @@ TEST(ConfigFile, TheFirstLineThatFailsIsNamedAndNothingIsTaken)
         {"a schedule", "Filter=x\nStart=31/12/2026 1:0:0", valuetext::TypeMismatch, "MM/d/yyyy h:m:s"},
         {"a command before any filter", "Command=run", NoCurrentObject, "\"Filter=\""},
         {"an end before any filter", "End=1/1/2026 0:0:0", NoCurrentObject, "\"Filter=\""},
+        // The rows of the window before are not the new window's.
+        {"a command of a new window before its first filter", "Filter=x\nCommand=a\nMonitor=b.log\nCommand=run",
+         NoCurrentObject, "\"Filter=\" line of its window"},
+        {"a sub char of a new window before its first filter", "Filter=x\nMonitor=b.log\nPoll=5\nSub Char=%%",
+         NoCurrentObject, "\"Filter=\" line of its window"},
+        {"a start of a new window before its first filter", "Filter=x\nMonitor=b.log\nStart=03/7/2026 9:5:0",
+         NoCurrentObject, "\"Filter=\" line of its window"},
         {"a path listed twice, in other letters", "Monitor=A.LOG", DuplicateMonitor, "(line 3)"},
     };
     for (const auto& c : cases) {

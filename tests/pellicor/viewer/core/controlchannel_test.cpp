@@ -131,3 +131,80 @@ TEST_F(ControlChannelTest, PathsArriveFromASenderProcessInOrder)
     channel.shutdown();
     EXPECT_FALSE(channel.isActive());
 }
+
+TEST_F(ControlChannelTest, ALineLongerThanAnyPathIsDroppedAndReportedAndWhatFollowsIsTaken)
+{
+    QSignalSpy dropped(&channel, &ControlChannel::lineDropped);
+    constexpr qsizetype Longest = ControlChannel::LongestPath;
+
+    // With its line end, in one read; the longest path is still a path.
+    send(QByteArray(Longest + 1, 'x') + "\r\nZ:\\a.log\r\n" + "Z:\\" + QByteArray(Longest - 3, 'y') + "\r\n");
+    EXPECT_EQ(poll(), (QStringList{QStringLiteral("Z:\\a.log"), QStringLiteral("Z:\\") + QString(Longest - 3, 'y')}));
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toLongLong(), Longest + 1);
+
+    // Without a line end and longer than one poll reads: reported once, as
+    // soon as it is too long; its rest is skipped, and a piece of its own
+    // after it is a path again.
+    send(QByteArray(3 << 20, 'z'));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(poll().isEmpty());
+    EXPECT_EQ(dropped.size(), 2);
+    send("Z:\\b.log");
+    EXPECT_TRUE(poll().isEmpty());
+    EXPECT_EQ(poll(), QStringList{QStringLiteral("Z:\\b.log")});
+
+    // Ended by a line end within a later read.
+    send(QByteArray(Longest + 100, 'w'));
+    EXPECT_TRUE(poll().isEmpty());
+    send(QByteArray(10, 'w') + "\r\nZ:\\c.log\r\n");
+    EXPECT_EQ(poll(), QStringList{QStringLiteral("Z:\\c.log")});
+    EXPECT_EQ(dropped.size(), 3);
+}
+
+TEST_F(ControlChannelTest, WhatFollowsALargeAdditionIsTakenWithoutWaitingForMorePolls)
+{
+    QSignalSpy received(&channel, &ControlChannel::pathReceived);
+    QSignalSpy dropped(&channel, &ControlChannel::lineDropped);
+    // 16 MiB of one line, far more than one poll reads, then a path: one
+    // poll a second would need sixteen seconds to reach it.
+    send(QByteArray(16 << 20, 'j') + "\r\nZ:\\next.log\r\n");
+    channel.start(1000);
+    ASSERT_TRUE(received.wait(8000));
+    EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("Z:\\next.log"));
+    EXPECT_EQ(dropped.size(), 1);
+    channel.shutdown();
+}
+
+TEST_F(ControlChannelTest, TheControlFilesOfViewersThatNoLongerRunAreRemoved)
+{
+    // A viewer that runs (a process of its own, named as the viewer is
+    // named here), one whose process ended, and one whose id now belongs
+    // to another program.
+    QProcess viewer;
+    viewer.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(viewer.waitForStarted());
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    ASSERT_GT(endedPid, 0);
+    const QString running = folder.path(QStringLiteral("%1.control").arg(viewer.processId()));
+    const QString gone = folder.path(QStringLiteral("%1.control").arg(endedPid));
+    const QString other = folder.path(QStringLiteral("%1.control").arg(QCoreApplication::applicationPid()));
+    const QString own = channel.path();  // 4242: this viewer's own id
+    for (const QString& file : {running, gone, other, folder.path(QStringLiteral("notes.control")),
+                                folder.path(QStringLiteral("12a.control")), folder.path(QStringLiteral("77.log"))})
+        TempFolder::write(file, "Z:\\x.log");
+
+    ControlChannel::removeLeftOver(folder.root(), 4242, QStringLiteral("sleep"));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_FALSE(QFileInfo::exists(other));  // this test program is no viewer
+    EXPECT_TRUE(QFileInfo::exists(own));
+    for (const char* name : {"notes.control", "12a.control", "77.log"})
+        EXPECT_TRUE(QFileInfo::exists(folder.path(QString::fromLatin1(name)))) << name;
+    viewer.kill();
+    viewer.waitForFinished();
+}
