@@ -16,6 +16,11 @@ QStringList filterCommand(const QString& command, const QString& subCharacters, 
 
 QString lineArgument(QStringView line)
 {
+    // A program's argument ends at its first NUL: a NUL of the log goes in as
+    // a blank, so that the rest of the line still reaches the program.
+    QString text = line.toString();
+    text.replace(QChar(0), QLatin1Char(' '));
+    line = text;
     qsizetype first = 0;
     qsizetype last = line.size();
     while (first < last && line.at(first) == QLatin1Char(' '))

@@ -15,7 +15,8 @@ namespace pellicor::filters {
 QStringList filterCommand(const QString& command, const QString& subCharacters, const QString& line);
 
 // The line of an occurrence as it goes into a command: its text without
-// leading and trailing blanks (space characters only).
+// leading and trailing blanks (space characters only), each NUL character a
+// blank.
 QString lineArgument(QStringView line);
 
 }  // namespace pellicor::filters

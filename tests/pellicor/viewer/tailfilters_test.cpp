@@ -155,6 +155,15 @@ TEST_F(TailFiltersTest, AHostileLineReachesTheProgramAsOneArgumentUnchanged)
     EXPECT_FALSE(QFile::exists(pwned));
 }
 
+TEST_F(TailFiltersTest, ALineWithNulBytesReachesTheProgramWholeWithBlanksForThem)
+{
+    frmTarvik* window = follow({}, {row(QStringLiteral("ALERT"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    grow({QByteArray("10:00 ALERT pump\0stopped\0\0at 3\r\n10:01 next\r\n", 44)});
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{"[10:00 ALERT pump stopped  at 3]"}}));
+}
+
 TEST_F(TailFiltersTest, ARowActsOnlyWithinItsSchedule)
 {
     const QDateTime now = QDateTime::currentDateTime();
