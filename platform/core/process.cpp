@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace platform::process {
 
 namespace {
@@ -128,6 +130,23 @@ Started start(const Request& request)
     seam().started.removeIf([](qint64 pid) { return !isRunning(pid); });
     seam().started.insert(result.pid);
     return result;
+}
+
+ArgumentRoom argumentRoom()
+{
+    // Linux takes one argument of at most 32 pages, its closing NUL included,
+    // and all of them with the environment and their pointers within a quarter
+    // of the stack limit (_SC_ARG_MAX), never more than 6 MiB.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const long argMax = ::sysconf(_SC_ARG_MAX);
+    ArgumentRoom room;
+    room.perArgument = qsizetype(32 * (page > 0 ? page : 4096)) - 1;
+    qsizetype total = std::min<qsizetype>(argMax > 0 ? argMax : 128 * 1024, 6 * 1024 * 1024);
+    for (char** variable = environ; variable && *variable; ++variable)
+        total -= qsizetype(std::strlen(*variable)) + 1 + qsizetype(sizeof(char*));
+    constexpr qsizetype Spare = 8 * 1024;  // a terminal's own words, and pointers
+    room.total = std::max<qsizetype>(total - Spare, 0);
+    return room;
 }
 
 void setInterceptor(Interceptor interceptor)
