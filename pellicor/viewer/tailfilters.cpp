@@ -44,12 +44,16 @@ frmFilters* TailPane::filterEditor() const
 void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 lngEnd)
 {
     // Positions of the followed text to the view's: the view ends where the
-    // followed text, this piece included, ends.
-    const qint64 offset = lngEnd - (dispatcher_.end() + strLine.size());
-    const PassResult result = dispatcher_.appended(strLine, [this, offset, lngEnd](qint64 position) {
-        return modTarvik::GetLineText(*lstLog, position + offset, lngEnd);
+    // followed text, this piece included, ends (a long line has line ends of
+    // the view's own in it).
+    const qint64 followedEnd = dispatcher_.end() + strLine.size();
+    const auto toView = [this, followedEnd, lngEnd](qint64 position) {
+        return viewPosition(position, followedEnd, lngEnd);
+    };
+    const PassResult result = dispatcher_.appended(strLine, [this, &toView, lngEnd](qint64 position) {
+        return modTarvik::GetLineText(*lstLog, toView(position), lngEnd);
     });
-    showFilterPass(result, offset, lngEnd);
+    showFilterPass(result, toView, lngEnd);
 }
 
 void TailPane::mnuReprocess_Click()
@@ -60,23 +64,23 @@ void TailPane::mnuReprocess_Click()
         return modTarvik::GetLineText(*lstLog, position, lngEnd);
     });
     QPointer<TailPane> self(this);
-    showFilterPass(result, 0, lngEnd);
+    showFilterPass(result, [](qint64 position) { return position; }, lngEnd);
     if (self)
         showFileStatus();
 }
 
-void TailPane::showFilterPass(const PassResult& result, qint64 offset, qint64 maxPos)
+void TailPane::showFilterPass(const PassResult& result, const std::function<qint64(qint64)>& toView, qint64 maxPos)
 {
     if (!result.occurrences.isEmpty()) {
         QTextCursor mark(lstLog->document());
         const QTextCharFormat format = hitFormat();
         const Occurrence* last = nullptr;
         for (const Occurrence& occurrence : result.occurrences) {
-            const qint64 at = occurrence.position + offset;
+            const qint64 at = toView(occurrence.position);
             if (at < 0)
                 continue;  // no longer in the view
             mark.setPosition(int(at));
-            mark.setPosition(int(at + occurrence.length), QTextCursor::KeepAnchor);
+            mark.setPosition(int(toView(occurrence.position + occurrence.length)), QTextCursor::KeepAnchor);
             mark.mergeCharFormat(format);
             last = &occurrence;
         }
@@ -85,13 +89,13 @@ void TailPane::showFilterPass(const PassResult& result, qint64 offset, qint64 ma
         // The selection ends on the line of the last occurrence when its row
         // took the line, else just after it.
         if (last) {
-            const qint64 at = last->position + offset;
+            const qint64 at = toView(last->position);
             if (last->usedLine) {
                 const modTarvik::LineSpan span = modTarvik::lineSpan(*lstLog, at, maxPos);
                 lstLog->setSelStart(int(span.first));
                 lstLog->setSelLength(int(span.end - span.first));
             } else {
-                lstLog->setSelStart(int(at + last->length));
+                lstLog->setSelStart(int(toView(last->position + last->length)));
             }
         }
     }

@@ -229,10 +229,53 @@ void TailPane::GetData(bool EnableFilters)
     }
 }
 
+QString TailPane::viewLines(const QString& text)
+{
+    const qint64 from = dispatcher_.end();  // where text begins in the followed text
+    QString lines;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), at);
+        const qsizetype runEnd = lineEnd < 0 ? text.size() : lineEnd;
+        while (runEnd - at > LongestViewLine - lineRun_) {
+            const qsizetype cut = at + (LongestViewLine - lineRun_);
+            if (lines.isEmpty())
+                lines.reserve(text.size() + text.size() / LongestViewLine + 1);
+            lines.append(QStringView(text).mid(copied, cut - copied));
+            lines.append(QLatin1Char('\n'));
+            copied = cut;
+            viewBreaks_.push_back(from + cut);
+            at = cut;
+            lineRun_ = 0;
+        }
+        lineRun_ += runEnd - at;
+        if (lineEnd < 0)
+            break;
+        lineRun_ = 0;
+        at = lineEnd + 1;
+    }
+    if (copied == 0)
+        return text;
+    lines.append(QStringView(text).mid(copied));
+    return lines;
+}
+
+qint64 TailPane::viewPosition(qint64 position, qint64 followedEnd, qint64 viewEnd) const
+{
+    const auto after = std::upper_bound(viewBreaks_.begin(), viewBreaks_.end(), position);
+    return viewEnd - (followedEnd - position) - qint64(viewBreaks_.end() - after);
+}
+
+void TailPane::forgetViewLines()
+{
+    viewBreaks_.clear();
+    lineRun_ = 0;
+}
+
 void TailPane::append(const QString& text, qint64* start, qint64* end)
 {
     const qint64 limit = viewTextLimit();
-    QString chunk = text;
+    QString chunk = viewLines(text);
     if (chunk.size() > limit) {
         // More than the view keeps: only the last whole lines that fit.
         const qsizetype lineEnd = chunk.indexOf(QLatin1Char('\n'), chunk.size() - limit - 1);
@@ -255,6 +298,10 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
     lstLog->setSelText(chunk);
     *end = lstLog->textLength();
     lstLog->ensureCursorVisible();
+    // Breaks before what the view still holds are of no more use.
+    const qint64 oldest = dispatcher_.end() + text.size() - *end;
+    while (!viewBreaks_.empty() && viewBreaks_.front() < oldest)
+        viewBreaks_.pop_front();
 }
 
 void TailPane::dropOldestLines(qint64 characters)

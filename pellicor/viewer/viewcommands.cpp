@@ -327,6 +327,7 @@ void TailPane::followAnotherFile(const QString& name)
     strShortName = name.mid(std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/'))) + 1);
     file_ = resolveFileName(name);
     lstLog->clear();
+    forgetViewLines();
     lstLog->setEnabled(true);
     ownInterval_ = false;
     disabled_ = false;

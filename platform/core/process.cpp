@@ -5,7 +5,6 @@
 #include <QMultiHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
@@ -17,10 +16,20 @@
 #include <mutex>
 #include <optional>
 
+#include <cerrno>
+#include <vector>
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace platform::process {
 
@@ -83,6 +92,99 @@ bool isSharedObject(const QString& path)
     return name.endsWith(QStringLiteral(".so")) || name.contains(QStringLiteral(".so."));
 }
 
+
+// What the go-between of a start (below) is given and hands back; it runs in
+// this process's memory, so it writes its outcome here.
+struct SpawnJob {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    const posix_spawn_file_actions_t* actions = nullptr;
+    const posix_spawnattr_t* attributes = nullptr;
+    pid_t pid = -1;
+    int error = 0;
+};
+
+// The go-between: it starts the program and ends at once, so that the
+// program is no child of ours (and never waits for us as a zombie).
+__attribute__((no_sanitize("address", "undefined"))) int spawnFromGoBetween(void* argument)
+{
+    auto* job = static_cast<SpawnJob*>(argument);
+    job->error = ::posix_spawn(&job->pid, job->path, job->actions, job->attributes, job->argv, environ);
+    ::_exit(0);
+}
+
+// Starts the executable as a process of its own session, without copying
+// this process: the go-between shares this process's memory (as a vfork
+// does) and starts the program with posix_spawn, which shares it too until
+// the program runs, so a start costs the same however large this process
+// is. The program's signals are as a new program's: none blocked, all at
+// their defaults. The system's error number, or 0.
+int spawnDetached(const QString& executable, const Request& request, qint64* pid)
+{
+    std::vector<QByteArray> words;
+    words.reserve(std::size_t(request.arguments.size()) + 1);
+    words.push_back(QFile::encodeName(executable));
+    for (const QString& argument : request.arguments)
+        words.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    const QByteArray folder = QFile::encodeName(request.workingFolder);
+    if (!request.workingFolder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    if (request.hidden) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    SpawnJob job;
+    job.path = argv.front();
+    job.argv = argv.data();
+    job.actions = &actions;
+    job.attributes = &attributes;
+    int error = 0;
+    constexpr std::size_t StackSize = 256 * 1024;
+    void* stack = ::mmap(nullptr, StackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) {
+        error = errno;
+    } else {
+        // No signal handler of ours may run in the go-between.
+        sigset_t before;
+        ::pthread_sigmask(SIG_SETMASK, &all, &before);
+        const pid_t between = ::clone(spawnFromGoBetween, static_cast<char*>(stack) + StackSize,
+                                      CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
+        if (between < 0) {
+            error = errno;
+        } else {
+            while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            error = job.error;
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        ::munmap(stack, StackSize);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return error;
+    *pid = job.pid;
+    return 0;
+}
+
 }  // namespace
 
 Started start(const Request& request)
@@ -108,26 +210,32 @@ Started start(const Request& request)
         return failed(QStringLiteral("Cannot start %1: the working folder %2 does not exist.")
                           .arg(request.program, request.workingFolder));
 
-    QProcess process;
-    process.setProgram(executable);
-    process.setArguments(request.arguments);
-    if (!request.workingFolder.isEmpty())
-        process.setWorkingDirectory(request.workingFolder);
-    if (request.hidden) {
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-    }
     Started result;
-    if (!process.startDetached(&result.pid)) {
-        const QString reason = process.errorString();
-        return failed(QStringLiteral("Cannot start %1: %2").arg(request.program, reason));
-    }
+    const int error = spawnDetached(executable, request, &result.pid);
+    if (error != 0)
+        return failed(QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(error))));
     result.ok = true;
     const std::lock_guard lock(seam().mutex);
     seam().started.removeIf([](qint64 pid) { return !isRunning(pid); });
     seam().started.insert(result.pid);
     return result;
+}
+
+ArgumentRoom argumentRoom()
+{
+    // Linux takes one argument of at most 32 pages, its closing NUL included,
+    // and all of them with the environment and their pointers within a quarter
+    // of the stack limit (_SC_ARG_MAX), never more than 6 MiB.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const long argMax = ::sysconf(_SC_ARG_MAX);
+    ArgumentRoom room;
+    room.perArgument = qsizetype(32 * (page > 0 ? page : 4096)) - 1;
+    qsizetype total = std::min<qsizetype>(argMax > 0 ? argMax : 128 * 1024, 6 * 1024 * 1024);
+    for (char** variable = environ; variable && *variable; ++variable)
+        total -= qsizetype(std::strlen(*variable)) + 1 + qsizetype(sizeof(char*));
+    constexpr qsizetype Spare = 8 * 1024;  // a terminal's own words, and pointers
+    room.total = std::max<qsizetype>(total - Spare, 0);
+    return room;
 }
 
 void setInterceptor(Interceptor interceptor)

@@ -36,6 +36,17 @@ struct Started {
 // caller (no zombie is left behind).
 Started start(const Request& request);
 
+// The room the system gives a started program's arguments, in bytes of their
+// encoded form: the most one argument may hold, and the most all of them may
+// hold together (their ends and the program's name counted, the environment
+// the program inherits already deducted, with room to spare for a terminal
+// that runs it).
+struct ArgumentRoom {
+    qsizetype perArgument = 0;
+    qsizetype total = 0;
+};
+ArgumentRoom argumentRoom();
+
 // Tests: every request is first passed to the interceptor; when it returns a
 // value, that is the result and nothing is started. Pass nullptr to remove.
 using Interceptor = std::function<std::optional<Started>(const Request&)>;

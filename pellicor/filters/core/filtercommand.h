@@ -12,10 +12,13 @@ namespace pellicor::filters {
 // every occurrence of the substitution text (with case, left to right, not
 // overlapping) is replaced by the line. The line is data: whatever it holds
 // (quotes, blanks, & | ; $(...) %VAR%) stays inside the argument it went into.
+// A line too long for the system to take as (part of) an argument is cut to
+// the longest start of it that fits, so that the command still starts.
 QStringList filterCommand(const QString& command, const QString& subCharacters, const QString& line);
 
 // The line of an occurrence as it goes into a command: its text without
-// leading and trailing blanks (space characters only).
+// leading and trailing blanks (space characters only), each NUL character a
+// blank.
 QString lineArgument(QStringView line);
 
 }  // namespace pellicor::filters

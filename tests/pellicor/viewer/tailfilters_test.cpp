@@ -155,6 +155,64 @@ TEST_F(TailFiltersTest, AHostileLineReachesTheProgramAsOneArgumentUnchanged)
     EXPECT_FALSE(QFile::exists(pwned));
 }
 
+TEST_F(TailFiltersTest, ALineWithNulBytesReachesTheProgramWholeWithBlanksForThem)
+{
+    frmTarvik* window = follow({}, {row(QStringLiteral("ALERT"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    grow({QByteArray("10:00 ALERT pump\0stopped\0\0at 3\r\n10:01 next\r\n", 44)});
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{"[10:00 ALERT pump stopped  at 3]"}}));
+}
+
+// A line far longer than an argument can be: the view goes on with it in
+// lines of its own (none longer than LongestViewLine), each occurrence is
+// marked where it stands, and its command starts with the view line that
+// holds it.
+TEST_F(TailFiltersTest, AVeryLongLineGoesOnInViewLinesAndItsOccurrencesStartTheirCommands)
+{
+    frmTarvik* window = follow("head\r\n", {row(QStringLiteral("NEEDLE"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    constexpr qsizetype Longest = TailPane::LongestViewLine;
+    // The first occurrence stands across the view's first line end of the long line.
+    const QByteArray longLine = QByteArray(Longest - 3, 'a') + "NEEDLE" + QByteArray(300 * 1024, 'b') + "NEEDLE" +
+                                QByteArray(100, 'c');
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(longLine + "\r\nnext NEEDLE line\r\n"), longLine.size() + 20);
+    }
+    ASSERT_TRUE(recording.waitFor(3, 20000));
+
+    // The view holds the long line whole, in lines no longer than the longest.
+    const QStringList lines = text(window).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.front(), QStringLiteral("head"));
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("next NEEDLE line"));
+    const QStringList pieces = lines.mid(1, lines.size() - 3);
+    EXPECT_EQ(pieces.join(QString()), QString::fromLatin1(longLine));
+    for (const QString& piece : pieces)
+        EXPECT_LE(piece.size(), Longest);
+
+    // The marks stand on the occurrences, the line ends of the view between.
+    const QString shown = text(window);
+    const qsizetype first = shown.indexOf(QStringLiteral("NEE\nDLE"));
+    const qsizetype second = shown.indexOf(QStringLiteral("NEEDLE"));
+    const qsizetype third = shown.indexOf(QStringLiteral("NEEDLE"), second + 1);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(marked(window, first, 3));
+    EXPECT_TRUE(marked(window, first + 4, 3));
+    EXPECT_TRUE(marked(window, second, 6));
+    EXPECT_TRUE(marked(window, third, 6));
+    EXPECT_EQ(rowOf(window, 0).count, 3);
+
+    // Each command has the view line of its occurrence.
+    const QString secondLine = pieces.at(shown.left(second).count(QLatin1Char('\n')) - 1);
+    EXPECT_EQ(recording.sortedStarts(),
+              (QList<QStringList>{{QLatin1Char('[') + pieces.front() + QLatin1Char(']')},
+                                  {QLatin1Char('[') + secondLine + QLatin1Char(']')},
+                                  {QStringLiteral("[next NEEDLE line]")}}));
+}
+
 TEST_F(TailFiltersTest, ARowActsOnlyWithinItsSchedule)
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -5,10 +5,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +100,49 @@ TEST_F(ProcessTest, AStartedProcessIsNotLeftAsOurChild)
     errno = 0;
     EXPECT_EQ(::waitpid(static_cast<pid_t>(started.pid), &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+namespace {
+std::atomic<int> forks{0};
+void countFork()
+{
+    ++forks;
+}
+}  // namespace
+
+// A start makes no copy of this process (a fork would copy its page tables,
+// at a cost that grows with its memory), and the program starts with its
+// signals as a new program's: none blocked and none ignored, whatever the
+// starting thread blocks or the process ignores.
+TEST_F(ProcessTest, AStartCopiesNothingOfThisProcessAndGivesTheProgramPlainSignals)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(countFork, nullptr, nullptr); });
+    sigset_t blocked;
+    sigset_t before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGUSR1);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &previous), 0);
+    const int forksBefore = forks;
+
+    const Started started =
+        process::start(shell("grep -E '^Sig(Blk|Ign)' /proc/self/status > out.tmp; mv out.tmp out.txt", dir_.path()));
+
+    ::sigaction(SIGUSR2, &previous, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    EXPECT_EQ(forks, forksBefore);
+    // Signals 1 to 31 (the system's own real-time signals above them are its business).
+    const QList<QByteArray> masks = waitForLine(path("out.txt")).split('\n');
+    ASSERT_GE(masks.size(), 2);
+    ASSERT_TRUE(masks.at(0).startsWith("SigBlk:\t") && masks.at(1).startsWith("SigIgn:\t"));
+    EXPECT_EQ(masks.at(0).mid(8).toULongLong(nullptr, 16) & 0x7FFFFFFF, 0u) << masks.at(0).toStdString();
+    EXPECT_EQ(masks.at(1).mid(8).toULongLong(nullptr, 16) & 0x7FFFFFFF, 0u) << masks.at(1).toStdString();
 }
 
 TEST_F(ProcessTest, AFailedStartSaysWhy)

@@ -325,3 +325,53 @@ TEST_F(DispatcherTest, RowsRemovedWhileTheirStartsArePendingAreLeftAlone)
     EXPECT_EQ(rows.at(0).filterString, QStringLiteral("other"));
     EXPECT_EQ(rows.at(0).text(CommandStatusColumn), StartedText);
 }
+
+// A line longer than the system takes as an argument (128 KiB) still starts
+// its command, with the start of the line cut to fit, however often and
+// wherever the line goes into the command.
+TEST_F(DispatcherTest, ALineTooLongForAnArgumentStartsTheCommandWithItsStart)
+{
+    const struct {
+        const char* name;
+        const char* arguments;
+        QChar filler;
+        int lineArguments;  // how many arguments the line goes into
+    } cases[] = {
+        {"once", "[%%]", QLatin1Char('x'), 1},
+        {"twice in one argument", "%%|%%", QLatin1Char('y'), 1},
+        {"in forty arguments", "%% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% "
+                               "%% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %% %%",
+         QLatin1Char('z'), 40},
+        {"characters of two and three bytes", "%%", QChar(0x20AC), 1},
+    };
+    QString text;
+    for (const auto& c : cases) {
+        const QString filter = QStringLiteral("LONG%1 ").arg(&c - cases);
+        rows.append(row(filter, QString::fromLatin1(c.arguments)));
+        text += filter + QString(300 * 1024, c.filler) + QStringLiteral("\u00e9 end\n");
+    }
+    append(text);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(recording.waitFor(std::size(cases)));
+    const platform::process::ArgumentRoom room = platform::process::argumentRoom();
+    const QList<QStringList> starts = recording.starts();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype index = &c - cases;
+        EXPECT_EQ(rows.at(index).text(CommandStatusColumn), StartedText);
+        const QString filter = QStringLiteral("LONG%1 ").arg(index);
+        const auto start = std::find_if(starts.cbegin(), starts.cend(), [&](const QStringList& arguments) {
+            return !arguments.isEmpty() && arguments.front().contains(filter);
+        });
+        ASSERT_NE(start, starts.cend());
+        ASSERT_EQ(start->size(), c.lineArguments);
+        for (const QString& argument : *start) {
+            EXPECT_LE(argument.toUtf8().size(), room.perArgument);
+            // The start of the line, whole characters only, as much as fits.
+            const QString piece = QString(argument).remove(QLatin1Char('[')).remove(QLatin1Char(']')).section(u'|', 0, 0);
+            EXPECT_TRUE(piece.startsWith(filter));
+            EXPECT_TRUE(piece.mid(filter.size()).count(c.filler) == piece.size() - filter.size());
+            EXPECT_GT(piece.size(), 16 * 1024);
+        }
+    }
+}

@@ -65,3 +65,21 @@ TEST(FilterCommandTest, TheLineLosesOnlyItsOuterBlanks)
     EXPECT_EQ(lineArgument(u"   "), QString());
     EXPECT_EQ(lineArgument(u""), QString());
 }
+
+// A program's argument ends at a NUL: each NUL of the line goes in as a blank.
+TEST(FilterCommandTest, ANulInTheLineGoesInAsABlank)
+{
+    const struct {
+        const char* name;
+        QString line;
+        QString argument;
+    } cases[] = {
+        {"in the middle", QStringLiteral("disk") + QChar(0) + QStringLiteral("full"), QStringLiteral("disk full")},
+        {"several", QStringView(u"a\0\0b\0c", 6).toString(), QStringLiteral("a  b c")},
+        {"at the ends, as outer blanks", QChar(0) + QStringLiteral("x ") + QChar(0), QStringLiteral("x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lineArgument(c.line), c.argument);
+    }
+}
