@@ -87,7 +87,7 @@ QString NodeListingCommand(const QString& domain)
     QString literal = domain;
     literal.replace(QLatin1Char('%'), QLatin1String("%%"));
     return QStringLiteral("@NET VIEW /DOMAIN:\"") + literal + QStringLiteral("\">") +
-           QLatin1String(ShellOutputFile);
+           ShellOutputFile();
 }
 
 void GetNetDomains()
@@ -104,13 +104,13 @@ void GetNetDomains()
 
     ShellJob job;
     QString error;
-    if (!job.start(QStringLiteral("@NET VIEW /DOMAIN>") + QLatin1String(ShellOutputFile), &error)) {
+    if (!job.start(QStringLiteral("@NET VIEW /DOMAIN>") + ShellOutputFile(), &error)) {
         reportBrowseFailure(error, QStringLiteral("GetNetDomains"));
         return;
     }
     const ShellJob::Poll result = job.waitForMarker();
     if (result == ShellJob::Poll::Failed) {
-        reportBrowseFailure(QStringLiteral("Can't open ") + QLatin1String(ShellOutputFile) + QStringLiteral("\r\n") +
+        reportBrowseFailure(QStringLiteral("Can't open ") + ShellOutputFile() + QStringLiteral("\r\n") +
                                 job.failure(),
                             QStringLiteral("GetNetDomains"));
         return;
@@ -192,7 +192,7 @@ void GetNetNeighborhood()
         }
         const ShellJob::Poll result = job.finishedByOther() ? job.lastPoll() : job.poll();
         if (result == ShellJob::Poll::Failed) {
-            reportBrowseFailure(QStringLiteral("Can't open ") + QLatin1String(ShellOutputFile) +
+            reportBrowseFailure(QStringLiteral("Can't open ") + ShellOutputFile() +
                                     QStringLiteral("\r\n") + job.failure(),
                                 QStringLiteral("GetNetNeighborhood"));
             return;

@@ -1,9 +1,12 @@
 // The shell pipe: a console command written into a batch file with its
 // output redirected into a work file, the batch started hidden, the work file
 // polled until the batch's end marker stands in it.
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
 #include <cerrno>
@@ -36,15 +39,58 @@ QString localPath(const QString& windowsPath)
 
 QString batchFile()
 {
-    return QString::fromLatin1(ShellBatchFile);
+    return ShellBatchFile();
 }
 
 QString outputFile()
 {
-    return QString::fromLatin1(ShellOutputFile);
+    return ShellOutputFile();
+}
+
+// Removes the work files that instances which run no longer left behind (an
+// unattended run leaves its pair in place, a killed one too). A pair is left
+// alone while its instance runs, and while it is recent enough to belong to a
+// command still under way (an instance this one cannot see).
+void removeStaleWorkFiles()
+{
+    State& s = state();
+    if (s.ShellWorkFilesSwept)
+        return;
+    s.ShellWorkFilesSwept = true;
+    static const QRegularExpression workFile(QStringLiteral("^(?:ShellCommand\\.(\\d+)\\.bat|PIPE\\.(\\d+)\\.TXT)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const qint64 longestCommandMs = qint64(s.Timings.ShellPauses) * s.Timings.ShellPauseMs + 60000;
+    const QDateTime recent = QDateTime::currentDateTimeUtc().addMSecs(-longestCommandMs);
+    const QDir drive(platform::settings::driveC());
+    const QFileInfoList files =
+        drive.entryInfoList({QStringLiteral("ShellCommand.*.bat"), QStringLiteral("PIPE.*.TXT")},
+                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        const QRegularExpressionMatch match = workFile.match(file.fileName());
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong();
+        if (pid == ::getpid() || platform::process::isRunning(pid) || file.lastModified().toUTC() > recent)
+            continue;
+        QFile stale(file.filePath());
+        if (!stale.remove())
+            WriteHistory(QStringLiteral("Can't delete ") + platform::paths::toWindows(file.filePath()).path +
+                             QStringLiteral("\r\n") + stale.errorString(),
+                         true, ErrorColor);
+    }
 }
 
 }  // namespace
+
+QString ShellBatchFile()
+{
+    return QStringLiteral("C:\\ShellCommand.%1.bat").arg(::getpid());
+}
+
+QString ShellOutputFile()
+{
+    return QStringLiteral("C:\\PIPE.%1.TXT").arg(::getpid());
+}
 
 ShellJob::ShellJob() = default;
 
@@ -92,6 +138,7 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     failure_.clear();
     last_ = Poll::Missing;
 
+    removeStaleWorkFiles();
     if (!removeWorkFile(batchFile(), error) || !removeWorkFile(outputFile(), error))
         return false;
 
@@ -300,8 +347,8 @@ QString ShellPipe(const QString& commandLine)
 
 void DeleteShellWorkFiles()
 {
-    QFile::remove(localPath(QStringLiteral("c:\\ShellCommand.bat")));
-    QFile::remove(localPath(QStringLiteral("c:\\pipe.txt")));
+    QFile::remove(localPath(batchFile()));
+    QFile::remove(localPath(outputFile()));
 }
 
 }  // namespace modQuorvane

@@ -70,7 +70,7 @@ TEST(NodeNames, OnlyLettersDigitsAndAFewMarksAreAccepted)
 TEST(NodeNames, TheDomainOfANodeListingIsOneLiteralArgument)
 {
     EXPECT_EQ(NodeListingCommand(QStringLiteral("CORP%NET")),
-              QStringLiteral("@NET VIEW /DOMAIN:\"CORP%%NET\">C:\\PIPE.TXT"));
+              QStringLiteral("@NET VIEW /DOMAIN:\"CORP%%NET\">") + ShellOutputFile());
 }
 
 class BrowseTest : public SupportTest {
