@@ -121,7 +121,7 @@ void GetNetDomains()
     }
     // A listing that failed is no empty network: say so, as a failed listing
     // of nodes does, and leave the tree as it was.
-    const QString output = job.text().left(job.text().indexOf(QLatin1String(ShellEndMarker)));
+    const QString& output = job.text();
     for (const QString& line : output.split(QStringLiteral("\r\n"))) {
         if (netview::isBrowseFailure(line)) {
             WriteHistory(QStringLiteral("Can't Browse Network"), true, ErrorColor);
@@ -234,14 +234,8 @@ void GetNetNeighborhood()
             }
             WriteHistory(*name, false, OutputColor);
         }
-        // The listing is complete when the batch's end marker closes it.
-        QString last;
-        for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-            if (!it->isEmpty()) {
-                last = *it;
-                break;
-            }
-        if (last.contains(QLatin1String(ShellEndMarker)) || job.finishedByOther())
+        // The listing is complete when the batch's marker line closes it.
+        if (result == ShellJob::Poll::Marker || job.finishedByOther())
             break;
     }
 

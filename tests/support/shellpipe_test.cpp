@@ -42,9 +42,15 @@ protected:
     QString share() const { return world.network() + QStringLiteral("/CORP/ATLAS/C$"); }
     // The local file of a work file of this instance.
     static QString local(const QString& windowsPath) { return platform::paths::toLocal(windowsPath).path; }
-    QString batchLine() const
+    QString batchLine(int index = 1) const
     {
-        return QString::fromUtf8(TempWorld::readFile(local(ShellBatchFile())).split('\n').at(1)).chopped(1);
+        return QString::fromUtf8(TempWorld::readFile(local(ShellBatchFile())).split('\n').value(index)).chopped(1);
+    }
+    // The marker line that the last batch file writes: its third line echoes it.
+    QString batchMarker() const
+    {
+        const QString echo = batchLine(2);
+        return echo.mid(5, echo.indexOf(QStringLiteral(">>")) - 5);
     }
 };
 
@@ -56,9 +62,15 @@ TEST_F(ShellPipeTest, VerReturnsTheVersionLinesWithoutTheMarker)
     EXPECT_TRUE(output.endsWith(QStringLiteral("]\r\n"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("QUORVANE")));
 
-    // The batch file holds the four lines, each ended by CR LF.
+    // The batch file holds the four lines, each ended by CR LF; the marker is
+    // the word and a number of 128 bits drawn for the run.
+    const QString marker = batchMarker();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^QUORVANE-[0-9a-f]{32}$")).match(marker).hasMatch())
+        << marker.toStdString();
     EXPECT_EQ(QString::fromUtf8(TempWorld::readFile(local(ShellBatchFile()))),
-              QStringLiteral("@ECHO OFF\r\nver >%1\r\nECHO QUORVANE>>%1\r\nEXIT\r\n").arg(ShellOutputFile()));
+              QStringLiteral("@ECHO OFF\r\nver >%1\r\nECHO %2>>%1\r\nEXIT\r\n").arg(ShellOutputFile(), marker));
+    ShellPipe(QStringLiteral("ver "));
+    EXPECT_NE(batchMarker(), marker) << "each run draws its own";
 }
 
 TEST_F(ShellPipeTest, WhatACommandPrints)
@@ -66,15 +78,12 @@ TEST_F(ShellPipeTest, WhatACommandPrints)
     QDir().mkpath(world.driveC() + QStringLiteral("/exists"));
     const struct {
         const char* why;
-        bool whole;  // ShellOutput (with the marker line) instead of ShellPipe
+        bool whole;  // ShellOutput (then the marker line) instead of ShellPipe
         QString command;
         QString output;
         QString batchLine;  // empty: not checked
     } cases[] = {
-        {"ShellOutput keeps the marker line", true, QStringLiteral("echo one"), QStringLiteral("one\r\nQUORVANE\r\n"),
-         {}},
-        {"the output is cut at the first marker", false, QStringLiteral("echo before QUORVANE after"),
-         QStringLiteral("before "), {}},
+        {"ShellOutput keeps the marker line", true, QStringLiteral("echo one"), QStringLiteral("one\r\n"), {}},
         {"a command without output gives an empty text", false, QStringLiteral("mkdir C:\\fresh"), QString(), {}},
         {"an unknown command's message goes to standard error, which is not read", false,
          QStringLiteral("frobnicate now"), QString(), {}},
@@ -83,7 +92,7 @@ TEST_F(ShellPipeTest, WhatACommandPrints)
              QStringLiteral("\r\nCORP\r\nSLOW\r\nThe command completed successfully.\r\n\r\n"),
          {}},
         {"mkdir in capitals is redirected like any command: its error does not show", true,
-         QStringLiteral("MKDIR C:\\exists"), QStringLiteral("QUORVANE\r\n"), QStringLiteral("MKDIR C:\\exists>") + ShellOutputFile()},
+         QStringLiteral("MKDIR C:\\exists"), QString(), QStringLiteral("MKDIR C:\\exists>") + ShellOutputFile()},
         {"a command whose text mentions mkdir keeps its output", false, QStringLiteral("echo please mkdir it"),
          QStringLiteral("please mkdir it\r\n"), QStringLiteral("echo please mkdir it>") + ShellOutputFile()},
         {"a quote left open is closed before the redirection", false, QStringLiteral("echo \"open"),
@@ -91,9 +100,53 @@ TEST_F(ShellPipeTest, WhatACommandPrints)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(c.whole ? ShellOutput(c.command) : ShellPipe(c.command), c.output);
+        if (c.whole) {
+            const QString output = ShellOutput(c.command);
+            EXPECT_EQ(output, c.output + batchMarker() + QStringLiteral("\r\n"));
+        } else {
+            EXPECT_EQ(ShellPipe(c.command), c.output);
+        }
         if (!c.batchLine.isEmpty())
             EXPECT_EQ(batchLine(), c.batchLine);
+    }
+}
+
+// Names, remarks and messages may hold the marker word, even lines just like
+// a marker line: only the batch's own last line ends the output.
+TEST_F(ShellPipeTest, TheMarkerWordInACommandsOutputIsTheCommandsText)
+{
+    world.addDomain(QStringLiteral("QUORVANE"));
+    world.addNode(QStringLiteral("QUORVANE"), QStringLiteral("QUORVANE01"), QStringLiteral("remark=QUORVANE\n"));
+    world.addNode(QStringLiteral("QUORVANE"), QStringLiteral("ZULU"));
+    const QString dashes = QString(79, QLatin1Char('-'));
+    const struct {
+        const char* why;
+        QString command;
+        QString output;
+    } cases[] = {
+        {"the word alone on a line", QStringLiteral("echo QUORVANE"), QStringLiteral("QUORVANE\r\n")},
+        {"the word inside a line", QStringLiteral("echo before QUORVANE after"),
+         QStringLiteral("before QUORVANE after\r\n")},
+        {"a line made like a marker line", QStringLiteral("echo QUORVANE-0123456789abcdef0123456789abcdef"),
+         QStringLiteral("QUORVANE-0123456789abcdef0123456789abcdef\r\n")},
+        {"a line made like the batch's marker command", QStringLiteral("echo ECHO QUORVANE"),
+         QStringLiteral("ECHO QUORVANE\r\n")},
+        {"a domain named after it, with the lines after it",
+         QStringLiteral("net view /domain"),
+         QStringLiteral("Domain\r\n\r\n") + dashes +
+             QStringLiteral("\r\nCORP\r\nQUORVANE\r\nSLOW\r\nThe command completed successfully.\r\n\r\n")},
+        {"a node and a remark named after it, with the lines after them",
+         QStringLiteral("net view /domain:QUORVANE"),
+         QStringLiteral("Server Name            Remark\r\n\r\n") + dashes +
+             QStringLiteral("\r\n\\\\QUORVANE01           QUORVANE\r\n\\\\ZULU\r\n"
+                            "The command completed successfully.\r\n\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ShellPipe(c.command), c.output);
+        // ShellOutput gives the same text and then the batch's marker line.
+        const QString whole = ShellOutput(c.command);
+        EXPECT_EQ(whole, c.output + batchMarker() + QStringLiteral("\r\n"));
     }
 }
 
