@@ -26,9 +26,11 @@ inline constexpr std::uint32_t ErrorColor = 0xAC;        // dark red, bold: erro
 QString ProgramTitle();
 
 // ---- Shell pipe -------------------------------------------------------------
-// The two work files, at fixed places in the root of drive C:.
-inline constexpr const char* ShellBatchFile = "C:\\ShellCommand.bat";
-inline constexpr const char* ShellOutputFile = "C:\\PIPE.TXT";
+// The two work files of this instance, in the root of drive C: and named
+// after its process id ("C:\\ShellCommand.<pid>.bat", "C:\\PIPE.<pid>.TXT"),
+// so that two instances of one user never read each other's output.
+QString ShellBatchFile();
+QString ShellOutputFile();
 inline constexpr const char* ShellEndMarker = "QUORVANE";
 
 // Deletes the work files, writes the batch file for the command line and
@@ -40,7 +42,7 @@ QString ShellOutput(const QString& commandLine);
 // Runs a console command and returns its output before the end marker; an
 // empty text when it timed out or failed.
 QString ShellPipe(const QString& commandLine);
-// Deletes the two work files (shutdown).
+// Deletes this instance's two work files (shutdown).
 void DeleteShellWorkFiles();
 
 // ---- History writer ---------------------------------------------------------

@@ -88,7 +88,7 @@ QString NodeListingCommand(const QString& domain)
     QString literal = domain;
     literal.replace(QLatin1Char('%'), QLatin1String("%%"));
     return QStringLiteral("@NET VIEW /DOMAIN:\"") + literal + QStringLiteral("\">") +
-           QLatin1String(ShellOutputFile);
+           ShellOutputFile();
 }
 
 void GetNetDomains()
@@ -105,13 +105,13 @@ void GetNetDomains()
 
     ShellJob job;
     QString error;
-    if (!job.start(QStringLiteral("@NET VIEW /DOMAIN>") + QLatin1String(ShellOutputFile), &error)) {
+    if (!job.start(QStringLiteral("@NET VIEW /DOMAIN>") + ShellOutputFile(), &error)) {
         reportBrowseFailure(error, QStringLiteral("GetNetDomains"));
         return;
     }
     const ShellJob::Poll result = job.waitForMarker();
     if (result == ShellJob::Poll::Failed) {
-        reportBrowseFailure(QStringLiteral("Can't open ") + QLatin1String(ShellOutputFile) + QStringLiteral("\r\n") +
+        reportBrowseFailure(QStringLiteral("Can't open ") + ShellOutputFile() + QStringLiteral("\r\n") +
                                 job.failure(),
                             QStringLiteral("GetNetDomains"));
         return;
@@ -122,7 +122,7 @@ void GetNetDomains()
     }
     // A listing that failed is no empty network: say so, as a failed listing
     // of nodes does, and leave the tree as it was.
-    const QString output = job.text().left(job.text().indexOf(QLatin1String(ShellEndMarker)));
+    const QString& output = job.text();
     for (const QString& line : output.split(QStringLiteral("\r\n"))) {
         if (netview::isBrowseFailure(line)) {
             WriteHistory(QStringLiteral("Can't Browse Network"), true, ErrorColor);
@@ -193,7 +193,7 @@ void GetNetNeighborhood()
         }
         const ShellJob::Poll result = job.finishedByOther() ? job.lastPoll() : job.poll();
         if (result == ShellJob::Poll::Failed) {
-            reportBrowseFailure(QStringLiteral("Can't open ") + QLatin1String(ShellOutputFile) +
+            reportBrowseFailure(QStringLiteral("Can't open ") + ShellOutputFile() +
                                     QStringLiteral("\r\n") + job.failure(),
                                 QStringLiteral("GetNetNeighborhood"));
             return;
@@ -235,14 +235,8 @@ void GetNetNeighborhood()
             }
             WriteHistory(*name, false, OutputColor);
         }
-        // The listing is complete when the batch's end marker closes it.
-        QString last;
-        for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-            if (!it->isEmpty()) {
-                last = *it;
-                break;
-            }
-        if (last.contains(QLatin1String(ShellEndMarker)) || job.finishedByOther())
+        // The listing is complete when the batch's marker line closes it.
+        if (result == ShellJob::Poll::Marker || job.finishedByOther())
             break;
     }
 

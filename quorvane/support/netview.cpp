@@ -1,7 +1,5 @@
 #include "quorvane/support/netview.h"
 
-#include "quorvane/support/modquorvane.h"
-
 namespace modQuorvane::netview {
 
 namespace {
@@ -26,7 +24,7 @@ QStringList domainNames(const QString& output)
             inList = true;
             continue;
         }
-        if (!inList || line.isEmpty() || line.contains(QLatin1String(ShellEndMarker)))
+        if (!inList || line.isEmpty())
             continue;
         const QString word = firstWord(line);
         if (!word.isEmpty())

@@ -9,7 +9,8 @@ namespace modQuorvane::netview {
 
 // The domain names of a NET VIEW /DOMAIN listing: of each line between the
 // dashed separator and "The command completed", the word before its first
-// blank. Empty lines, dashed lines and the pipe's end marker are skipped.
+// blank. Empty lines and dashed lines are skipped; the text holds the
+// command's output only, without the pipe's marker line.
 QStringList domainNames(const QString& output);
 
 // The node name of a listing line that begins with "\\": the word before its

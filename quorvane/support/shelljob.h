@@ -37,6 +37,8 @@ public:
     bool start(const QString& commandLine, QString* error);
 
     // Reads the output file once: every line followed by CR LF into text().
+    // Marker only when the file ends with the batch's marker line; the word
+    // anywhere else is the command's text.
     Poll poll();
 
     // Pauses up to one pause (ShellPauseMs); the pause ends early when the
@@ -45,9 +47,12 @@ public:
     // started have been ended, so that the work files are free again.
     bool pause();
 
-    // The lines of the last poll (each ending with CR LF), and the failure of
-    // a poll that returned Failed.
+    // The command's lines as the last poll read them, each ending with CR LF,
+    // without the batch's marker line; the failure of a poll that returned
+    // Failed; the marker line this job's batch file writes last (the word
+    // "QUORVANE", a hyphen and a number drawn for the run).
     const QString& text() const { return text_; }
+    const QString& marker() const { return marker_; }
     const QString& failure() const { return failure_; }
 
     // True when another job, started inside this one's wait, already read
@@ -67,6 +72,7 @@ private:
 
     QString text_;
     QString failure_;
+    QString marker_;
     Poll last_ = Poll::Missing;
     bool finishedByOther_ = false;
     qint64 pausedMs_ = 0;

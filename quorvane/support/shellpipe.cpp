@@ -1,9 +1,13 @@
 // The shell pipe: a console command written into a batch file with its
 // output redirected into a work file, the batch started hidden, the work file
 // polled until the batch's end marker stands in it.
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
 #include <cerrno>
@@ -36,15 +40,58 @@ QString localPath(const QString& windowsPath)
 
 QString batchFile()
 {
-    return QString::fromLatin1(ShellBatchFile);
+    return ShellBatchFile();
 }
 
 QString outputFile()
 {
-    return QString::fromLatin1(ShellOutputFile);
+    return ShellOutputFile();
+}
+
+// Removes the work files that instances which run no longer left behind (an
+// unattended run leaves its pair in place, a killed one too). A pair is left
+// alone while its instance runs, and while it is recent enough to belong to a
+// command still under way (an instance this one cannot see).
+void removeStaleWorkFiles()
+{
+    State& s = state();
+    if (s.ShellWorkFilesSwept)
+        return;
+    s.ShellWorkFilesSwept = true;
+    static const QRegularExpression workFile(QStringLiteral("^(?:ShellCommand\\.(\\d+)\\.bat|PIPE\\.(\\d+)\\.TXT)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const qint64 longestCommandMs = qint64(s.Timings.ShellPauses) * s.Timings.ShellPauseMs + 60000;
+    const QDateTime recent = QDateTime::currentDateTimeUtc().addMSecs(-longestCommandMs);
+    const QDir drive(platform::settings::driveC());
+    const QFileInfoList files =
+        drive.entryInfoList({QStringLiteral("ShellCommand.*.bat"), QStringLiteral("PIPE.*.TXT")},
+                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        const QRegularExpressionMatch match = workFile.match(file.fileName());
+        if (!match.hasMatch())
+            continue;
+        const qint64 pid = (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong();
+        if (pid == ::getpid() || platform::process::isRunning(pid) || file.lastModified().toUTC() > recent)
+            continue;
+        QFile stale(file.filePath());
+        if (!stale.remove())
+            WriteHistory(QStringLiteral("Can't delete ") + platform::paths::toWindows(file.filePath()).path +
+                             QStringLiteral("\r\n") + stale.errorString(),
+                         true, ErrorColor);
+    }
 }
 
 }  // namespace
+
+QString ShellBatchFile()
+{
+    return QStringLiteral("C:\\ShellCommand.%1.bat").arg(::getpid());
+}
+
+QString ShellOutputFile()
+{
+    return QStringLiteral("C:\\PIPE.%1.TXT").arg(::getpid());
+}
 
 ShellJob::ShellJob() = default;
 
@@ -92,6 +139,7 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     failure_.clear();
     last_ = Poll::Missing;
 
+    removeStaleWorkFiles();
     if (!removeWorkFile(batchFile(), error) || !removeWorkFile(outputFile(), error))
         return false;
 
@@ -99,9 +147,13 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     waiter_ = std::make_unique<platform::FileChangeWaiter>(output.absolutePath(), output.fileName());
 
     const QString batchLocal = localPath(batchFile());
-    const QByteArray lines = (QStringLiteral("@ECHO OFF\r\n") + commandLine + QStringLiteral("\r\nECHO ") +
-                              QLatin1String(ShellEndMarker) + QStringLiteral(">>") + outputFile() +
-                              QStringLiteral("\r\nEXIT\r\n"))
+    // The end marker: the word and a number drawn for this run, which no
+    // command can print unless it reads the batch file.
+    const quint64 nonce[2] = {QRandomGenerator::system()->generate64(), QRandomGenerator::system()->generate64()};
+    marker_ = QLatin1String(ShellEndMarker) + QLatin1Char('-') +
+              QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(nonce), sizeof nonce).toHex());
+    const QByteArray lines = (QStringLiteral("@ECHO OFF\r\n") + commandLine + QStringLiteral("\r\nECHO ") + marker_ +
+                              QStringLiteral(">>") + outputFile() + QStringLiteral("\r\nEXIT\r\n"))
                                  .toUtf8();
     QFile batch(batchLocal);
     if (!batch.open(QIODevice::WriteOnly | QIODevice::Truncate) || batch.write(lines) != lines.size() ||
@@ -150,23 +202,39 @@ ShellJob::Poll ShellJob::poll()
         return last_ = Poll::Failed;
     }
     const QString content = QStringDecoder(QStringDecoder::Utf8)(file.readAll());
+    // The command has finished when the batch's own last line, the marker
+    // and its line end, closes the file; a command whose output does not end
+    // its last line shares that line with the marker.
+    QStringView output(content);
+    bool finished = false;
+    if (output.endsWith(QLatin1Char('\n'))) {
+        QStringView last = output.chopped(1);
+        if (last.endsWith(QLatin1Char('\r')))
+            last.chop(1);
+        if (!marker_.isEmpty() && last.endsWith(marker_)) {
+            output = last.chopped(marker_.size());
+            finished = true;
+        }
+    }
     text_.clear();
-    text_.reserve(content.size() + 16);
-    // Every line read is kept followed by CR LF, the last one too.
+    text_.reserve(output.size() + 16);
+    // Every line read is kept followed by CR LF; so is the last one, unless
+    // it is the start of the marker's line.
     qsizetype begin = 0;
-    while (begin < content.size()) {
-        qsizetype end = content.indexOf(QLatin1Char('\n'), begin);
+    while (begin < output.size()) {
+        qsizetype end = output.indexOf(QLatin1Char('\n'), begin);
         const bool lastLine = end < 0;
         if (lastLine)
-            end = content.size();
+            end = output.size();
         qsizetype lineEnd = end;
-        if (lineEnd > begin && content.at(lineEnd - 1) == QLatin1Char('\r'))
+        if (lineEnd > begin && output.at(lineEnd - 1) == QLatin1Char('\r'))
             --lineEnd;
-        text_ += QStringView(content).mid(begin, lineEnd - begin);
-        text_ += QLatin1String("\r\n");
+        text_ += output.mid(begin, lineEnd - begin);
+        if (!lastLine || !finished)
+            text_ += QLatin1String("\r\n");
         begin = end + 1;
     }
-    return last_ = text_.contains(QLatin1String(ShellEndMarker)) ? Poll::Marker : Poll::NoMarker;
+    return last_ = finished ? Poll::Marker : Poll::NoMarker;
 }
 
 bool ShellJob::pause()
@@ -257,7 +325,16 @@ void StartShellCommand(const QString& commandLine)
         reportPipeFailure(error, QStringLiteral("StartShellCommand"));
 }
 
-QString ShellOutput(const QString& commandLine)
+namespace {
+
+// What one command run through the pipe gave.
+struct PipeRun {
+    bool finished = false;  // the batch wrote its marker line
+    QString output;         // the command's lines, without the marker line
+    QString marker;         // the batch's marker line, without its line end
+};
+
+PipeRun runCommand(const QString& commandLine)
 {
     // A quote the command line leaves open (the last name of a MakeDosPath
     // path) is closed first: it would take the redirection into the argument,
@@ -278,30 +355,35 @@ QString ShellOutput(const QString& commandLine)
     }
     switch (job.waitForMarker()) {
     case ShellJob::Poll::Marker:
-        return job.text();
+        return {true, job.text(), job.marker()};
     case ShellJob::Poll::Failed:
         reportPipeFailure(QStringLiteral("Can't open ") + outputFile() + QStringLiteral("\r\n") + job.failure());
         return {};
     default:
-        return QStringLiteral("\r\n") + commandLine + QStringLiteral("\r\n*** COMMAND TIMED OUT ***");
+        return {false, QStringLiteral("\r\n") + commandLine + QStringLiteral("\r\n*** COMMAND TIMED OUT ***"), {}};
     }
+}
+
+}  // namespace
+
+QString ShellOutput(const QString& commandLine)
+{
+    const PipeRun run = runCommand(commandLine);
+    return run.finished ? run.output + run.marker + QStringLiteral("\r\n") : run.output;
 }
 
 QString ShellPipe(const QString& commandLine)
 {
-    const QString output = ShellOutput(commandLine);
-    if (output.isEmpty())
-        return {};
-    const qsizetype marker = output.indexOf(QLatin1String(ShellEndMarker));
-    if (marker < 0)
-        return {};
-    return output.left(marker);
+    // Only the batch's own last line ends the output: the command's text is
+    // returned whole, whatever it holds.
+    const PipeRun run = runCommand(commandLine);
+    return run.finished ? run.output : QString();
 }
 
 void DeleteShellWorkFiles()
 {
-    QFile::remove(localPath(QStringLiteral("c:\\ShellCommand.bat")));
-    QFile::remove(localPath(QStringLiteral("c:\\pipe.txt")));
+    QFile::remove(localPath(batchFile()));
+    QFile::remove(localPath(outputFile()));
 }
 
 }  // namespace modQuorvane

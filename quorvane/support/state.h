@@ -114,6 +114,8 @@ struct State {
     // the batch process last started (a work file is in use while it runs).
     ShellJob* PendingShellJob = nullptr;  // not owned: a job on some caller's stack
     qint64 ShellBatchPid = -1;
+    // The work files that ended instances left behind were looked for.
+    bool ShellWorkFilesSwept = false;
     // A listing of the domains or of a domain's nodes runs (it waits for NET
     // VIEW); another listing is not started meanwhile.
     bool NetBrowsing = false;

@@ -17,16 +17,23 @@ protected:
         TempWorld::writeFile(batchFile(), "@ECHO OFF\r\n");
         TempWorld::writeFile(outputFile(), "QUORVANE\r\n");
     }
-    QString batchFile() const { return world.driveC() + QStringLiteral("/ShellCommand.bat"); }
-    QString outputFile() const { return world.driveC() + QStringLiteral("/PIPE.TXT"); }
+    QString batchFile() const { return platform::paths::toLocal(modQuorvane::ShellBatchFile()).path; }
+    QString outputFile() const { return platform::paths::toLocal(modQuorvane::ShellOutputFile()).path; }
     bool workFilesGone() const { return !QFile::exists(batchFile()) && !QFile::exists(outputFile()); }
 };
 
 TEST_F(ShutdownTest, AnEmptyPlanClosesWithoutAQuestion)
 {
+    // Another instance of the same user has work files of its own beside these.
+    const QString others[] = {world.driveC() + QStringLiteral("/ShellCommand.1.bat"),
+                              world.driveC() + QStringLiteral("/PIPE.1.TXT")};
+    for (const QString& other : others)
+        TempWorld::writeFile(other, "QUORVANE\r\n");
     EXPECT_TRUE(form->Form_QueryUnload());
     EXPECT_TRUE(state().ShuttingDown);
     EXPECT_TRUE(workFilesGone());
+    for (const QString& other : others)
+        EXPECT_TRUE(QFile::exists(other)) << other.toStdString();
 }
 
 TEST_F(ShutdownTest, YesAndNoBothClose)

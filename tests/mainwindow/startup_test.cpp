@@ -180,9 +180,9 @@ protected:
     {
         TempWorld::writeFile(world.root() + QStringLiteral("/plain"), "x");
         qputenv("QUORVANE_DRIVE_C", QFile::encodeName(world.root() + QStringLiteral("/plain/drive_c")));
-        dialogs.message(QStringLiteral("Can't write C:\\ShellCommand.bat"), platform::ui::msg::OK,
+        dialogs.message(QStringLiteral("Can't write ") + modQuorvane::ShellBatchFile(), platform::ui::msg::OK,
                         QStringLiteral("ShellOutput"));
-        dialogs.message(QStringLiteral("Can't write C:\\ShellCommand.bat"), platform::ui::msg::OK,
+        dialogs.message(QStringLiteral("Can't write ") + modQuorvane::ShellBatchFile(), platform::ui::msg::OK,
                         QStringLiteral("GetNetDomains"));
         WindowTest::SetUp();
     }
@@ -194,7 +194,7 @@ TEST_F(StartupWithBrokenDriveCTest, EachCommandReportsTheBatchFileAndTheWindowIs
     EXPECT_EQ(state().LocalOSVersion, QString());
     EXPECT_EQ(status(), QStringLiteral("Ready."));
     EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::Default);
-    EXPECT_TRUE(history().contains(QStringLiteral("Can't write C:\\ShellCommand.bat")));
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't write ") + modQuorvane::ShellBatchFile()));
 }
 
 TEST(StartupOrder, TheWindowIsShownBeforeAnyCommandRuns)

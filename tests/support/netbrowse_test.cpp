@@ -27,9 +27,11 @@ QStringList childTexts(const QTreeWidgetItem* item)
 TEST(NetViewReading, DomainsAreTheLinesBetweenTheSeparatorAndTheEnd)
 {
     const QString output = QStringLiteral("Domain\r\n\r\n") + QString(79, QLatin1Char('-')) +
-                           QStringLiteral("\r\nCORP\r\nMyDomain extra words\r\n\r\nThe command completed successfully."
-                                          "\r\n\r\nQUORVANE\r\n");
-    EXPECT_EQ(netview::domainNames(output), (QStringList{QStringLiteral("CORP"), QStringLiteral("MyDomain")}));
+                           QStringLiteral("\r\nCORP\r\nMyDomain extra words\r\nQUORVANE\r\n\r\n"
+                                          "The command completed successfully.\r\n\r\n");
+    // A domain may be named like the pipe's marker word: the text holds no marker line.
+    EXPECT_EQ(netview::domainNames(output),
+              (QStringList{QStringLiteral("CORP"), QStringLiteral("MyDomain"), QStringLiteral("QUORVANE")}));
     // A listing still being written has no separator yet: no domains.
     EXPECT_TRUE(netview::domainNames(QStringLiteral("Domain\r\n\r\n")).isEmpty());
 }
@@ -71,7 +73,7 @@ TEST(NodeNames, OnlyLettersDigitsAndAFewMarksAreAccepted)
 TEST(NodeNames, TheDomainOfANodeListingIsOneLiteralArgument)
 {
     EXPECT_EQ(NodeListingCommand(QStringLiteral("CORP%NET")),
-              QStringLiteral("@NET VIEW /DOMAIN:\"CORP%%NET\">C:\\PIPE.TXT"));
+              QStringLiteral("@NET VIEW /DOMAIN:\"CORP%%NET\">") + ShellOutputFile());
 }
 
 class BrowseTest : public SupportTest {
@@ -137,6 +139,25 @@ TEST_F(BrowseTest, NodesOfTheClickedDomain)
     // Listing again adds nothing twice.
     GetNetNeighborhood();
     EXPECT_EQ(domain->childCount(), 2);
+}
+
+TEST_F(BrowseTest, NamesHoldingThePipesMarkerWordAreListedWithWhatFollowsThem)
+{
+    world.addDomain(QStringLiteral("QUORVANE"));
+    world.addNode(QStringLiteral("QUORVANE"), QStringLiteral("QUORVANE01"), QStringLiteral("remark=QUORVANE\n"));
+    world.addNode(QStringLiteral("QUORVANE"), QStringLiteral("YANKEE"));
+    world.addNode(QStringLiteral("QUORVANE"), QStringLiteral("ZULU"));
+    GetNetDomains();
+    EXPECT_EQ(childTexts(tree()->node(QStringLiteral("ROOT"))),
+              (QStringList{QStringLiteral("CORP"), QStringLiteral("MyDomain"), QStringLiteral("QUORVANE"),
+                           QStringLiteral("WORKGROUP")}));
+    EXPECT_EQ(status(), QStringLiteral("Network shows 4 Windows Domains."));
+    state().CurrentDomain = QStringLiteral("QUORVANE");
+    GetNetNeighborhood();
+    EXPECT_EQ(childTexts(tree()->node(QStringLiteral("QUORVANE"))),
+              (QStringList{QStringLiteral("\\\\QUORVANE01"), QStringLiteral("\\\\YANKEE"),
+                           QStringLiteral("\\\\ZULU")}));
+    EXPECT_EQ(status(), QStringLiteral("Domain QUORVANE has 3 nodes."));
 }
 
 TEST_F(BrowseTest, AnEmptyCurrentDomainTouchesNothing)

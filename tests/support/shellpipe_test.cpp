@@ -1,11 +1,16 @@
 // The shell pipe against the real command interpreter, wincmd.
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "supportfixture.h"
 #include "common/eventturns.h"
+#include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/core/settings.h"
 #include "quorvane/support/modquorvane.h"
@@ -35,10 +40,17 @@ protected:
         state().Timings.ShellPauseMs = 100;
     }
     QString share() const { return world.network() + QStringLiteral("/CORP/ATLAS/C$"); }
-    QString batchLine() const
+    // The local file of a work file of this instance.
+    static QString local(const QString& windowsPath) { return platform::paths::toLocal(windowsPath).path; }
+    QString batchLine(int index = 1) const
     {
-        return QString::fromUtf8(TempWorld::readFile(driveCFile(QStringLiteral("ShellCommand.bat"))).split('\n').at(1))
-            .chopped(1);
+        return QString::fromUtf8(TempWorld::readFile(local(ShellBatchFile())).split('\n').value(index)).chopped(1);
+    }
+    // The marker line that the last batch file writes: its third line echoes it.
+    QString batchMarker() const
+    {
+        const QString echo = batchLine(2);
+        return echo.mid(5, echo.indexOf(QStringLiteral(">>")) - 5);
     }
 };
 
@@ -50,9 +62,15 @@ TEST_F(ShellPipeTest, VerReturnsTheVersionLinesWithoutTheMarker)
     EXPECT_TRUE(output.endsWith(QStringLiteral("]\r\n"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("QUORVANE")));
 
-    // The batch file holds the four lines, each ended by CR LF.
-    EXPECT_EQ(TempWorld::readFile(driveCFile(QStringLiteral("ShellCommand.bat"))),
-              QByteArray("@ECHO OFF\r\nver >C:\\PIPE.TXT\r\nECHO QUORVANE>>C:\\PIPE.TXT\r\nEXIT\r\n"));
+    // The batch file holds the four lines, each ended by CR LF; the marker is
+    // the word and a number of 128 bits drawn for the run.
+    const QString marker = batchMarker();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^QUORVANE-[0-9a-f]{32}$")).match(marker).hasMatch())
+        << marker.toStdString();
+    EXPECT_EQ(QString::fromUtf8(TempWorld::readFile(local(ShellBatchFile()))),
+              QStringLiteral("@ECHO OFF\r\nver >%1\r\nECHO %2>>%1\r\nEXIT\r\n").arg(ShellOutputFile(), marker));
+    ShellPipe(QStringLiteral("ver "));
+    EXPECT_NE(batchMarker(), marker) << "each run draws its own";
 }
 
 TEST_F(ShellPipeTest, WhatACommandPrints)
@@ -60,15 +78,12 @@ TEST_F(ShellPipeTest, WhatACommandPrints)
     QDir().mkpath(world.driveC() + QStringLiteral("/exists"));
     const struct {
         const char* why;
-        bool whole;  // ShellOutput (with the marker line) instead of ShellPipe
+        bool whole;  // ShellOutput (then the marker line) instead of ShellPipe
         QString command;
         QString output;
         QString batchLine;  // empty: not checked
     } cases[] = {
-        {"ShellOutput keeps the marker line", true, QStringLiteral("echo one"), QStringLiteral("one\r\nQUORVANE\r\n"),
-         {}},
-        {"the output is cut at the first marker", false, QStringLiteral("echo before QUORVANE after"),
-         QStringLiteral("before "), {}},
+        {"ShellOutput keeps the marker line", true, QStringLiteral("echo one"), QStringLiteral("one\r\n"), {}},
         {"a command without output gives an empty text", false, QStringLiteral("mkdir C:\\fresh"), QString(), {}},
         {"an unknown command's message goes to standard error, which is not read", false,
          QStringLiteral("frobnicate now"), QString(), {}},
@@ -77,17 +92,61 @@ TEST_F(ShellPipeTest, WhatACommandPrints)
              QStringLiteral("\r\nCORP\r\nSLOW\r\nThe command completed successfully.\r\n\r\n"),
          {}},
         {"mkdir in capitals is redirected like any command: its error does not show", true,
-         QStringLiteral("MKDIR C:\\exists"), QStringLiteral("QUORVANE\r\n"), QStringLiteral("MKDIR C:\\exists>C:\\PIPE.TXT")},
+         QStringLiteral("MKDIR C:\\exists"), QString(), QStringLiteral("MKDIR C:\\exists>") + ShellOutputFile()},
         {"a command whose text mentions mkdir keeps its output", false, QStringLiteral("echo please mkdir it"),
-         QStringLiteral("please mkdir it\r\n"), QStringLiteral("echo please mkdir it>C:\\PIPE.TXT")},
+         QStringLiteral("please mkdir it\r\n"), QStringLiteral("echo please mkdir it>") + ShellOutputFile()},
         {"a quote left open is closed before the redirection", false, QStringLiteral("echo \"open"),
-         QStringLiteral("\"open\"\r\n"), QStringLiteral("echo \"open\">C:\\PIPE.TXT")},
+         QStringLiteral("\"open\"\r\n"), QStringLiteral("echo \"open\">") + ShellOutputFile()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(c.whole ? ShellOutput(c.command) : ShellPipe(c.command), c.output);
+        if (c.whole) {
+            const QString output = ShellOutput(c.command);
+            EXPECT_EQ(output, c.output + batchMarker() + QStringLiteral("\r\n"));
+        } else {
+            EXPECT_EQ(ShellPipe(c.command), c.output);
+        }
         if (!c.batchLine.isEmpty())
             EXPECT_EQ(batchLine(), c.batchLine);
+    }
+}
+
+// Names, remarks and messages may hold the marker word, even lines just like
+// a marker line: only the batch's own last line ends the output.
+TEST_F(ShellPipeTest, TheMarkerWordInACommandsOutputIsTheCommandsText)
+{
+    world.addDomain(QStringLiteral("QUORVANE"));
+    world.addNode(QStringLiteral("QUORVANE"), QStringLiteral("QUORVANE01"), QStringLiteral("remark=QUORVANE\n"));
+    world.addNode(QStringLiteral("QUORVANE"), QStringLiteral("ZULU"));
+    const QString dashes = QString(79, QLatin1Char('-'));
+    const struct {
+        const char* why;
+        QString command;
+        QString output;
+    } cases[] = {
+        {"the word alone on a line", QStringLiteral("echo QUORVANE"), QStringLiteral("QUORVANE\r\n")},
+        {"the word inside a line", QStringLiteral("echo before QUORVANE after"),
+         QStringLiteral("before QUORVANE after\r\n")},
+        {"a line made like a marker line", QStringLiteral("echo QUORVANE-0123456789abcdef0123456789abcdef"),
+         QStringLiteral("QUORVANE-0123456789abcdef0123456789abcdef\r\n")},
+        {"a line made like the batch's marker command", QStringLiteral("echo ECHO QUORVANE"),
+         QStringLiteral("ECHO QUORVANE\r\n")},
+        {"a domain named after it, with the lines after it",
+         QStringLiteral("net view /domain"),
+         QStringLiteral("Domain\r\n\r\n") + dashes +
+             QStringLiteral("\r\nCORP\r\nQUORVANE\r\nSLOW\r\nThe command completed successfully.\r\n\r\n")},
+        {"a node and a remark named after it, with the lines after them",
+         QStringLiteral("net view /domain:QUORVANE"),
+         QStringLiteral("Server Name            Remark\r\n\r\n") + dashes +
+             QStringLiteral("\r\n\\\\QUORVANE01           QUORVANE\r\n\\\\ZULU\r\n"
+                            "The command completed successfully.\r\n\r\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ShellPipe(c.command), c.output);
+        // ShellOutput gives the same text and then the batch's marker line.
+        const QString whole = ShellOutput(c.command);
+        EXPECT_EQ(whole, c.output + batchMarker() + QStringLiteral("\r\n"));
     }
 }
 
@@ -145,6 +204,116 @@ TEST_F(ShellPipeTest, OverlappingCallsAreServedInTurn)
     EXPECT_EQ(inner, QStringLiteral("inner\r\n"));
 }
 
+// ---- Two instances of one user ---------------------------------------------
+
+// Another instance on the same drive C: and network: the pipe user program,
+// started with the commands it runs in turn; their outputs once it has ended.
+class PipeUser {
+public:
+    explicit PipeUser(const QStringList& commands)
+    {
+        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/pipe_user"));
+        process_.setArguments(commands);
+        process_.start();
+    }
+    ~PipeUser()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    // Waits for its end: the output of each command, or no value when the
+    // program did not end normally within the time.
+    std::optional<QStringList> outputs()
+    {
+        if (!process_.waitForFinished(60000) || process_.exitStatus() != QProcess::NormalExit ||
+            process_.exitCode() != 0)
+            return std::nullopt;
+        QStringList texts;
+        for (const QByteArray& line : process_.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                texts << QString::fromUtf8(QByteArray::fromBase64(line));
+        return texts;
+    }
+
+private:
+    QProcess process_;
+};
+
+TEST_F(ShellPipeTest, TwoInstancesAtOnceEachReadTheirOwnOutput)
+{
+    // One instance lists a domain that answers after 300 ms, twice; the other
+    // meanwhile runs one quick command after another.
+    world.addDomain(QStringLiteral("LATE"), 0, 300);
+    world.addNode(QStringLiteral("LATE"), QStringLiteral("ATLAS"));
+    const QString late = QStringLiteral("net view /domain:LATE");
+    QStringList slowCommands{late, QStringLiteral("echo slow one"), late, QStringLiteral("echo slow two")};
+    QStringList quickCommands;
+    for (int i = 1; i <= 40; ++i)
+        quickCommands << QStringLiteral("echo quick %1 done").arg(i);
+    PipeUser slow(slowCommands);
+    PipeUser quick(quickCommands);
+
+    const QString listing = QStringLiteral("Server Name            Remark\r\n\r\n") + QString(79, QLatin1Char('-')) +
+                            QStringLiteral("\r\n\\\\ATLAS\r\nThe command completed successfully.\r\n\r\n");
+    QStringList slowExpected{listing, QStringLiteral("slow one\r\n"), listing, QStringLiteral("slow two\r\n")};
+    QStringList quickExpected;
+    for (int i = 1; i <= 40; ++i)
+        quickExpected << QStringLiteral("quick %1 done\r\n").arg(i);
+    EXPECT_EQ(slow.outputs(), std::optional(slowExpected));
+    EXPECT_EQ(quick.outputs(), std::optional(quickExpected));
+    // And this instance's pipe is untouched by both.
+    EXPECT_EQ(ShellPipe(QStringLiteral("echo this one")), QStringLiteral("this one\r\n"));
+    EXPECT_TRUE(world.eventLogLines().isEmpty()) << world.eventLogLines().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ShellPipeTest, WorkFilesOfInstancesThatRunNoLongerAreRemoved)
+{
+    // A process that runs while the pipe looks (its work files stay), and the
+    // identifier of one that has ended.
+    QProcess running;
+    running.start(platform::settings::wincmdPath(), {});
+    ASSERT_TRUE(running.waitForStarted());
+    QProcess ended;
+    ended.start(platform::settings::wincmdPath(), {QStringLiteral("ver")});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const struct {
+        const char* why;
+        QString name;
+        bool old;
+        bool kept;
+    } cases[] = {
+        {"an ended instance's pair is removed", QStringLiteral("ShellCommand.%1.bat").arg(endedPid), true, false},
+        {"", QStringLiteral("PIPE.%1.TXT").arg(endedPid), true, false},
+        {"the names compare without regard to case", QStringLiteral("pipe.%1.txt").arg(endedPid + 1000000), true, false},
+        {"a running instance's pair stays", QStringLiteral("ShellCommand.%1.bat").arg(running.processId()), true, true},
+        {"", QStringLiteral("PIPE.%1.TXT").arg(running.processId()), true, true},
+        {"a recent file may belong to a command under way", QStringLiteral("PIPE.%1.TXT").arg(endedPid + 2000000),
+         false, true},
+        {"other files are no work files", QStringLiteral("PIPE.TXT.%1").arg(endedPid), true, true},
+        {"", QStringLiteral("ShellCommand.x%1.bat").arg(endedPid), true, true},
+    };
+    for (const auto& c : cases) {
+        const QString path = world.driveC() + QLatin1Char('/') + c.name;
+        TempWorld::writeFile(path, "QUORVANE\r\n");
+        if (c.old) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    EXPECT_EQ(ShellPipe(QStringLiteral("echo first")), QStringLiteral("first\r\n"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(QFile::exists(world.driveC() + QLatin1Char('/') + c.name), c.kept) << c.name.toStdString();
+    }
+    running.kill();
+    running.waitForFinished();
+}
+
 TEST_F(ShellPipeTest, ACommandThatTimesOutIsEndedAndTheNextOneRuns)
 {
     const QString command = QStringLiteral("net view /domain:SLOW");
@@ -164,12 +333,13 @@ TEST_F(ShellPipeTest, AWorkFileHeldByARunningCommandFailsWithAClearMessage)
 {
     state().Timings.WorkFileRetryMs = 20;
     // A command started on its own is left to run; it holds the work files.
-    StartShellCommand(QStringLiteral("net view /domain:SLOW>C:\\PIPE.TXT"));
+    StartShellCommand(QStringLiteral("net view /domain:SLOW>") + ShellOutputFile());
     const EventTurns turns;
-    dialogs.message(QStringLiteral("Can't delete C:\\ShellCommand.bat\r\nThe process cannot access the file"),
+    dialogs.message(QStringLiteral("Can't delete ") + ShellBatchFile() +
+                        QStringLiteral("\r\nThe process cannot access the file"),
                     platform::ui::msg::OK, QStringLiteral("ShellOutput"));
     EXPECT_EQ(ShellPipe(QStringLiteral("ver ")), QString());
-    EXPECT_TRUE(history().contains(QStringLiteral("Can't delete C:\\ShellCommand.bat")));
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't delete ") + ShellBatchFile()));
     // The window took its events while the delete was retried.
     EXPECT_GE(turns.count(), state().Timings.WorkFileTries - 1);
     ASSERT_TRUE(platform::process::endTree(state().ShellBatchPid, nullptr));
@@ -193,7 +363,7 @@ TEST_F(ShellPipeTest, ADriveCFolderThatDoesNotExistIsCreated)
     EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
     EXPECT_TRUE(QFileInfo(drive).isDir());
     EXPECT_EQ(QFileInfo(drive).permissions() & 0077, 0);
-    EXPECT_TRUE(QFileInfo::exists(drive + QStringLiteral("/ShellCommand.bat")));
+    EXPECT_TRUE(QFileInfo::exists(local(ShellBatchFile())));
 }
 
 TEST_F(ShellPipeTest, ABatchFileThatCannotBeWrittenIsReportedAtOnce)
@@ -204,11 +374,12 @@ TEST_F(ShellPipeTest, ABatchFileThatCannotBeWrittenIsReportedAtOnce)
     qputenv("QUORVANE_DRIVE_C", QFile::encodeName(drive));
     QElapsedTimer clock;
     clock.start();
-    dialogs.message(QStringLiteral("Can't write C:\\ShellCommand.bat\r\n") + drive + QStringLiteral("/ShellCommand.bat: "),
+    dialogs.message(QStringLiteral("Can't write ") + ShellBatchFile() + QStringLiteral("\r\n") + local(ShellBatchFile()) +
+                        QStringLiteral(": "),
                     platform::ui::msg::OK, QStringLiteral("ShellOutput"), platform::ui::msg::Critical);
     EXPECT_EQ(ShellPipe(QStringLiteral("ver ")), QString());
     EXPECT_LT(clock.elapsed(), 10000) << "reported at once, not after the time-out";
-    EXPECT_TRUE(history().contains(QStringLiteral("Can't write C:\\ShellCommand.bat")));
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't write ") + ShellBatchFile()));
 }
 
 class NoInterpreterTest : public ShellPipeTest {
@@ -229,16 +400,16 @@ protected:
 
 TEST_F(NoInterpreterTest, AnInterpreterThatCannotBeStartedIsReportedWithTheReason)
 {
-    dialogs.message(QStringLiteral("Can't start C:\\ShellCommand.bat\r\nCannot start ") +
+    dialogs.message(QStringLiteral("Can't start ") + ShellBatchFile() + QStringLiteral("\r\nCannot start ") +
                         platform::settings::wincmdPath() + QStringLiteral(": no such executable program was found."),
                     platform::ui::msg::OK, QStringLiteral("ShellOutput"), platform::ui::msg::Critical);
     EXPECT_EQ(ShellPipe(QStringLiteral("ver ")), QString());
-    EXPECT_TRUE(history().contains(QStringLiteral("Can't start C:\\ShellCommand.bat")));
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't start ") + ShellBatchFile()));
 
     // A command started on its own reports it too.
-    dialogs.message(QStringLiteral("Can't start C:\\ShellCommand.bat"), platform::ui::msg::OK,
+    dialogs.message(QStringLiteral("Can't start ") + ShellBatchFile(), platform::ui::msg::OK,
                     QStringLiteral("StartShellCommand"));
-    StartShellCommand(QStringLiteral("ver >C:\\PIPE.TXT"));
+    StartShellCommand(QStringLiteral("ver >") + ShellOutputFile());
 }
 
 TEST_F(NoInterpreterTest, UnattendedTheFailureGoesToTheEventLogAndEndsTheRun)
@@ -249,8 +420,10 @@ TEST_F(NoInterpreterTest, UnattendedTheFailureGoesToTheEventLogAndEndsTheRun)
     EXPECT_EXIT(ShellPipe(QStringLiteral("ver ")), ::testing::ExitedWithCode(1), "");
     const QStringList lines = world.eventLogLines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("\tQuorvane\t1\tCan't start C:\\\\ShellCommand.bat\\r\\n")))
-        << lines[0].toStdString();
+    // The forked copy is an instance of its own, with work files of its own.
+    static const QRegularExpression entry(QStringLiteral(
+        "\\tQuorvane\\t1\\tCan't start C:\\\\\\\\ShellCommand\\.\\d+\\.bat\\\\r\\\\n"));
+    EXPECT_TRUE(entry.match(lines[0]).hasMatch()) << lines[0].toStdString();
 }
 
 }  // namespace
