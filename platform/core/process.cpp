@@ -34,6 +34,7 @@ namespace {
 struct Seam {
     std::mutex mutex;
     Interceptor interceptor;
+    Lister lister;
     QSet<qint64> started;  // the processes start() really started that may still run
 };
 
@@ -396,7 +397,18 @@ QList<qint64> listedProcesses()
 
 QList<qint64> processIds()
 {
-    return listedProcesses();
+    Lister lister;
+    {
+        const std::lock_guard lock(seam().mutex);
+        lister = seam().lister;
+    }
+    return lister ? lister() : listedProcesses();
+}
+
+void setLister(Lister lister)
+{
+    const std::lock_guard lock(seam().mutex);
+    seam().lister = std::move(lister);
 }
 
 QList<qint64> startedIds()

@@ -81,8 +81,15 @@ void setInterceptor(Interceptor interceptor);
 // arguments, double quotes group, \" is a quote inside an argument.
 QStringList splitCommandLine(const QString& commandLine);
 
-// The identifiers of the running processes of the current user, ascending.
+// The identifiers of the running processes of the current user, ascending:
+// from /proc, or what the lister set below gives.
 QList<qint64> processIds();
+
+// Tests: the list processIds() gives is the lister's when one is set, so that
+// a test sees only the processes it started, never what else the user runs.
+// Pass nullptr to remove.
+using Lister = std::function<QList<qint64>()>;
+void setLister(Lister lister);
 
 // The processes start() and startWatched() really started (the interceptor
 // did not answer for them) that still run, ascending.

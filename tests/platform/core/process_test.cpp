@@ -50,7 +50,11 @@ Request shell(const QString& script, const QString& folder, const QStringList& m
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    void TearDown() override { process::setInterceptor(nullptr); }
+    void TearDown() override
+    {
+        process::setInterceptor(nullptr);
+        process::setLister(nullptr);
+    }
     QString path(const QString& name) const { return dir_.path() + "/" + name; }
     QTemporaryDir dir_;
 };
@@ -322,6 +326,26 @@ TEST_F(ProcessTest, AWatchedStartThatCannotStartOrIsAnsweredForHasNoWatch)
     EXPECT_FALSE(answered.exit);
     EXPECT_EQ(seen.size(), 1);
     EXPECT_FALSE(process::startedIds().contains(4242));
+}
+
+// Tests see the processes the lister gives, never the user's others.
+TEST_F(ProcessTest, TheListerStandsForTheProcessList)
+{
+    const Started started = process::start(shell("sleep 30", dir_.path()));
+    ASSERT_TRUE(started.ok);
+    EXPECT_TRUE(process::startedIds().contains(started.pid));
+
+    process::setLister([] { return process::startedIds(); });
+    EXPECT_TRUE(process::processIds().contains(started.pid));
+    EXPECT_FALSE(process::processIds().contains(QCoreApplication::applicationPid()));
+    process::setLister([] { return QList<qint64>{7, 9}; });
+    EXPECT_EQ(process::processIds(), (QList<qint64>{7, 9}));
+    // Ending a tree still looks at the real process list.
+    QString error;
+    EXPECT_TRUE(process::endTree(started.pid, &error)) << error.toStdString();
+    process::setLister(nullptr);
+    EXPECT_TRUE(process::processIds().contains(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(process::startedIds().contains(started.pid));
 }
 
 TEST(SplitCommandLine, FollowsTheWindowsRules)

@@ -29,6 +29,8 @@ protected:
     }
     void TearDown() override { stopViewers(); }
 
+    const OwnProcesses ownProcesses;
+
     // Asks every running stand-in (the viewer beside this test, not another
     // viewer of this user) to end, and waits until it has.
     void stopViewers()
