@@ -7,8 +7,9 @@
 #include <memory>
 #include <optional>
 
-// The process seam: every process the programs start goes through start(),
-// which tests can observe and, for programs that open windows, intercept.
+// The process seam: every process the programs start goes through start()
+// or startWatched(), which tests can observe and, for programs that open
+// windows, intercept.
 // Also the process and module lookups, from /proc, for the user's own processes.
 namespace platform::process {
 
