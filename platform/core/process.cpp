@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <cerrno>
 #include <vector>
@@ -22,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -38,6 +41,7 @@ namespace {
 struct Seam {
     std::mutex mutex;
     Interceptor interceptor;
+    Lister lister;
     QSet<qint64> started;  // the processes start() really started that may still run
 };
 
@@ -187,7 +191,10 @@ int spawnDetached(const QString& executable, const Request& request, qint64* pid
 
 }  // namespace
 
-Started start(const Request& request)
+namespace {
+
+// The interceptor's answer for a request, if it gives one.
+std::optional<Started> intercepted(const Request& request)
 {
     Interceptor interceptor;
     {
@@ -195,29 +202,210 @@ Started start(const Request& request)
         interceptor = seam().interceptor;
     }
     if (interceptor)
-        if (std::optional<Started> answer = interceptor(request))
-            return *answer;
+        return interceptor(request);
+    return std::nullopt;
+}
 
+// Why a request cannot be started, if it cannot; else *executable is the
+// program's executable.
+std::optional<Started> refusal(const Request& request, QString* executable)
+{
     if (request.program.isEmpty())
         return failed(QStringLiteral("No program was given to start."));
     if (const std::optional<QString> tool = toolWithoutCounterpart(request.program))
         return failed(QStringLiteral("Cannot start %1: %2 is a Windows tool that has no counterpart on this system.")
                           .arg(request.program, *tool));
-    const QString executable = executableOf(request.program);
-    if (executable.isEmpty())
+    *executable = executableOf(request.program);
+    if (executable->isEmpty())
         return failed(QStringLiteral("Cannot start %1: no such executable program was found.").arg(request.program));
     if (!request.workingFolder.isEmpty() && !QFileInfo(request.workingFolder).isDir())
         return failed(QStringLiteral("Cannot start %1: the working folder %2 does not exist.")
                           .arg(request.program, request.workingFolder));
+    return std::nullopt;
+}
+
+void remember(qint64 pid)
+{
+    const std::lock_guard lock(seam().mutex);
+    seam().started.removeIf([](qint64 id) { return !isRunning(id); });
+    seam().started.insert(pid);
+}
+
+// Reads exactly size bytes from a pipe, blocking; false at its end or on an error.
+bool readAll(int fd, void* data, std::size_t size)
+{
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, at, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        size -= std::size_t(got);
+    }
+    return true;
+}
+
+// Writes a value whole to a pipe; only calls that are safe after fork().
+void writeAll(int fd, const void* data, std::size_t size)
+{
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = ::write(fd, at, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return;
+        at += put;
+        size -= std::size_t(put);
+    }
+}
+
+}  // namespace
+
+Started start(const Request& request)
+{
+    if (std::optional<Started> answer = intercepted(request))
+        return *answer;
+    QString executable;
+    if (std::optional<Started> refused = refusal(request, &executable))
+        return *refused;
 
     Started result;
     const int error = spawnDetached(executable, request, &result.pid);
     if (error != 0)
         return failed(QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(error))));
     result.ok = true;
-    const std::lock_guard lock(seam().mutex);
-    seam().started.removeIf([](qint64 pid) { return !isRunning(pid); });
-    seam().started.insert(result.pid);
+    remember(result.pid);
+    return result;
+}
+
+ExitWatch::~ExitWatch()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool ExitWatch::wait(int ms)
+{
+    if (ended_)
+        return true;
+    pollfd ready{fd_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, std::max(0, ms));
+    if (polled == 0 || (polled < 0 && errno == EINTR))
+        return false;
+    int code = -1;
+    if (polled > 0 && readAll(fd_, &code, sizeof code) && code >= 0)
+        code_ = code;
+    ended_ = true;
+    ::close(fd_);
+    fd_ = -1;
+    return true;
+}
+
+// The process is started by a watcher, which is started through a child
+// that ends at once: the watcher is nobody's child then (the system reaps
+// it), waits for the process and writes to the pipe the process's
+// identifier and, when it has ended, its exit code. Between fork() and
+// exec() only calls that are safe in a forked copy of a threaded program run.
+Watched startWatched(const Request& request)
+{
+    Watched result;
+    if (std::optional<Started> answer = intercepted(request)) {
+        result.started = *answer;
+        return result;
+    }
+    QString executable;
+    if (std::optional<Started> refused = refusal(request, &executable)) {
+        result.started = *refused;
+        return result;
+    }
+
+    // Everything the forked processes need is made before the fork.
+    const QByteArray program = QFile::encodeName(executable);
+    QList<QByteArray> arguments{program};
+    for (const QString& argument : request.arguments)
+        arguments.append(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const QByteArray folder = QFile::encodeName(request.workingFolder);
+    const bool hidden = request.hidden;
+
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        result.started = failed(
+            QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(errno))));
+        return result;
+    }
+    const pid_t first = ::fork();
+    if (first == 0) {
+        const pid_t watcher = ::fork();
+        if (watcher != 0)
+            ::_exit(watcher < 0 ? 1 : 0);
+        // The watcher keeps nothing of this program's open but the pipe.
+        ::close(channel[0]);
+        ::signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGCHLD, SIG_DFL);
+        const int out = channel[1];
+        if (out > 3)
+            ::close_range(3, unsigned(out) - 1, 0);
+        ::close_range(unsigned(out) + 1, ~0U, 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setsid();
+            sigset_t none;
+            ::sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
+            if (!folder.isEmpty() && ::chdir(folder.constData()) != 0)
+                ::_exit(127);
+            if (hidden) {
+                const int null = ::open("/dev/null", O_RDWR);
+                if (null >= 0) {
+                    ::dup2(null, 0);
+                    ::dup2(null, 1);
+                    ::dup2(null, 2);
+                    if (null > 2)
+                        ::close(null);
+                }
+            }
+            ::execv(program.constData(), argv.data());
+            ::_exit(127);
+        }
+        writeAll(out, &child, sizeof child);
+        if (child < 0)
+            ::_exit(1);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        writeAll(out, &code, sizeof code);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    const int error = errno;
+    if (first < 0) {
+        ::close(channel[0]);
+        result.started = failed(
+            QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(error))));
+        return result;
+    }
+    int status = 0;
+    while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t child = -1;
+    if (!readAll(channel[0], &child, sizeof child) || child <= 0) {
+        ::close(channel[0]);
+        result.started = failed(QStringLiteral("Cannot start %1: the process could not be created.").arg(request.program));
+        return result;
+    }
+    result.started.ok = true;
+    result.started.pid = child;
+    result.exit = std::make_unique<ExitWatch>(channel[0]);
+    remember(child);
     return result;
 }
 
@@ -288,7 +476,10 @@ QStringList splitCommandLine(const QString& commandLine)
     return arguments;
 }
 
-QList<qint64> processIds()
+namespace {
+
+// The user's processes as /proc lists them.
+QList<qint64> listedProcesses()
 {
     QList<qint64> ids;
     const std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), &::closedir);
@@ -304,6 +495,36 @@ QList<qint64> processIds()
         if (::stat(path.constData(), &info) == 0 && info.st_uid == self)
             ids.append(QByteArray(name).toLongLong());
     }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+QList<qint64> processIds()
+{
+    Lister lister;
+    {
+        const std::lock_guard lock(seam().mutex);
+        lister = seam().lister;
+    }
+    return lister ? lister() : listedProcesses();
+}
+
+void setLister(Lister lister)
+{
+    const std::lock_guard lock(seam().mutex);
+    seam().lister = std::move(lister);
+}
+
+QList<qint64> startedIds()
+{
+    QList<qint64> ids;
+    {
+        const std::lock_guard lock(seam().mutex);
+        ids = seam().started.values();
+    }
+    ids.removeIf([](qint64 pid) { return !isRunning(pid); });
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -380,7 +601,7 @@ qint64 parentOf(qint64 pid)
 QList<qint64> descendants(qint64 pid)
 {
     QMultiHash<qint64, qint64> children;
-    for (const qint64 id : processIds())
+    for (const qint64 id : listedProcesses())
         children.insert(parentOf(id), id);
     QList<qint64> found;
     QList<qint64> parents{pid};

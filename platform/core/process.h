@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The process seam: every process the programs start goes through start(),
-// which tests can observe and, for programs that open windows, intercept.
+// The process seam: every process the programs start goes through start()
+// or startWatched(), which tests can observe and, for programs that open
+// windows, intercept.
 // Also the process and module lookups, from /proc, for the user's own processes.
 namespace platform::process {
 
@@ -47,6 +49,41 @@ struct ArgumentRoom {
 };
 ArgumentRoom argumentRoom();
 
+// How a process that startWatched() started ends. The process is not a child
+// of the caller; a watcher process of its own waits for it and reports its
+// exit through a pipe, which this object owns.
+class ExitWatch {
+public:
+    explicit ExitWatch(int readEnd) : fd_(readEnd) {}
+    ~ExitWatch();
+    ExitWatch(const ExitWatch&) = delete;
+    ExitWatch& operator=(const ExitWatch&) = delete;
+
+    // Blocks at most ms (no event is processed meanwhile) for the end of the
+    // process. True when the process has ended, or when its end can no longer
+    // be learnt (the watcher was ended); exitCode() then says how it ended.
+    bool wait(int ms);
+    // The process's exit code once it has ended (128 + the signal's number
+    // when a signal ended it); no value while it runs or when it is unknown.
+    std::optional<int> exitCode() const { return code_; }
+
+private:
+    int fd_ = -1;
+    bool ended_ = false;
+    std::optional<int> code_;
+};
+
+struct Watched {
+    Started started;
+    // Empty when the process did not start, or when the interceptor answered
+    // for it: nothing is known then of how it ends.
+    std::unique_ptr<ExitWatch> exit;
+};
+
+// Starts a process as start() does (the interceptor answers first), and
+// watches how it ends. The process does not stay a child of the caller either.
+Watched startWatched(const Request& request);
+
 // Tests: every request is first passed to the interceptor; when it returns a
 // value, that is the result and nothing is started. Pass nullptr to remove.
 using Interceptor = std::function<std::optional<Started>(const Request&)>;
@@ -56,8 +93,19 @@ void setInterceptor(Interceptor interceptor);
 // arguments, double quotes group, \" is a quote inside an argument.
 QStringList splitCommandLine(const QString& commandLine);
 
-// The identifiers of the running processes of the current user, ascending.
+// The identifiers of the running processes of the current user, ascending:
+// from /proc, or what the lister set below gives.
 QList<qint64> processIds();
+
+// Tests: the list processIds() gives is the lister's when one is set, so that
+// a test sees only the processes it started, never what else the user runs.
+// Pass nullptr to remove.
+using Lister = std::function<QList<qint64>()>;
+void setLister(Lister lister);
+
+// The processes start() and startWatched() really started (the interceptor
+// did not answer for them) that still run, ascending.
+QList<qint64> startedIds();
 
 // The modules of a process as /proc/PID/maps lists them: the executable first,
 // then each mapped shared object once, in load order. No value when the

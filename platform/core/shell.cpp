@@ -1,7 +1,10 @@
 #include "platform/core/shell.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -78,7 +81,20 @@ std::variant<QString, int> existingLocal(const QString& target, QString* reason)
     return local.path;
 }
 
-// Starts a program on one argument in a normal window or as the opener.
+// Processes the pending events once, so that the window repaints and takes
+// its input while the opener is waited for.
+void yieldToEvents()
+{
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Starts a program on one argument in a normal window or as the opener, and
+// waits for it to end, up to OpenerWaitMs. The opener ends with an error when
+// nothing on this system opens the target; a program that is still running
+// then has opened it (or is what opens it).
 int startOn(process::Kind kind, const QString& program, const QString& argument, const QString& target,
             QString* reason)
 {
@@ -86,10 +102,29 @@ int startOn(process::Kind kind, const QString& program, const QString& argument,
     request.kind = kind;
     request.program = program;
     request.arguments = QStringList{argument};
-    const process::Started started = process::start(request);
-    if (!started.ok)
-        return failed(kNoAssociation, QStringLiteral("Can't open %1\r\n%2").arg(target, started.error), reason);
-    return kStarted;
+    const process::Watched run = process::startWatched(request);
+    if (!run.started.ok)
+        return failed(kNoAssociation, QStringLiteral("Can't open %1\r\n%2").arg(target, run.started.error), reason);
+    if (!run.exit)
+        return kStarted;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const qint64 left = OpenerWaitMs - waited.elapsed();
+        if (left <= 0)
+            return kStarted;
+        if (run.exit->wait(int(std::min<qint64>(left, OpenerSliceMs))))
+            break;
+        yieldToEvents();
+    }
+    const std::optional<int> code = run.exit->exitCode();
+    if (!code || *code == 0)
+        return kStarted;
+    return failed(kNoAssociation,
+                  QStringLiteral("Can't open %1\r\n%2 ended with exit code %3: no program on this system opened it.")
+                      .arg(target, program)
+                      .arg(*code),
+                  reason);
 }
 
 }  // namespace

@@ -46,6 +46,29 @@ QString dataFolder()
     return platform::settings::dataFolder();
 }
 
+QString controlFile(qint64 pid)
+{
+    return dataFolder() + QLatin1Char('/') + QString::number(pid) + QStringLiteral(".control");
+}
+
+// The first running Pellicor that takes hand-overs from this program: its
+// control file is in this program's data folder. A viewer that uses another
+// data folder never reads what is appended here. -1 when none runs.
+qint64 FindOwnViewer(QString* exePath)
+{
+    const QList<qint64> pids = platform::process::processIds();
+    for (qsizetype i = 0; i < pids.size() && i < MaxProcesses; ++i) {
+        const std::optional<QStringList> modules = platform::process::modules(pids.at(i));
+        if (!modules || modules->isEmpty() || platform::process::windowsName(modules->first()) != u"Pellicor.exe")
+            continue;
+        if (QFileInfo::exists(controlFile(pids.at(i)))) {
+            *exePath = WindowsPath(modules->first());
+            return pids.at(i);
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 QString PellicorPath()
@@ -111,7 +134,7 @@ void ShowLog(const QString& logPath)
     setPointer(platform::ui::MousePointer::Hourglass);
     const QString pellicor = PellicorPath();
     QString exe;
-    qint64 pid = FindProcessId(QStringLiteral("Pellicor.exe"), &exe);
+    qint64 pid = FindOwnViewer(&exe);
     if (pid < 0) {
         const QString local = localForm(pellicor);
         if (local.isEmpty() || !QFileInfo::exists(local)) {
@@ -144,7 +167,7 @@ void ShowLog(const QString& logPath)
     }
 
     const QString controlName = QString::number(pid) + QStringLiteral(".control");
-    const QString control = dataFolder() + QLatin1Char('/') + controlName;
+    const QString control = controlFile(pid);
     platform::FileChangeWaiter waiter(dataFolder(), controlName);
     const WaitTimings& timings = state().Timings;
     for (int pause = 0;;) {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "common/standinopener.h"
 #include "copypathfixture.h"
 #include "platform/core/process.h"
 #include "quorvane/mainwindow/frmfind.h"
@@ -208,6 +209,27 @@ TEST_F(CopyPathPopupTest, AddSourcesLaysTheWindowOutForDropsAndOpensTheFileManag
     form->mnuAddSource2->trigger();
     EXPECT_TRUE(state().CopyPathZoom);
     EXPECT_EQ(processes.requests(platform::process::Kind::Program).size(), 2);
+}
+
+// The file manager is started through the desktop's opener, which ends with
+// an error when nothing on the machine shows folders: the window stays laid
+// out for drops, and says that the file manager did not start.
+TEST_F(CopyPathPopupTest, AddSourcesSaysSoWhenTheFileManagerEndsWithAnError)
+{
+    processes.startsReally(platform::process::Kind::Program);
+    const StandInOpener opener(world.root(), 4);
+    form->mnuAddSource->trigger();
+
+    EXPECT_EQ(opener.targets(), QStringList{QDir::homePath()});
+    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->DestFrame->isHidden());
+    EXPECT_EQ(status(), QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager"
+                                       " onto the Source Files list."));
+    EXPECT_TRUE(history().contains(QStringLiteral("mnuAddSource_Click: Can't open ") + QDir::homePath() +
+                                   QStringLiteral("\n") + opener.path() +
+                                   QStringLiteral(" ended with exit code 4: no program on this system opened it.")))
+        << history().toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 TEST_F(CopyPathPopupTest, OpenSourceFileOpensTheFileOrSaysWhyNot)

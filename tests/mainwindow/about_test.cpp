@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/standinopener.h"
 #include "common/window/windowfixture.h"
 #include "platform/core/paths.h"
 #include "quorvane/mainwindow/frmquorvaneabout.h"
@@ -57,6 +58,38 @@ TEST_F(HelpTest, AnOpenerThatCannotBeStartedIsReported)
     EXPECT_TRUE(history().endsWith(QStringLiteral("Error: Can't open ") + page +
                                    QStringLiteral("\nCannot start xdg-open: no such executable\n")))
         << history().toStdString();
+}
+
+// The opener starts, finds nothing to open the help with and ends with an
+// error: the same failure as an opener that cannot start, for both items.
+TEST_F(HelpTest, AnOpenerThatEndsWithAnErrorIsReported)
+{
+    const QString help = world.root() + QStringLiteral("/Quorvane.chm");
+    TempWorld::writeFile(help, "help");
+    qputenv("QUORVANE_HELPFILE", QFile::encodeName(help));
+    processes.startsReally(Kind::Opener);
+    const StandInOpener opener(world.root(), 3);
+    const QString page = QStringLiteral("https://www.tessavolt.example/Quorvane.html");
+    const struct {
+        QAction* item;
+        QString target;
+    } cases[] = {
+        {form->mnuContents, platform::paths::toWindows(help).path},
+        {form->mnuWeb, page},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const QString description = QStringLiteral("Can't open ") + c.target + QStringLiteral("\r\n") + opener.path() +
+                                    QStringLiteral(" ended with exit code 3: no program on this system opened it.");
+        dialogs.message(description, platform::ui::msg::OK, QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+        c.item->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(history().endsWith(QStringLiteral("Error: ") + QString(description).replace("\r\n", "\n") +
+                                       QStringLiteral("\n")))
+            << history().toStdString();
+    }
+    qunsetenv("QUORVANE_HELPFILE");
+    EXPECT_EQ(opener.targets(), (QStringList{help, page}));
 }
 
 class AboutTest : public HelpTest {

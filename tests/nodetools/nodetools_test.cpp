@@ -347,6 +347,7 @@ TEST_F(NodeToolsTest, AReportFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)
 TEST_F(NodeToolsTest, WithLogMonitoringOnAViewerThatCannotStartSwitchesItOff)
 {
     // The viewer lies beside the program; here it fails to start.
+    const OwnProcesses ownProcesses;
     ASSERT_TRUE(waitUntilNoViewerRuns()) << "another viewer keeps running";
     processes.answerWith([](const platform::process::Request&) {
         return platform::process::Started{false, -1, QStringLiteral("cannot run")};

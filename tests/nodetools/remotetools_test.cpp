@@ -1,6 +1,7 @@
 // The node menu's remote tools on one node: Explore, Manage, System Info.
 #include <QDir>
 
+#include "common/standinopener.h"
 #include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
 
@@ -54,6 +55,22 @@ TEST_F(RemoteToolCommandTest, ExploreOnANodeThatDoesNotAnswerSaysSoInABox)
     const QString before = history();
     onNode("\\\\OFFLINE", form->mnuExplore);
     EXPECT_TRUE(processes.requests(Kind::Opener).isEmpty());
+    EXPECT_EQ(history(), before);
+    EXPECT_EQ(pointer(), MousePointer::Default);
+}
+
+TEST_F(RemoteToolCommandTest, ExploreWhenNothingShowsTheShareSaysSoInABox)
+{
+    // The opener starts, finds no file manager and ends with an error.
+    processes.startsReally(Kind::Opener);
+    const StandInOpener opener(world.root(), 3);
+    dialogs.message("Can't open \\\\FULL\\C$\r\n" + opener.path() +
+                        " ended with exit code 3: no program on this system opened it.",
+                    platform::ui::msg::OK, form->formCaption(), platform::ui::msg::Critical);
+    const QString before = history();
+    onNode("\\\\FULL", form->mnuExplore);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(opener.targets(), QStringList{world.network() + "/CORP/FULL/C$"});
     EXPECT_EQ(history(), before);
     EXPECT_EQ(pointer(), MousePointer::Default);
 }

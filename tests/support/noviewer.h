@@ -3,11 +3,13 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include "common/ownprocesses.h"
 #include "quorvane/support/modquorvane.h"
 
-// Quorvane hands its logs to the first viewer ("Pellicor.exe") of the user
-// that it finds. Another test run on this machine may have one for a moment;
-// this waits until none runs, and says false when one keeps running.
+// Quorvane looks for its viewer ("Pellicor.exe") among the user's processes.
+// The hand-over tests see only their own (OwnProcesses): this waits until
+// none of the viewers a test started earlier runs any more, and says false
+// when one keeps running.
 inline bool waitUntilNoViewerRuns(int ms = 60000)
 {
     QDeadlineTimer deadline(ms);

@@ -8,6 +8,7 @@
 
 #include "appversion.h"
 #include "common/processrecorder.h"
+#include "common/standinopener.h"
 #include "pellicor/viewer/frmabout.h"
 #include "pellicor/viewer/sditarvik.h"
 #include "pellicorfixture.h"
@@ -123,6 +124,27 @@ TEST_F(ViewerHelpTest, WithoutABrowserTheHelpTextFollowsInAMaximisedWindowOnce)
     dialogs.message(QStringLiteral("Err 457: "), msg::OK, free->windowTitle(), msg::Critical);
     free->mnuContents->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// The desktop's opener starts, finds no browser and ends with an error: the
+// help text stands in for the page, and the link asks for a browser.
+TEST_F(ViewerHelpTest, AnOpenerThatEndsWithAnErrorCountsAsNoBrowser)
+{
+    processes.startsReally(Kind::Opener);
+    const StandInOpener opener(world.root(), 3);
+    frame->mnuContents->trigger();
+    frmTarvik* help = windowOf(helpText());
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Pellicor.README"));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    dialogs.openFile(QStringLiteral("Please select a browser:"), std::nullopt);
+    EXPECT_TRUE(whileAboutShows(frame->mnuAbout, [&](frmAbout* about) {
+        QTest::mouseClick(about->lblURL, Qt::LeftButton);
+        EXPECT_EQ(dialogs.pending(), 0);
+    }));
+    EXPECT_EQ(opener.targets(), (QStringList{platform::settings::makerWebSite() + QStringLiteral("/Pellicor.html"),
+                                             platform::settings::makerWebSite()}));
 }
 
 TEST_F(ViewerHelpTest, WithNeitherBrowserNorHelpTextContentsDoesNothing)

@@ -54,7 +54,11 @@ Request shell(const QString& script, const QString& folder, const QStringList& m
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    void TearDown() override { process::setInterceptor(nullptr); }
+    void TearDown() override
+    {
+        process::setInterceptor(nullptr);
+        process::setLister(nullptr);
+    }
     QString path(const QString& name) const { return dir_.path() + "/" + name; }
     QTemporaryDir dir_;
 };
@@ -276,6 +280,119 @@ TEST_F(ProcessTest, EndTreeLeavesProcessesItDidNotStartAlone)
     process::setInterceptor(nullptr);
     EXPECT_FALSE(process::endTree(answered.pid, &error));
     EXPECT_TRUE(process::isRunning(QCoreApplication::applicationPid()));
+}
+
+// A watched start tells how the process ended, though the process is not
+// our child; the watch works for a process that outlives a wait, too.
+TEST_F(ProcessTest, AWatchedStartTellsHowTheProcessEnded)
+{
+    const struct {
+        const char* script;
+        std::optional<int> code;
+    } cases[] = {
+        {"echo ran > \"$1\"", 0},
+        {"echo ran > \"$1\"; exit 3", 3},
+        {"echo ran > \"$1\"; kill -9 $$", 128 + 9},
+        {"sleep 0.3; echo ran > \"$1\"; exit 4", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const QString ran = path("ran.txt");
+        QFile::remove(ran);
+        const process::Watched run = process::startWatched(shell(c.script, dir_.path(), {ran}));
+        ASSERT_TRUE(run.started.ok) << run.started.error.toStdString();
+        ASSERT_TRUE(run.exit);
+        EXPECT_FALSE(run.exit->exitCode());
+        bool ended = false;
+        for (int slice = 0; slice < 3000 && !ended; ++slice)
+            ended = run.exit->wait(10);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(run.exit->exitCode(), c.code);
+        EXPECT_TRUE(run.exit->wait(0)) << "it stays ended";
+        EXPECT_EQ(TempWorld::readFile(ran), "ran\n");
+        int status = 0;
+        errno = 0;
+        EXPECT_EQ(::waitpid(static_cast<pid_t>(run.started.pid), &status, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
+}
+
+TEST_F(ProcessTest, AWatchedStartRunsTheProgramAsStartDoes)
+{
+    // Arguments as they are, the working folder, the null device when hidden,
+    // a group of its own (which endTree ends).
+    const QString tricky = "a  b; $(touch pwned) *";
+    const process::Watched run = process::startWatched(
+        shell("{ pwd; printf '%s\\n' \"$1\"; readlink /proc/self/fd/0; cut -d' ' -f5 /proc/$$/stat; echo $$; } > out.txt; "
+              "sleep 30",
+              dir_.path(), {tricky}));
+    ASSERT_TRUE(run.started.ok) << run.started.error.toStdString();
+    const QDeadlineTimer deadline(30000);
+    QStringList lines;
+    while (lines.size() < 5 && !deadline.hasExpired()) {
+        lines = QString::fromUtf8(TempWorld::readFile(path("out.txt"))).split('\n', Qt::SkipEmptyParts);
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QFileInfo(dir_.path()).canonicalFilePath());
+    EXPECT_EQ(lines[1], tricky);
+    EXPECT_EQ(lines[2], "/dev/null");
+    EXPECT_EQ(lines[3], QString::number(run.started.pid));
+    EXPECT_EQ(lines[4], QString::number(run.started.pid));
+    EXPECT_FALSE(QFileInfo::exists(path("pwned")));
+    EXPECT_FALSE(run.exit->wait(50));
+    EXPECT_TRUE(process::startedIds().contains(run.started.pid));
+
+    QString error;
+    EXPECT_TRUE(process::endTree(run.started.pid, &error)) << error.toStdString();
+    bool ended = false;
+    for (int slice = 0; slice < 3000 && !ended; ++slice)
+        ended = run.exit->wait(10);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(run.exit->exitCode(), 128 + 9);
+    EXPECT_FALSE(process::startedIds().contains(run.started.pid));
+}
+
+TEST_F(ProcessTest, AWatchedStartThatCannotStartOrIsAnsweredForHasNoWatch)
+{
+    Request missing;
+    missing.program = "/nonexistent/program";
+    const process::Watched refused = process::startWatched(missing);
+    EXPECT_FALSE(refused.started.ok);
+    EXPECT_TRUE(refused.started.error.contains("/nonexistent/program")) << refused.started.error.toStdString();
+    EXPECT_FALSE(refused.exit);
+
+    QList<Request> seen;
+    process::setInterceptor([&seen](const Request& request) -> std::optional<Started> {
+        seen.append(request);
+        return Started{true, 4242, {}};
+    });
+    const process::Watched answered = process::startWatched(shell("echo x > out.txt", dir_.path()));
+    EXPECT_TRUE(answered.started.ok);
+    EXPECT_EQ(answered.started.pid, 4242);
+    EXPECT_FALSE(answered.exit);
+    EXPECT_EQ(seen.size(), 1);
+    EXPECT_FALSE(process::startedIds().contains(4242));
+}
+
+// Tests see the processes the lister gives, never the user's others.
+TEST_F(ProcessTest, TheListerStandsForTheProcessList)
+{
+    const Started started = process::start(shell("sleep 30", dir_.path()));
+    ASSERT_TRUE(started.ok);
+    EXPECT_TRUE(process::startedIds().contains(started.pid));
+
+    process::setLister([] { return process::startedIds(); });
+    EXPECT_TRUE(process::processIds().contains(started.pid));
+    EXPECT_FALSE(process::processIds().contains(QCoreApplication::applicationPid()));
+    process::setLister([] { return QList<qint64>{7, 9}; });
+    EXPECT_EQ(process::processIds(), (QList<qint64>{7, 9}));
+    // Ending a tree still looks at the real process list.
+    QString error;
+    EXPECT_TRUE(process::endTree(started.pid, &error)) << error.toStdString();
+    process::setLister(nullptr);
+    EXPECT_TRUE(process::processIds().contains(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(process::startedIds().contains(started.pid));
 }
 
 TEST(SplitCommandLine, FollowsTheWindowsRules)

@@ -1,10 +1,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "common/eventturns.h"
 #include "common/processrecorder.h"
+#include "common/standinopener.h"
 #include "common/tempworld.h"
 #include "envguard.h"
 #include "platform/core/shell.h"
@@ -150,4 +153,85 @@ TEST_F(ShellTest, NotepadIsTheTextEditorOnTheFilesLocalPath)
     QString reason;
     EXPECT_EQ(shell::edit("C:\\docs\\a.txt", &reason), 31);
     EXPECT_EQ(reason, "Can't open C:\\docs\\a.txt\r\ncannot start");
+}
+
+// xdg-open starts and then ends with an error when nothing on the machine
+// opens the target: that is the shell's "no association", for the opener,
+// the text editor that defaults to it and the file manager alike.
+TEST_F(ShellTest, AnOpenerThatEndsWithAnErrorOpenedNothing)
+{
+    recorder_.startsReally(Kind::Opener);
+    recorder_.startsReally(Kind::Program);
+    env_.set("QUORVANE_EDITOR", "");
+    const struct {
+        const char* what;
+        std::function<int(QString*)> run;
+        const char* target;  // as the reason names it
+    } commands[] = {
+        {"open", [](QString* reason) { return shell::execute("open", "C:\\docs\\a.txt", reason); }, "C:\\docs\\a.txt"},
+        {"explore", [](QString* reason) { return shell::execute("explore", "\\\\ATLAS", reason); }, "\\\\ATLAS"},
+        {"address", [](QString* reason) { return shell::execute("open", "mailto:x@tessavolt.example", reason); },
+         "mailto:x@tessavolt.example"},
+        {"edit", [](QString* reason) { return shell::edit("C:\\docs\\a.txt", reason); }, "C:\\docs\\a.txt"},
+        {"explorer", [](QString* reason) { return shell::explorer(reason); }, ""},
+    };
+    const struct {
+        int exitCode;
+        int result;
+    } endings[] = {{0, 42}, {3, 31}, {4, 31}, {1, 31}};
+    for (const auto& ending : endings) {
+        const StandInOpener opener(world_.root(), ending.exitCode, 100);
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(command.what) + " ending with " + std::to_string(ending.exitCode));
+            QString reason;
+            const int result = command.run(&reason);
+            if (ending.result > 32) {
+                EXPECT_GT(result, 32);
+                continue;
+            }
+            EXPECT_EQ(result, ending.result);
+            EXPECT_TRUE(reason.startsWith("Can't open " + QString(command.target))) << reason.toStdString();
+            EXPECT_TRUE(reason.endsWith(opener.path() + " ended with exit code " + QString::number(ending.exitCode) +
+                                        ": no program on this system opened it."))
+                << reason.toStdString();
+        }
+        EXPECT_EQ(opener.targets().size(), std::size(commands)) << "each ran for real";
+    }
+}
+
+TEST_F(ShellTest, WhileTheOpenerIsWaitedForTheEventsAreProcessed)
+{
+    recorder_.startsReally(Kind::Opener);
+    const StandInOpener opener(world_.root(), 4, 600);
+    const EventTurns turns;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(shell::execute("open", "http://www.tessavolt.example"), 31);
+    EXPECT_GE(clock.elapsed(), 600);
+    // A turn at least every slice of the wait.
+    EXPECT_GE(turns.count(), 600 / shell::OpenerSliceMs / 2);
+}
+
+// The generic opener runs the program it chose until that program ends: an
+// opener still running when the wait is over has opened the target, and how
+// it ends later no longer counts.
+TEST_F(ShellTest, AnOpenerStillRunningAfterTheWaitHasOpenedTheTarget)
+{
+    const QString opener = world_.root() + "/slow opener";
+    const QString release = world_.root() + "/release";
+    const QString ended = world_.root() + "/ended";
+    TempWorld::writeFile(opener, "#!/bin/sh\nwhile [ ! -e \"" + release.toUtf8() +
+                                     "\" ]; do sleep 0.05; done\ntouch \"" + ended.toUtf8() + "\"\nexit 4\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env_.set("QUORVANE_OPENER", QFile::encodeName(opener));
+    recorder_.startsReally(Kind::Opener);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_GT(shell::execute("open", "C:\\docs\\a.txt"), 32);
+    EXPECT_GE(clock.elapsed(), shell::OpenerWaitMs);
+    TempWorld::writeFile(release, "");
+    const QDeadlineTimer deadline(30000);
+    while (!QFile::exists(ended) && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(ended));
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -28,6 +29,8 @@ protected:
         ASSERT_TRUE(waitUntilNoViewerRuns()) << "another viewer keeps running";
     }
     void TearDown() override { stopViewers(); }
+
+    const OwnProcesses ownProcesses;
 
     // Asks every running stand-in (the viewer beside this test, not another
     // viewer of this user) to end, and waits until it has.
@@ -80,6 +83,56 @@ TEST_F(HandOverTest, AViewerIsStartedAndEachPathArrivesOnALineOfItsOwn)
     while (received(pid).count(QStringLiteral("\r\n")) < 2 && !deadline.hasExpired())
         QThread::msleep(20);
     EXPECT_EQ(received(pid), QStringLiteral("Z:\\logs\\copy one.log\r\nZ:\\logs\\report.log\r\n"));
+    EXPECT_TRUE(form->mnuCreateLogs->isChecked());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// A viewer whose control file lies in another data folder (one started with
+// another QUORVANE_APPDATA) never reads what is appended to a control file
+// here: it is passed over, and a viewer of this data folder is started when
+// none runs.
+TEST_F(HandOverTest, OnlyAViewerOfThisDataFolderIsHandedFiles)
+{
+    state().Timings.ControlFilePauseMs = 100;
+    form->mnuCreateLogs->setChecked(true);
+    const QString otherFolder = world.root() + QStringLiteral("/other data");
+    QDir().mkpath(otherFolder);
+
+    // Only a foreign viewer runs (a stand-in that uses the other data folder):
+    // one of this data folder is started for the log.
+    const QByteArray appData = qgetenv("QUORVANE_APPDATA");
+    qputenv("QUORVANE_APPDATA", QFile::encodeName(otherFolder));
+    platform::process::Request request;
+    request.program = QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor");
+    const platform::process::Started started = platform::process::start(request);
+    qputenv("QUORVANE_APPDATA", appData);
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    const qint64 foreign = started.pid;
+    const QString foreignControl = otherFolder + QStringLiteral("/%1.control").arg(foreign);
+    QDeadlineTimer controlMade(10000);
+    while (!QFileInfo::exists(foreignControl) && !controlMade.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(foreignControl));
+    ShowLog(QStringLiteral("Z:\\logs\\first.log"));
+    const QList<qint64> viewers = platform::process::processIds();
+    ASSERT_EQ(viewers.size(), 2);
+    const qint64 own = viewers.at(0) == foreign ? viewers.at(1) : viewers.at(0);
+    EXPECT_TRUE(history().contains(QStringLiteral("Running with PID: ") + QString::number(own)))
+        << history().toStdString();
+
+    // Both run now, the foreign one found first: the file goes to this folder's viewer.
+    ASSERT_LT(foreign, own) << "the process numbers wrapped round";
+    ShowLog(QStringLiteral("Z:\\logs\\second.log"));
+    EXPECT_EQ(platform::process::processIds(), viewers) << "no further viewer is started";
+
+    QDeadlineTimer deadline(10000);
+    while (received(own).count(QStringLiteral("\r\n")) < 2 && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(received(own), QStringLiteral("Z:\\logs\\first.log\r\nZ:\\logs\\second.log\r\n"));
+    QThread::msleep(100);
+    EXPECT_TRUE(TempWorld::readFile(otherFolder + QStringLiteral("/%1.received").arg(foreign)).isEmpty());
+    QString error;
+    EXPECT_TRUE(platform::process::endTree(foreign, &error)) << error.toStdString();
     EXPECT_TRUE(form->mnuCreateLogs->isChecked());
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }

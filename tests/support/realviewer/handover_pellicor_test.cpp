@@ -43,6 +43,7 @@ protected:
         return path;
     }
 
+    const OwnProcesses ownProcesses;
     qint64 pid = -1;
 };
 
