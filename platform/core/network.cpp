@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/core/filewrite.h"
 #include "platform/core/net.h"
 #include "platform/core/settings.h"
+#include "platform/core/winerror.h"
 
 namespace platform::network {
 
@@ -256,28 +258,34 @@ QString defaultDomain()
     return all.isEmpty() ? QString() : all.first().name;
 }
 
-void ensureDefaultNetwork(const QString& folder)
+QString ensureDefaultNetwork(const QString& folder)
 {
     const QFileInfo info(folder);
     if (info.isDir()) {
         if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            return;
+            return {};
     } else {
         QDir().mkpath(info.absolutePath());
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
-            return;
+            return folder + QStringLiteral(": ") + winerror::text(winerror::fromErrno(errno));
     }
 
-    const QString nodeFolder = folder + QStringLiteral("/WORKGROUP/") + net::computerName();
+    const QString domainFolder = folder + QStringLiteral("/WORKGROUP");
+    const QString nodeFolder = domainFolder + QLatin1Char('/') + net::computerName();
+    errno = 0;
     if (!QDir().mkpath(nodeFolder))
-        return;
-    QSaveFile file(nodeFolder + QLatin1Char('/') + kNodeIni);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+        return nodeFolder + QStringLiteral(": ") + winerror::text(winerror::fromErrno(errno ? errno : EACCES));
     const QString ini = QStringLiteral("[node]\r\naddress=127.0.0.1\r\nremark=This computer\r\naccounts=%1\r\n")
                             .arg(net::userName());
-    file.write(ini.toUtf8());
-    file.commit();
+    const QString iniPath = nodeFolder + QLatin1Char('/') + kNodeIni;
+    const files::WriteResult written = files::replaceFile(iniPath, ini.toUtf8());
+    if (written.ok())
+        return {};
+    // The folder is left empty as it was found, so that a later start
+    // makes the local node again.
+    QDir().rmdir(nodeFolder);
+    QDir().rmdir(domainFolder);
+    return iniPath + QStringLiteral(": ") + written.reason();
 }
 
 }  // namespace platform::network

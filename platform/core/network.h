@@ -68,7 +68,9 @@ QString defaultDomain();
 
 // Creates a network folder holding only the local node when the folder is
 // missing or empty: WORKGROUP/<COMPUTERNAME>/node.ini with address 127.0.0.1
-// and the current user as its account.
-void ensureDefaultNetwork(const QString& folder);
+// and the current user as its account. On failure the folder is left empty
+// (a later call tries again) and the path with the reason is returned; an
+// empty text otherwise.
+QString ensureDefaultNetwork(const QString& folder);
 
 }  // namespace platform::network

@@ -1,7 +1,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
+#include "platform/core/winerror.h"
 #include "platform/core/wmiquery.h"
 
 namespace wmi = platform::wmi;
@@ -130,6 +132,22 @@ TEST_F(WmiLeaseTest, ReleaseEmptiesTheLeaseAndRenewalRestoresIt)
 
     // Renewing an adapter that holds its lease changes nothing.
     EXPECT_EQ(call(atlas, 1, "RenewDHCPLease"), wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+}
+
+// A node.ini that can't be written is kept whole, and the call fails with
+// the system's reason.
+TEST_F(WmiLeaseTest, AFullNodeFolderKeepsNodeIniAndTheCallFails)
+{
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    const wmi::Instance first = adapter(atlas, 1);
+    wmi::MethodResult result;
+    {
+        const FileSizeLimit fullDisk(100);
+        result = atlas.execMethod(first, "ReleaseDHCPLease");
+    }
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->description, platform::winerror::text(platform::winerror::FileTooLarge));
     EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
 }
 
