@@ -5,10 +5,12 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "consoletest.h"
 #include "platform/console/netsubcommands.h"
 #include "platform/core/net.h"
+#include "platform/core/winerror.h"
 
 namespace {
 
@@ -104,6 +106,41 @@ TEST_F(NetSend, AnOfflineOrUnknownNodeFailsOnStandardError)
                                .toUtf8());
     }
     EXPECT_FALSE(QFile::exists(world.network() + "/CORP/DOWN/messages.log"));
+}
+
+// A node folder without room for the record: messages.log keeps what it had,
+// and the failure gives the system's reason.
+TEST_F(NetSend, AFullNodeFolderTakesNoHalfRecordAndSaysWhy)
+{
+    const QString folder = world.network() + QStringLiteral("/CORP/ATLAS");
+    const QByteArray old = "Message from X to ATLAS on 2024-01-01 00:00:00\r\n\r\nan older message\r\n\r\n";
+    // Longer than the slack of the file's last block on a disk.
+    const QString message = QStringLiteral("net send ATLAS ") + QString(6000, u'm');
+    const QString failed = QStringLiteral("An error occurred while sending a message to ATLAS.\r\n\r\n");
+
+    // Files may not grow past the old record and a few bytes.
+    TempWorld::writeFile(folder + QStringLiteral("/messages.log"), old);
+    ConsoleRun run;
+    {
+        const FileSizeLimit fullDisk(old.size() + 20);
+        run = runLines({message});
+    }
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, failed + platform::winerror::text(platform::winerror::FileTooLarge) + "\r\n\r\n");
+    EXPECT_EQ(messages("ATLAS"), old);
+
+    // A disk that is full.
+    const QByteArray ini = TempWorld::readFile(folder + QStringLiteral("/node.ini"));
+    const SmallDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here: " << disk.problem().toStdString();
+    TempWorld::writeFile(folder + QStringLiteral("/node.ini"), ini);
+    TempWorld::writeFile(folder + QStringLiteral("/messages.log"), old);
+    disk.fill();
+    run = runLines({message});
+    EXPECT_EQ(run.err, failed + "There is not enough space on the disk.\r\n\r\n");
+    EXPECT_EQ(messages("ATLAS"), old);
 }
 
 TEST_F(NetSend, FormsItDoesNotTake)
