@@ -77,7 +77,10 @@ int netSend(Context& context, const QString& afterSend)
                           QStringLiteral("\r\n\r\n") + message + QStringLiteral("\r\n\r\n");
     // The record goes in whole or not at all (a full node folder leaves no
     // half record), and messages sent at once never interleave.
-    const files::WriteResult written = files::appendToFile(node->folder + QStringLiteral("/messages.log"), entry.toUtf8());
+    const network::NodeFile log = network::nodeFileToWrite(*node, QStringLiteral("messages.log"));
+    if (!log.ok())
+        return sendFailed(context.io.err, nodeName, winerror::text(log.winError), 0);
+    const files::WriteResult written = files::appendToFile(log.path, entry.toUtf8());
     if (!written.ok())
         return sendFailed(context.io.err, nodeName, written.reason(), 0);
 

@@ -62,6 +62,18 @@ std::optional<Node> findNode(const QString& name);
 // The sections of a node's node.ini (WMI classes among them).
 QList<IniSection> nodeSections(const Node& node);
 
+// A file directly in a node's folder that a command writes (node.ini,
+// messages.log): its local path, or the Windows error that refuses it. A
+// node folder that leads out of the network folder, or a file that is a link
+// leading out of its node's folder (also one whose target does not exist
+// yet), is refused with error 5 (access denied): no write reaches outside.
+struct NodeFile {
+    QString path;
+    int winError = 0;
+    bool ok() const { return winError == 0; }
+};
+NodeFile nodeFileToWrite(const Node& node, const QString& name);
+
 // The domain that holds the local node (this machine's computer name), or the
 // first domain when the local node is not in the folder; empty for an empty folder.
 QString defaultDomain();

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/fulldisk.h"
 #include "common/tempworld.h"
@@ -141,6 +143,54 @@ TEST_F(NetSend, AFullNodeFolderTakesNoHalfRecordAndSaysWhy)
     run = runLines({message});
     EXPECT_EQ(run.err, failed + "There is not enough space on the disk.\r\n\r\n");
     EXPECT_EQ(messages("ATLAS"), old);
+}
+
+// messages.log, or the node's folder, as a link that leads out of the node's
+// folder: the message is refused and nothing outside changes. A link that
+// stays inside the node's folder is written through.
+TEST_F(NetSend, ALinkLeadingOutOfTheNodeIsNotWrittenThrough)
+{
+    const QString outside = world.root() + QStringLiteral("/outside");
+    const QString atlas = world.network() + QStringLiteral("/CORP/ATLAS");
+    const QString log = atlas + QStringLiteral("/messages.log");
+    const QByteArray kept = "not the node's\n";
+    TempWorld::writeFile(outside + QStringLiteral("/target.txt"), kept);
+    TempWorld::writeFile(outside + QStringLiteral("/elsewhere/node.ini"), "[node]\naddress=127.0.0.9\n");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/elsewhere"), world.network() + QStringLiteral("/CORP/LINKED")));
+    const QString denied = QStringLiteral("An error occurred while sending a message to %1.\r\n\r\nAccess is denied.\r\n\r\n");
+
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* node;
+    } cases[] = {
+        {"a link to a file outside", [&] { QFile::link(outside + QStringLiteral("/target.txt"), log); }, "ATLAS"},
+        {"a link to a file not made yet outside", [&] { QFile::link(outside + QStringLiteral("/new.txt"), log); },
+         "ATLAS"},
+        {"a second name of a file outside",
+         [&] { ::link(QFile::encodeName(outside + QStringLiteral("/target.txt")).constData(), QFile::encodeName(log).constData()); },
+         "ATLAS"},
+        {"a node folder that leads outside", [] {}, "LINKED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log);
+        c.make();
+        const ConsoleRun run = runLines({QStringLiteral("net send %1 hello").arg(QLatin1String(c.node))});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, denied.arg(QLatin1String(c.node)).toUtf8());
+        EXPECT_EQ(TempWorld::readFile(outside + QStringLiteral("/target.txt")), kept);
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList({"target.txt"}));
+        EXPECT_EQ(QDir(outside + QStringLiteral("/elsewhere")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"node.ini"}));
+    }
+
+    // Inside the node's folder a link is followed.
+    QFile::remove(log);
+    TempWorld::writeFile(atlas + QStringLiteral("/inbox/all.log"), "");
+    ASSERT_TRUE(QFile::link(QStringLiteral("inbox/all.log"), log));
+    EXPECT_EQ(runLines({QStringLiteral("net send ATLAS hello")}).code, 0);
+    EXPECT_EQ(entries(TempWorld::readFile(atlas + QStringLiteral("/inbox/all.log"))).size(), 1);
 }
 
 TEST_F(NetSend, FormsItDoesNotTake)
