@@ -1,8 +1,8 @@
 // NET SEND: a message to a node, delivered into the node's messages.log.
 #include <QDateTime>
-#include <QFile>
 
 #include "platform/console/netsubcommands.h"
+#include "platform/core/filewrite.h"
 #include "platform/core/net.h"
 #include "platform/core/network.h"
 #include "platform/core/winerror.h"
@@ -75,11 +75,14 @@ int netSend(Context& context, const QString& afterSend)
     const QString entry = messageHeading(net::computerName(), node->name,
                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
                           QStringLiteral("\r\n\r\n") + message + QStringLiteral("\r\n\r\n");
-    QFile log(node->folder + QStringLiteral("/messages.log"));
-    const QByteArray bytes = entry.toUtf8();
-    // One write on a file opened for appending: messages sent at once never interleave.
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) || log.write(bytes) != bytes.size())
-        return sendFailed(context.io.err, nodeName, log.errorString(), 0);
+    // The record goes in whole or not at all (a full node folder leaves no
+    // half record), and messages sent at once never interleave.
+    const network::NodeFile log = network::nodeFileToWrite(*node, QStringLiteral("messages.log"));
+    if (!log.ok())
+        return sendFailed(context.io.err, nodeName, winerror::text(log.winError), 0);
+    const files::WriteResult written = files::appendToFile(log.path, entry.toUtf8());
+    if (!written.ok())
+        return sendFailed(context.io.err, nodeName, written.reason(), 0);
 
     writeLine(context.io.out, QStringLiteral("The message was successfully sent to %1.").arg(nodeName));
     writeLine(context.io.out);

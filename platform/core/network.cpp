@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/core/filewrite.h"
 #include "platform/core/net.h"
 #include "platform/core/settings.h"
+#include "platform/core/winerror.h"
 
 namespace platform::network {
 
@@ -246,6 +248,54 @@ QList<IniSection> nodeSections(const Node& node)
     return readIni(node.folder + QLatin1Char('/') + kNodeIni);
 }
 
+namespace {
+
+// The canonical path of an existing path, or an empty text.
+QString canonicalOf(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// Where a path leads once its links are followed, also when the last target
+// does not exist yet; empty when that can't be told (a loop of links).
+QString leadsTo(const QString& start)
+{
+    QString path = start;
+    for (int depth = 0; depth < 40; ++depth) {
+        if (const QString existing = canonicalOf(path); !existing.isEmpty())
+            return existing;
+        const QFileInfo info(path);
+        if (!info.isSymLink()) {
+            const QString folder = canonicalOf(info.absolutePath());
+            return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+        }
+        path = info.symLinkTarget();
+    }
+    return {};
+}
+
+bool within(const QString& path, const QString& folder)
+{
+    return !path.isEmpty() && !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+}  // namespace
+
+NodeFile nodeFileToWrite(const Node& node, const QString& name)
+{
+    const QString nodeFolder = canonicalOf(node.folder);
+    const QString network = canonicalOf(settings::networkFolder());
+    const QString path = node.folder + QLatin1Char('/') + name;
+    if (!within(nodeFolder, network) || !within(leadsTo(path), nodeFolder))
+        return {path, winerror::AccessDenied};
+    // A second name of the file may lie anywhere: a file with more than one
+    // is not written either.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
+        return {path, winerror::AccessDenied};
+    return {path, 0};
+}
+
 QString defaultDomain()
 {
     const QString local = net::computerName();
@@ -256,28 +306,34 @@ QString defaultDomain()
     return all.isEmpty() ? QString() : all.first().name;
 }
 
-void ensureDefaultNetwork(const QString& folder)
+QString ensureDefaultNetwork(const QString& folder)
 {
     const QFileInfo info(folder);
     if (info.isDir()) {
         if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            return;
+            return {};
     } else {
         QDir().mkpath(info.absolutePath());
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
-            return;
+            return folder + QStringLiteral(": ") + winerror::text(winerror::fromErrno(errno));
     }
 
-    const QString nodeFolder = folder + QStringLiteral("/WORKGROUP/") + net::computerName();
+    const QString domainFolder = folder + QStringLiteral("/WORKGROUP");
+    const QString nodeFolder = domainFolder + QLatin1Char('/') + net::computerName();
+    errno = 0;
     if (!QDir().mkpath(nodeFolder))
-        return;
-    QSaveFile file(nodeFolder + QLatin1Char('/') + kNodeIni);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+        return nodeFolder + QStringLiteral(": ") + winerror::text(winerror::fromErrno(errno ? errno : EACCES));
     const QString ini = QStringLiteral("[node]\r\naddress=127.0.0.1\r\nremark=This computer\r\naccounts=%1\r\n")
                             .arg(net::userName());
-    file.write(ini.toUtf8());
-    file.commit();
+    const QString iniPath = nodeFolder + QLatin1Char('/') + kNodeIni;
+    const files::WriteResult written = files::replaceFile(iniPath, ini.toUtf8());
+    if (written.ok())
+        return {};
+    // The folder is left empty as it was found, so that a later start
+    // makes the local node again.
+    QDir().rmdir(nodeFolder);
+    QDir().rmdir(domainFolder);
+    return iniPath + QStringLiteral(": ") + written.reason();
 }
 
 }  // namespace platform::network

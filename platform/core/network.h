@@ -62,13 +62,27 @@ std::optional<Node> findNode(const QString& name);
 // The sections of a node's node.ini (WMI classes among them).
 QList<IniSection> nodeSections(const Node& node);
 
+// A file directly in a node's folder that a command writes (node.ini,
+// messages.log): its local path, or the Windows error that refuses it. A
+// node folder that leads out of the network folder, or a file that is a link
+// leading out of its node's folder (also one whose target does not exist
+// yet), is refused with error 5 (access denied): no write reaches outside.
+struct NodeFile {
+    QString path;
+    int winError = 0;
+    bool ok() const { return winError == 0; }
+};
+NodeFile nodeFileToWrite(const Node& node, const QString& name);
+
 // The domain that holds the local node (this machine's computer name), or the
 // first domain when the local node is not in the folder; empty for an empty folder.
 QString defaultDomain();
 
 // Creates a network folder holding only the local node when the folder is
 // missing or empty: WORKGROUP/<COMPUTERNAME>/node.ini with address 127.0.0.1
-// and the current user as its account.
-void ensureDefaultNetwork(const QString& folder);
+// and the current user as its account. On failure the folder is left empty
+// (a later call tries again) and the path with the reason is returned; an
+// empty text otherwise.
+QString ensureDefaultNetwork(const QString& folder);
 
 }  // namespace platform::network

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -74,7 +75,15 @@ QString networkFolder()
         return configured;
     ensurePrivateFolder(userDataFolder());
     const QString folder = userDataFolder() + QStringLiteral("/network");
-    network::ensureDefaultNetwork(folder);
+    const QString problem = network::ensureDefaultNetwork(folder);
+    // Said once a run: the network then shows no local node until a later
+    // run can write it.
+    static bool told = false;
+    if (!problem.isEmpty() && !told) {
+        told = true;
+        std::fprintf(stderr, "Can't create the local node of the network folder: %s\n",
+                     problem.toLocal8Bit().constData());
+    }
     return folder;
 }
 

@@ -53,6 +53,7 @@ constexpr Message kMessages[] = {
     {161, "The specified path is invalid."},
     {183, "Cannot create a file when that file already exists."},
     {206, "The filename or extension is too long."},
+    {223, "The file size exceeds the limit allowed and cannot be saved."},
     {234, "More data is available."},
     {267, "The directory name is invalid."},
     {1203, "The network path was either typed incorrectly, does not exist, or the network provider is not "
@@ -88,9 +89,12 @@ int fromErrno(int errnoValue)
     case ENOTDIR: return PathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return AccessDenied;
+    case EROFS:
+    case EISDIR: return AccessDenied;
     case EEXIST: return AlreadyExists;
-    case ENOSPC: return DiskFull;
+    case ENOSPC:
+    case EDQUOT: return DiskFull;
+    case EFBIG: return FileTooLarge;
     case ENOTEMPTY: return DirNotEmpty;
     case EBUSY:
     case ETXTBSY: return SharingViolation;

@@ -20,6 +20,7 @@ inline constexpr int InvalidName = 123;      // bad file name syntax
 inline constexpr int DirNotEmpty = 145;
 inline constexpr int AlreadyExists = 183;
 inline constexpr int FilenameTooLong = 206;
+inline constexpr int FileTooLarge = 223;     // beyond the size a file may have here
 inline constexpr int MoreData = 234;          // a value does not fit the buffer given
 inline constexpr int NetworkUnreachable = 1231;
 inline constexpr int NoBrowserServers = 6118;  // the workgroup's server list is not available

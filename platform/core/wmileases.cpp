@@ -2,8 +2,8 @@
 // its node.ini, keeping every other line of the file as it stands.
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "platform/core/filewrite.h"
 #include "platform/core/wmiclasses.h"
 
 namespace platform::wmi::classes {
@@ -42,14 +42,12 @@ public:
         return true;
     }
 
-    bool write(const QString& path) const
+    // Replaces the file whole, or leaves it as it was.
+    files::WriteResult write(const QString& path) const
     {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
         const QString text = (bom_ ? QString(QChar(0xFEFF)) : QString()) +
                              lines_.join(crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n"));
-        return file.write(text.toUtf8()) >= 0 && file.commit();
+        return files::replaceFile(path, text.toUtf8());
     }
 
     // Chooses the section the key operations work on; false when it is missing.
@@ -183,8 +181,10 @@ MethodResult changeLease(const QString& nodeIni, const QString& section, bool re
             ini.remove(kept);
         }
     }
-    if (!ini.write(nodeIni))
-        result.error = Error::fromCode(hresult::Failed);
+    // A node.ini that could not be written is unchanged: the method fails
+    // with the system's reason (a full disk: "There is not enough space on the disk.").
+    if (const files::WriteResult written = ini.write(nodeIni); !written.ok())
+        result.error = Error::fromWin32(written.winError());
     return result;
 }
 

@@ -538,7 +538,13 @@ MethodResult Service::execMethod(const Instance& instance, const QString& method
         result.error = Error::fromCode(hresult::NotFound);
         return result;
     }
-    return classes::changeLease(node->folder + QStringLiteral("/node.ini"), instance.section(), release);
+    // node.ini is rewritten in place: never through a link that leads out of the node.
+    const network::NodeFile ini = network::nodeFileToWrite(*node, QStringLiteral("node.ini"));
+    if (!ini.ok()) {
+        result.error = Error::fromWin32(ini.winError);
+        return result;
+    }
+    return classes::changeLease(ini.path, instance.section(), release);
 }
 
 QString toDateTimeText(const QDateTime& when)

@@ -1,8 +1,8 @@
 #include "platform/ui/richtextbox.h"
 
 #include <QMouseEvent>
-#include <QSaveFile>
 
+#include "platform/core/filewrite.h"
 #include "platform/ui/rtf.h"
 
 namespace platform::ui {
@@ -23,13 +23,10 @@ QString RichTextBox::textRtf() const { return rtf::write(*document()); }
 
 bool RichTextBox::saveRtf(const QString& localPath, QString* error) const
 {
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(textRtf().toLatin1()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const files::WriteResult written = files::replaceFile(localPath, textRtf().toLatin1());
+    if (!written.ok() && error)
+        *error = written.reason();
+    return written.ok();
 }
 
 }  // namespace platform::ui

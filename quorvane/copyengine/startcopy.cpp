@@ -235,8 +235,11 @@ void frmQuorvane::cmdGO_Click()
 
     // One copy log per program instance and day: the process's number
     // stands for the instance.
-    settings.copyLogPath =
-        CreateLogPath(copyengine::copyLogName(QCoreApplication::applicationPid(), QDate::currentDate()));
+    const QString logName = copyengine::copyLogName(QCoreApplication::applicationPid(), QDate::currentDate());
+    settings.copyLogPath = CreateLogPath(logName);
+    // A log that can't be made is named in the report of its failure.
+    if (settings.copyLogPath.isEmpty())
+        settings.copyLogPath = LogFilePath(logName);
     copyengine::RunResult result;
     {
         WindowHost host(*this, progressMax);

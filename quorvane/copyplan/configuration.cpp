@@ -10,10 +10,10 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include "appversion.h"
 #include "platform/core/eventlog.h"
+#include "platform/core/filewrite.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/ui/commondialog.h"
@@ -67,9 +67,9 @@ QString writeFile(const QString& windowsPath, const QByteArray& bytes)
     const platform::paths::Mapped local = platform::paths::toLocal(windowsPath);
     if (!local.ok())
         return local.error;
-    QSaveFile file(local.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Can't write ") + windowsPath + QStringLiteral(": ") + file.errorString();
+    const platform::files::WriteResult written = platform::files::replaceFile(local.path, bytes);
+    if (!written.ok())
+        return QStringLiteral("Can't write ") + windowsPath + QStringLiteral(": ") + written.reason();
     return {};
 }
 
@@ -83,18 +83,23 @@ bool isLocalFolder(const QString& windowsPath)
 
 void frmQuorvane::mnuSaveConfig_Click()
 {
+    SaveConfigurationAs();
+}
+
+bool frmQuorvane::SaveConfigurationAs()
+{
     comdlg1->DialogTitle = QStringLiteral("Save Configuration: ");
     comdlg1->Filter = configFilter();
     comdlg1->FilterIndex = 2;
     comdlg1->Flags = 2;
     if (!comdlg1->ShowSave())
-        return;
+        return true;
     if (!comdlg1->FileName.isEmpty())
         state().ConfigPath = comdlg1->FileName;
-    SaveConfiguration();
+    return SaveConfiguration();
 }
 
-void frmQuorvane::SaveConfiguration()
+bool frmQuorvane::SaveConfiguration()
 {
     State& s = state();
     s.TreeBusy = true;
@@ -125,7 +130,7 @@ void frmQuorvane::SaveConfiguration()
         platform::ui::msgBox(QStringLiteral("SaveConfiguration: ") + failure, platform::ui::msg::Critical,
                              formCaption(), this);
         WriteHistory(QStringLiteral("Save Configuration: ") + failure, true, ErrorColor);
-        return;
+        return false;
     }
 
     const QString saved = QStringLiteral("Saved Configuration: ") + title;
@@ -134,6 +139,7 @@ void frmQuorvane::SaveConfiguration()
     setFormMousePointer(platform::ui::MousePointer::Default);
     platform::ui::DoEvents();
     s.TreeBusy = false;
+    return true;
 }
 
 void frmQuorvane::mnuGetConfig_Click()
@@ -145,8 +151,9 @@ void frmQuorvane::mnuGetConfig_Click()
                                                 formCaption(), this);
         if (answer == platform::ui::msg::Cancel)
             return;
-        if (answer == platform::ui::msg::Yes)
-            mnuSaveConfig_Click();
+        // A plan whose save failed is not replaced by another.
+        if (answer == platform::ui::msg::Yes && !SaveConfigurationAs())
+            return;
     }
     comdlg1->DialogTitle = QStringLiteral("Select a Configuration to open: ");
     comdlg1->Filter = configFilter();

@@ -270,8 +270,12 @@ public:
 
     // ---- Copy plan: configuration file and unattended run --------------------
     void mnuSaveConfig_Click();
+    // Save Configuration with its dialog: false only when the file could not
+    // be written (a cancelled dialog saves nothing and is no failure).
+    bool SaveConfigurationAs();
     void mnuGetConfig_Click();
-    void SaveConfiguration();
+    // Writes the plan to ConfigPath; false when the write failed (reported).
+    bool SaveConfiguration();
     void ParseConfiguration();
     // Adds every file of a local folder (a Windows path) and its subfolders
     // as sources, writing an outline of the folders to the history log.

@@ -168,8 +168,12 @@ bool frmQuorvane::Form_QueryUnload()
             s.ShuttingDown = false;
             return false;
         }
-        if (answer == platform::ui::msg::Yes)
-            mnuSaveConfig_Click();
+        // A save that failed keeps the window open with its plan: the box
+        // has told why, and the user may save elsewhere.
+        if (answer == platform::ui::msg::Yes && !SaveConfigurationAs()) {
+            s.ShuttingDown = false;
+            return false;
+        }
     }
     DeleteShellWorkFiles();
     // A copy cut short by the end of the program leaves no partial file.

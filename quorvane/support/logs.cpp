@@ -76,6 +76,11 @@ QString PellicorPath()
     return WindowsPath(platform::settings::programFolder() + QStringLiteral("/pellicor"));
 }
 
+QString LogFilePath(const QString& fileName)
+{
+    return WindowsPath(dataFolder() + QStringLiteral("/Logs")) + QStringLiteral("\\") + fileName;
+}
+
 QString CreateLogPath(const QString& fileName)
 {
     if (fileName.isEmpty())

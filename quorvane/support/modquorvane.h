@@ -87,6 +87,8 @@ void SetTooltipTitle(platform::ui::BalloonTip* tip, const QString& title, int ic
 
 // ---- Logs folder and hand-over to the log viewer ----------------------------
 QString CreateLogPath(const QString& fileName);
+// The path a file of the Logs folder has, whether or not it can be made.
+QString LogFilePath(const QString& fileName);
 void ShowLog(const QString& logPath);
 qint64 FindProcessId(const QString& exeName, QString* exePath = nullptr);
 // Tools > Pellicor: starts Pellicor on a file the user picks.

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include "common/fulldisk.h"
 #include "common/programrun.h"
 #include "common/tempworld.h"
 #include "copyengine/copyworld.h"
 #include "platform/core/paths.h"
+#include "platform/core/winerror.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -136,8 +138,43 @@ TEST_F(UnattendedRunTest, ACopyLogThatCannotBeMadeEndsTheRunBeforeAnyNode)
     const QStringList entries = events();
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_TRUE(entries.last().startsWith("1|\\r\\n\\r\\nCan't create copy log: ")) << entries.join('\n').toStdString();
+    // The entry names the log it could not make.
+    const QString logPath = platform::paths::toWindows(world.appData()).path + "\\Logs\\QVN_";
+    EXPECT_TRUE(entries.last().contains("Can't create copy log: \\r\\n" + QString(logPath).replace("\\", "\\\\")))
+        << entries.last().toStdString();
     for (const QString& entry : entries)
         EXPECT_FALSE(entry.startsWith("4|"));
+}
+
+// A copy log that the disk has no more room for fails the run: an error
+// entry names the log and the reason, the transfers stop and the exit status
+// is not 0; the log keeps only whole blocks.
+TEST_F(UnattendedRunTest, ACopyLogThatCantBeWrittenFailsTheRun)
+{
+    plan.addNode("\\\\ATLAS");
+    for (int i = 0; i < 40; ++i)
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(QString("f%1.txt").arg(i), "x"));
+    const QString file = world.root() + "/plan.xml";
+    TempWorld::writeFile(file, copyplan::writeConfiguration(plan, 0xFFFFFF, {}, {}));
+    constexpr int room = 1500;
+    ProgramRun result;
+    {
+        const FileSizeLimit fullDisk(room);
+        result = runQuorvane({file}, world.root());
+    }
+    EXPECT_EQ(result.status, copyplan::RunFailed) << result.errors.toStdString();
+
+    ASSERT_EQ(logs().size(), 1);
+    const QString logPath = platform::paths::toWindows(world.appData()).path + "\\Logs\\" + logs().first();
+    const QString reason = platform::winerror::text(platform::winerror::FileTooLarge);
+    const QStringList entries = events();
+    EXPECT_TRUE(entries.contains("1|\\r\\n\\r\\nCan't create copy log: \\r\\n" + QString(logPath).replace("\\", "\\\\") +
+                                 "\\r\\n" + reason))
+        << entries.join('\n').toStdString();
+    const QByteArray log = TempWorld::readFile(world.appData() + "/Logs/" + logs().first());
+    EXPECT_LE(log.size(), room);
+    EXPECT_TRUE(log.endsWith("\r\n\r\n"));
+    EXPECT_LT(QDir(share("ATLAS") + "/Apps").entryList(QDir::Files).size(), 40);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <sys/stat.h>
 
+#include "common/fulldisk.h"
 #include "copyplanfixture.h"
 #include "platform/core/paths.h"
+#include "platform/core/winerror.h"
 #include "quorvane/copyplan/core/configfile.h"
 
 namespace {
@@ -237,6 +239,60 @@ TEST_F(ConfigurationTest, AFailedSaveIsReportedAndWritesNothing)
     EXPECT_TRUE(history().contains(QStringLiteral("Save Configuration: ")));
     EXPECT_FALSE(QFileInfo::exists(file("no such folder")));
     EXPECT_FALSE(state().TreeBusy);
+}
+
+// A disk that fills up while the file is written: the old file stays whole
+// and the save is reported failed with its reason, short file or long.
+TEST_F(ConfigurationTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    write("plan.xml", handWritten);
+    load(file("plan.xml"));
+    const QByteArray old = "<!-- an older plan, longer than the disk has room for -->\r\n" + QByteArray(3000, 'x');
+    for (const bool longPlan : {false, true}) {
+        SCOPED_TRACE(longPlan ? "long plan" : "short plan");
+        if (longPlan) {
+            // Longer than the writer's buffers: it fails while written, not only when flushed.
+            QByteArray many = "<NODE name=\"\\\\atlas\">\r\n<DESTINATION path=\"\\C$\\Many\\\">\r\n";
+            for (int i = 0; i < 600; ++i)
+                many += "<SOURCE>Z:\\data\\file" + QByteArray::number(i) + ".txt</SOURCE>\r\n";
+            write("long.xml", many + "</DESTINATION>\r\n</NODE>\r\n");
+            load(file("long.xml"));
+            ASSERT_EQ(state().SourceCount, 600);
+        }
+        write("old.xml", old);
+        const QString reason = platform::winerror::text(platform::winerror::FileTooLarge);
+        {
+            const FileSizeLimit fullDisk(200);
+            save(file("old.xml"), [&] {
+                dialogs.message("SaveConfiguration: Can't write " + windows(file("old.xml")) + ": " + reason,
+                                platform::ui::msg::OK, form->windowTitle(), platform::ui::msg::Critical);
+            });
+        }
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(TempWorld::readFile(file("old.xml")), old);
+        EXPECT_EQ(QDir(world.root()).entryList(QDir::Files | QDir::Hidden).filter("old.xml").size(), 1)
+            << "no temporary file is left";
+        EXPECT_FALSE(status().startsWith("Saved"));
+        EXPECT_FALSE(history().contains("Saved Configuration: old.xml"));
+        EXPECT_TRUE(history().contains("Save Configuration: Can't write " + windows(file("old.xml")) + ": " + reason));
+        EXPECT_FALSE(state().TreeBusy);
+    }
+}
+
+// Get Configuration after a save that failed keeps the plan it could not save.
+TEST_F(ConfigurationTest, AFailedSaveBeforeGetKeepsThePlan)
+{
+    write("plan.xml", handWritten);
+    load(file("plan.xml"));
+    write("other.xml", "<Quorvane version=\"7.2.2\">\r\n</Quorvane>\r\n");
+    const FileSizeLimit fullDisk(100);
+    dialogs.message(QStringLiteral("Save Current Configuration?"), platform::ui::msg::Yes);
+    dialogs.saveFile(QStringLiteral("Save Configuration: "), windows(file("saved.xml")));
+    dialogs.message(QStringLiteral("SaveConfiguration: Can't write "), platform::ui::msg::OK);
+    form->mnuGetConfig->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(selected().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(file("saved.xml")));
 }
 
 TEST_F(ConfigurationTest, ADestinationWithoutSourcesThatIsALocalFolderIsExpanded)

@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QTest>
 
+#include "common/fulldisk.h"
 #include "common/window/windowfixture.h"
 #include "common/rtfreader.h"
 #include "platform/core/paths.h"
+#include "platform/core/winerror.h"
 #include "platform/ui/commondialog.h"
 #include "quorvane/support/modquorvane.h"
 
@@ -216,6 +218,28 @@ TEST_F(HistoryLogTest, AFailedSaveIsReported)
     form->mnuSaveHistory_Click();
     EXPECT_TRUE(history().contains(QStringLiteral("Can't save History to:\nC:\\no such folder\\h.rtf")));
     EXPECT_FALSE(QFileInfo::exists(world.driveC() + QStringLiteral("/no such folder")));
+}
+
+// A short history saved over a file on a full disk: the old file stays whole
+// and the save says why it failed instead of "Saved History to:".
+TEST_F(HistoryLogTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const QString local = world.driveC() + QStringLiteral("/h.rtf");
+    const QByteArray old = "{\\rtf1 an older history}" + QByteArray(4000, ' ');
+    TempWorld::writeFile(local, old);
+    ASSERT_LT(log()->textRtf().size(), 16000) << "short enough to sit in a write buffer";
+    const QString reason = platform::winerror::text(platform::winerror::FileTooLarge);
+    dialogs.saveFile(QStringLiteral("Select a file"), QStringLiteral("C:\\h.rtf"));
+    dialogs.message(QStringLiteral("Can't save History to:\r\nC:\\h.rtf\r\n") + reason, platform::ui::msg::OK,
+                    QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+    {
+        const FileSizeLimit fullDisk(200);
+        form->mnuSaveHistory_Click();
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(TempWorld::readFile(local), old);
+    EXPECT_FALSE(history().contains(QStringLiteral("Saved History to:")));
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't save History to:\nC:\\h.rtf\n") + reason));
 }
 
 }  // namespace

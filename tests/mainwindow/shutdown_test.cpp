@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/fulldisk.h"
 #include "common/window/windowfixture.h"
 #include "platform/core/paths.h"
 #include "quorvane/support/modquorvane.h"
@@ -77,6 +78,28 @@ TEST_F(ShutdownTest, CancelKeepsTheWindowOpen)
     EXPECT_FALSE(state().MonitorRunning);
     EXPECT_FALSE(form->IPMonitor->isActive());
     EXPECT_TRUE(QFile::exists(outputFile()));
+}
+
+// A save that fails (a full disk) does not lose the plan: the window stays
+// open after the box has said why, and the file there before is kept.
+TEST_F(ShutdownTest, AFailedSaveKeepsTheWindowOpen)
+{
+    const QString saved = world.root() + QStringLiteral("/plan.xml");
+    TempWorld::writeFile(saved, "the plan saved before" + QByteArray(500, '.'));
+    form->cmdGO->setEnabled(true);
+    dialogs.message(QStringLiteral("Save Current Configuration?"), platform::ui::msg::Yes);
+    dialogs.saveFile(QStringLiteral("Save Configuration: "), platform::paths::toWindows(saved).path);
+    dialogs.message(QStringLiteral("SaveConfiguration: Can't write ") + platform::paths::toWindows(saved).path,
+                    platform::ui::msg::OK, QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+    {
+        const FileSizeLimit fullDisk(100);
+        EXPECT_FALSE(form->Form_QueryUnload());
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(state().ShuttingDown);
+    EXPECT_TRUE(QFile::exists(outputFile()));
+    EXPECT_EQ(TempWorld::readFile(saved), "the plan saved before" + QByteArray(500, '.'));
 }
 
 TEST_F(ShutdownTest, AnUnattendedRunIsNotAsked)

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include "common/fulldisk.h"
 #include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
 
@@ -88,6 +89,25 @@ TEST_F(DhcpLeaseCommandTest, ReleaseAndRenewalOnANodeTreatEveryDhcpAdapter)
     // Neither command ends with "Ready.", and neither touches the buttons.
     EXPECT_EQ(status(), "DHCP leases COULD NOT be Renewed on node LEASES!");
     EXPECT_FALSE(form->cmdAbort->isVisible());
+}
+
+// A node whose folder is full keeps its node.ini whole (address, accounts
+// and WMI data), and the release says it failed.
+TEST_F(DhcpLeaseCommandTest, ANodeWhoseFolderIsFullKeepsItsDataAndTheReleaseFails)
+{
+    const QString ini = world.network() + "/CORP/LEASES/node.ini";
+    const QByteArray before = TempWorld::readFile(ini);
+    ASSERT_GT(before.size(), 300);
+    const QString log = history();
+    {
+        const FileSizeLimit fullDisk(300);
+        onNode("\\\\LEASES", form->mnuReleaseDHCP);
+    }
+    const QString added = history().mid(log.size());
+    EXPECT_EQ(TempWorld::readFile(ini), before);
+    EXPECT_FALSE(added.contains("Successfully Released")) << added.toStdString();
+    EXPECT_TRUE(added.contains("DHCP leases COULD NOT be Released on node LEASES!"));
+    EXPECT_EQ(lease("LEASES", 1), "10.3.0.5 10.3.0.1");
 }
 
 TEST_F(DhcpLeaseCommandTest, ANodeThatGivesNoLeaseToWorkOnSaysWhy)

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "pellicor/viewer/core/valuetext.h"
+#include "platform/core/filewrite.h"
 
 namespace configfile {
 
@@ -340,12 +340,8 @@ FileError readFile(const QString& localPath, QByteArray* bytes)
 FileError writeFile(const QString& localPath, const QByteArray& bytes)
 {
     // A new file beside the old one takes its place when it is complete.
-    QSaveFile file(localPath);
-    errno = 0;
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return {};
-    const int number = errno != 0 ? errno : EIO;
-    return FileError{number, file.errorString()};
+    const platform::files::WriteResult written = platform::files::replaceFile(localPath, bytes);
+    return written.ok() ? FileError{} : errorOf(written.number);
 }
 
 }  // namespace configfile

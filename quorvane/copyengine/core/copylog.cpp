@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include "platform/core/filewrite.h"
+
 namespace copyengine {
 
 QString copyLogName(qint64 instanceNumber, const QDate& date)
@@ -57,20 +59,25 @@ bool CopyLog::open(const QString& localPath, QString* error)
     return true;
 }
 
-void CopyLog::writeBlock(const QStringList& lines)
+bool CopyLog::writeBlock(const QStringList& lines)
 {
     if (path_.isEmpty())
-        return;
+        return true;
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    QFile file(path_);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() &&
-                         file.flush();
-    if (!written && firstError_.isEmpty())
-        firstError_ = file.errorString();
+    // A block goes in whole or not at all.
+    const platform::files::WriteResult written = platform::files::appendToFile(path_, bytes);
+    if (written.ok())
+        return true;
+    if (firstError_.isEmpty()) {
+        firstError_ = written.reason();
+        if (onFirstFailure_)
+            onFirstFailure_(firstError_);
+    }
+    return false;
 }
 
 }  // namespace copyengine

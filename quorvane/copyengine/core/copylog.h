@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The copy log: one text file per program instance and day in the Logs
 // folder, written in blocks; after every block the file is closed, so that a
@@ -36,19 +37,23 @@ public:
     bool isOpen() const { return !path_.isEmpty(); }
     const QString& localPath() const { return path_; }
 
-    // Appends a block, each line ended by CR LF, and closes the file again.
-    // A failed write is remembered (firstError) and the run goes on.
-    void writeBlock(const QStringList& lines);
-    void writeLine(const QString& text) { writeBlock({text}); }
+    // Appends a block, each line ended by CR LF, whole or not at all, and
+    // closes the file again. False when it failed; the first failure's reason
+    // is kept (firstError).
+    bool writeBlock(const QStringList& lines);
+    bool writeLine(const QString& text) { return writeBlock({text}); }
     // Nothing more is written after this.
     void close() { path_.clear(); }
 
     // The first write that failed in this run, empty when none did.
     const QString& firstError() const { return firstError_; }
+    // Called once, at the first write that fails, with its reason.
+    void onFirstFailure(std::function<void(const QString&)> handler) { onFirstFailure_ = std::move(handler); }
 
 private:
     QString path_;
     QString firstError_;
+    std::function<void(const QString&)> onFirstFailure_;
 };
 
 }  // namespace copyengine

@@ -86,13 +86,29 @@ bool CopyRun::openLog()
     QString error;
     if (!settings_.copyLogPath.isEmpty() && !localLogPath_.isEmpty() && log_.open(localLogPath_, &error)) {
         result_.logOpened = true;
+        // A block that can't be written is reported as a log that can't be
+        // made; unattended, the transfers stop, as at any failure, since
+        // nothing would record them.
+        log_.onFirstFailure([this](const QString& reason) {
+            result_.failed = true;
+            reportLogFailure(reason);
+            log_.close();
+            if (host_.unattended())
+                host_.requestAbort();
+        });
         return true;
     }
     if (error.isEmpty()) {
         const platform::paths::Mapped mapped = platform::paths::toLocal(settings_.copyLogPath);
         error = settings_.copyLogPath.isEmpty() ? QStringLiteral("The Logs folder is not available.") : mapped.error;
     }
-    lastErrorText_ = error;
+    reportLogFailure(error);
+    return false;
+}
+
+void CopyRun::reportLogFailure(const QString& reason)
+{
+    lastErrorText_ = reason;
     const QString text = QStringLiteral("Can't create copy log: ") + CrLf + settings_.copyLogPath;
     if (host_.unattended()) {
         platform::eventlog::report(platform::eventlog::EventType::Error,
@@ -101,7 +117,6 @@ bool CopyRun::openLog()
         host_.okCancelBox(text + CrLf + CrLf + lastErrorText_);
         host_.writeHistory(text + CrLf + CrLf + lastErrorText_ + CrLf, true, ErrorColor);
     }
-    return false;
 }
 
 void CopyRun::run(const QList<copyplan::Node>& nodes)
@@ -176,10 +191,6 @@ void CopyRun::writeSummary()
     host_.writeHistory(totals, true, HeadingColor);
     host_.writeHistory(QStringLiteral("at ") + rateText + QStringLiteral(" bytes per second."), true, HeadingColor);
     host_.writeHistory(underscores(40) + CrLf, true, HeadingColor);
-    if (!log_.firstError().isEmpty())
-        host_.writeHistory(QStringLiteral("Can't write to the copy log: ") + CrLf + settings_.copyLogPath + CrLf +
-                               log_.firstError() + CrLf,
-                           true, ErrorColor);
 
     if (host_.unattended())
         platform::eventlog::report(

@@ -136,6 +136,9 @@ private:
     Step fail(Failure kind, const Place& place);
     void writeCancel();
     void writeSummary();
+    // Says that the copy log can't be made or written (a box and a history
+    // entry, or unattended an event-log error), with the reason.
+    void reportLogFailure(const QString& reason);
     QString mode(const char* copy, const char* remove) const;
     void log(const QString& text) { log_.writeLine(text); }
     void addActive(const QElapsedTimer& timer) { result_.activeMs += timer.elapsed(); }

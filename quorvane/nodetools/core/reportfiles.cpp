@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/filewrite.h"
 #include "platform/core/regional.h"
 
 namespace modQuorvane {
@@ -242,7 +243,14 @@ int PingProgressPercent(qint64 index, qint64 count)
 
 bool AppendLines(const QString& localPath, const QStringList& lines, QString* error)
 {
-    return writeFile(localPath, QIODevice::WriteOnly | QIODevice::Append, lines, error);
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += (line + CrLf).toUtf8();
+    // A block goes in whole or not at all: a full disk leaves no half line.
+    const platform::files::WriteResult written = platform::files::appendToFile(localPath, bytes);
+    if (!written.ok() && error)
+        *error = written.reason();
+    return written.ok();
 }
 
 bool CreateEmptyFile(const QString& localPath, QString* error)

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "copyengine/copyworld.h"
 #include "fakehost.h"
 #include "platform/core/paths.h"
+#include "platform/core/winerror.h"
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -520,6 +522,60 @@ TEST_F(CopyRunTest, ACopyLogThatCannotBeOpenedIsReportedAndNoNodeIsTouched)
     ASSERT_EQ(events.size(), 1);
     EXPECT_TRUE(events[0].endsWith("\t1\t\\r\\n\\r\\nCan't create copy log: \\r\\n\\r\\nThe Logs folder is not available."))
         << events[0].toStdString();
+}
+
+// A copy log on a full disk: the first block that can't be written is
+// reported with the path and the reason as a log that can't be made (a box
+// and a history entry; unattended an error entry, and the transfers stop),
+// and the log keeps only whole blocks.
+TEST_F(CopyRunTest, ACopyLogThatCantBeWrittenIsReportedOnce)
+{
+    const QString a = source("a.txt", "alpha");
+    const QString b = source("b.txt", "beta");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+    plan.addSource("\\\\ATLAS", "\\C$\\Other\\", b);
+    const QString reason = platform::winerror::text(platform::winerror::FileTooLarge);
+    const QString report = "Can't create copy log: \r\n" + kLog;
+    // The log holds what the disk has room for.
+    const QByteArray full(1000, '.');
+
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "in the window");
+        host = FakeHost();
+        host.unattendedRun = unattended;
+        host.answers = {true};
+        QFile::remove(world.eventLog());
+        QDir(share("ATLAS")).removeRecursively();
+        QDir().mkpath(share("ATLAS"));
+        TempWorld::writeFile(world.driveC() + "/Logs/QVN_1_test.log", full);
+
+        copyengine::RunResult result;
+        {
+            const FileSizeLimit fullDisk(full.size());
+            result = run(plan.nodes());
+        }
+        EXPECT_FALSE(result.complete());
+        EXPECT_EQ(TempWorld::readFile(world.driveC() + "/Logs/QVN_1_test.log"), full);
+        const QStringList events = world.eventLogLines();
+        if (unattended) {
+            EXPECT_TRUE(host.boxes.isEmpty());
+            ASSERT_FALSE(events.isEmpty());
+            EXPECT_TRUE(events[0].endsWith("\t1\t\\r\\n\\r\\n" + QString(report).replace("\\", "\\\\").replace("\r\n", "\\r\\n") +
+                                           "\\r\\n" + reason))
+                << events[0].toStdString();
+            // Nothing more is copied once nothing can record it.
+            EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
+            EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Other/b.txt"));
+        } else {
+            ASSERT_EQ(host.boxes.size(), 1);
+            EXPECT_EQ(host.boxes[0], report + "\r\n\r\n" + reason);
+            EXPECT_TRUE(host.historyText().contains(report + "\r\n\r\n" + reason));
+            EXPECT_EQ(host.historyText().count("Can't create copy log"), 1);
+            // In the window the run goes on; its history records it.
+            EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Other/b.txt"), "beta");
+        }
+    }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/fulldisk.h"
 #include "pellicor/viewer/sditarvik.h"
 #include "pellicorfixture.h"
 #include "platform/ui/twips.h"
@@ -336,6 +339,24 @@ TEST_F(PcrFileTest, SavingWritesNothingWithoutWindowsAndKeepsTheOldFileWhenItFai
         ::chmod(QFile::encodeName(local("locked")).constData(), 0700);
         EXPECT_EQ(TempWorld::readFile(local("locked/old.pcr")), "old");
     }
+}
+
+// A short file saved over an existing one on a disk that fills up: the old
+// file stays whole, and the box gives the reason instead of "Saved".
+TEST_F(PcrFileTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    const QByteArray old = "the configuration saved before" + QByteArray(2000, '.');
+    TempWorld::writeFile(local("old.pcr"), old);
+    TempWorld::writeFile(local("a.log"), "a\r\n");
+    ASSERT_TRUE(open(local("a.log")));
+    frame->StatusBar1->setPanelText(1, QString());
+    {
+        const FileSizeLimit fullDisk(100);
+        save(local("old.pcr"), QStringLiteral("Err %1: \r\n").arg(EFBIG) + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+    EXPECT_EQ(TempWorld::readFile(local("old.pcr")), old);
+    EXPECT_FALSE(frame->StatusBar1->panelText(1).startsWith(QStringLiteral("Saved")));
+    EXPECT_EQ(QDir(world.root()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.pcr")).size(), 1);
 }
 
 TEST_F(PcrFileTest, GetConfigurationOffersToSaveFirst)

@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "consoletest.h"
 #include "platform/console/netsubcommands.h"
 #include "platform/core/net.h"
+#include "platform/core/winerror.h"
 
 namespace {
 
@@ -104,6 +108,89 @@ TEST_F(NetSend, AnOfflineOrUnknownNodeFailsOnStandardError)
                                .toUtf8());
     }
     EXPECT_FALSE(QFile::exists(world.network() + "/CORP/DOWN/messages.log"));
+}
+
+// A node folder without room for the record: messages.log keeps what it had,
+// and the failure gives the system's reason.
+TEST_F(NetSend, AFullNodeFolderTakesNoHalfRecordAndSaysWhy)
+{
+    const QString folder = world.network() + QStringLiteral("/CORP/ATLAS");
+    const QByteArray old = "Message from X to ATLAS on 2024-01-01 00:00:00\r\n\r\nan older message\r\n\r\n";
+    // Longer than the slack of the file's last block on a disk.
+    const QString message = QStringLiteral("net send ATLAS ") + QString(6000, u'm');
+    const QString failed = QStringLiteral("An error occurred while sending a message to ATLAS.\r\n\r\n");
+
+    // Files may not grow past the old record and a few bytes.
+    TempWorld::writeFile(folder + QStringLiteral("/messages.log"), old);
+    ConsoleRun run;
+    {
+        const FileSizeLimit fullDisk(old.size() + 20);
+        run = runLines({message});
+    }
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, failed + platform::winerror::text(platform::winerror::FileTooLarge) + "\r\n\r\n");
+    EXPECT_EQ(messages("ATLAS"), old);
+
+    // A disk that is full.
+    const QByteArray ini = TempWorld::readFile(folder + QStringLiteral("/node.ini"));
+    const SmallDisk disk(folder);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here: " << disk.problem().toStdString();
+    TempWorld::writeFile(folder + QStringLiteral("/node.ini"), ini);
+    TempWorld::writeFile(folder + QStringLiteral("/messages.log"), old);
+    disk.fill();
+    run = runLines({message});
+    EXPECT_EQ(run.err, failed + "There is not enough space on the disk.\r\n\r\n");
+    EXPECT_EQ(messages("ATLAS"), old);
+}
+
+// messages.log, or the node's folder, as a link that leads out of the node's
+// folder: the message is refused and nothing outside changes. A link that
+// stays inside the node's folder is written through.
+TEST_F(NetSend, ALinkLeadingOutOfTheNodeIsNotWrittenThrough)
+{
+    const QString outside = world.root() + QStringLiteral("/outside");
+    const QString atlas = world.network() + QStringLiteral("/CORP/ATLAS");
+    const QString log = atlas + QStringLiteral("/messages.log");
+    const QByteArray kept = "not the node's\n";
+    TempWorld::writeFile(outside + QStringLiteral("/target.txt"), kept);
+    TempWorld::writeFile(outside + QStringLiteral("/elsewhere/node.ini"), "[node]\naddress=127.0.0.9\n");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/elsewhere"), world.network() + QStringLiteral("/CORP/LINKED")));
+    const QString denied = QStringLiteral("An error occurred while sending a message to %1.\r\n\r\nAccess is denied.\r\n\r\n");
+
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* node;
+    } cases[] = {
+        {"a link to a file outside", [&] { QFile::link(outside + QStringLiteral("/target.txt"), log); }, "ATLAS"},
+        {"a link to a file not made yet outside", [&] { QFile::link(outside + QStringLiteral("/new.txt"), log); },
+         "ATLAS"},
+        {"a second name of a file outside",
+         [&] { ::link(QFile::encodeName(outside + QStringLiteral("/target.txt")).constData(), QFile::encodeName(log).constData()); },
+         "ATLAS"},
+        {"a node folder that leads outside", [] {}, "LINKED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log);
+        c.make();
+        const ConsoleRun run = runLines({QStringLiteral("net send %1 hello").arg(QLatin1String(c.node))});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_EQ(run.err, denied.arg(QLatin1String(c.node)).toUtf8());
+        EXPECT_EQ(TempWorld::readFile(outside + QStringLiteral("/target.txt")), kept);
+        EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList({"target.txt"}));
+        EXPECT_EQ(QDir(outside + QStringLiteral("/elsewhere")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"node.ini"}));
+    }
+
+    // Inside the node's folder a link is followed.
+    QFile::remove(log);
+    TempWorld::writeFile(atlas + QStringLiteral("/inbox/all.log"), "");
+    ASSERT_TRUE(QFile::link(QStringLiteral("inbox/all.log"), log));
+    EXPECT_EQ(runLines({QStringLiteral("net send ATLAS hello")}).code, 0);
+    EXPECT_EQ(entries(TempWorld::readFile(atlas + QStringLiteral("/inbox/all.log"))).size(), 1);
 }
 
 TEST_F(NetSend, FormsItDoesNotTake)

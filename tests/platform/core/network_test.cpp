@@ -4,10 +4,12 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "platform/core/net.h"
 #include "platform/core/network.h"
 #include "platform/core/paths.h"
+#include "platform/core/winerror.h"
 
 namespace network = platform::network;
 
@@ -231,6 +233,25 @@ TEST(NetworkFolder, EnsureDefaultNetworkCreatesTheLocalNode)
         EXPECT_EQ(TempWorld::readFile(ini), "[node]\r\naddress=127.0.0.1\r\nremark=This computer\r\naccounts=" +
                                                 platform::net::userName().toUtf8() + "\r\n");
     }
+}
+
+// A disk too full for node.ini leaves no half node.ini behind: the folder
+// stays empty, and a later call, with room again, makes the local node.
+TEST(NetworkFolder, EnsureDefaultNetworkOnAFullDiskLeavesNoHalfNode)
+{
+    TempWorld world;
+    const QString folder = world.root() + "/network";
+    const QString ini = folder + "/WORKGROUP/" + platform::net::computerName() + "/node.ini";
+    QString problem;
+    {
+        const FileSizeLimit fullDisk(10);
+        problem = network::ensureDefaultNetwork(folder);
+    }
+    EXPECT_EQ(problem, ini + ": " + platform::winerror::text(platform::winerror::FileTooLarge));
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+
+    EXPECT_EQ(network::ensureDefaultNetwork(folder), "");
+    EXPECT_TRUE(TempWorld::readFile(ini).startsWith("[node]\r\naddress=127.0.0.1\r\n"));
 }
 
 TEST(NetworkFolder, EnsureDefaultNetworkLeavesAFolderWithContentsAlone)

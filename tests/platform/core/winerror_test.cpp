@@ -47,6 +47,7 @@ TEST(WinError, ErrnoValuesMapToTheirWindowsCodes)
         {ENOENT, 2},   {ENOTDIR, 3},  {EACCES, 5},       {EPERM, 5},        {EROFS, 5},
         {EEXIST, 183}, {ENOSPC, 112}, {ENOTEMPTY, 145},  {EBUSY, 32},       {ETXTBSY, 32},
         {EINVAL, 87},  {EIO, 31},     {ENAMETOOLONG, 206}, {EXDEV, 31},     {ELOOP, 31},
+        {EDQUOT, 112}, {EFBIG, 223},  {EISDIR, 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(winerror::fromErrno(c.errnoValue), c.code) << "errno " << c.errnoValue;

@@ -1,7 +1,11 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
+#include "platform/core/winerror.h"
 #include "platform/core/wmiquery.h"
 
 namespace wmi = platform::wmi;
@@ -131,6 +135,48 @@ TEST_F(WmiLeaseTest, ReleaseEmptiesTheLeaseAndRenewalRestoresIt)
     // Renewing an adapter that holds its lease changes nothing.
     EXPECT_EQ(call(atlas, 1, "RenewDHCPLease"), wmi::methodresult::Success);
     EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+}
+
+// A node.ini that can't be written is kept whole, and the call fails with
+// the system's reason.
+TEST_F(WmiLeaseTest, AFullNodeFolderKeepsNodeIniAndTheCallFails)
+{
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    const wmi::Instance first = adapter(atlas, 1);
+    wmi::MethodResult result;
+    {
+        const FileSizeLimit fullDisk(100);
+        result = atlas.execMethod(first, "ReleaseDHCPLease");
+    }
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->description, platform::winerror::text(platform::winerror::FileTooLarge));
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+}
+
+// A node.ini that is a link leading out of the node's folder is not
+// rewritten: the call is refused (access denied) and nothing outside changes;
+// a link inside the node's folder is rewritten through, and stays a link.
+TEST_F(WmiLeaseTest, ANodeIniLeadingOutOfTheNodeIsNotRewritten)
+{
+    const QString outside = world_.root() + "/outside";
+    TempWorld::writeFile(outside + "/node.ini", kAtlasIni);
+    QFile::remove(atlasIni());
+    ASSERT_TRUE(QFile::link(outside + "/node.ini", atlasIni()));
+    wmi::Service atlas = wmi::Service::connect("ATLAS");
+    const wmi::MethodResult refused = atlas.execMethod(adapter(atlas, 1), "ReleaseDHCPLease");
+    ASSERT_TRUE(refused.error.has_value());
+    EXPECT_EQ(refused.error->code, 0x80070005u);
+    EXPECT_EQ(TempWorld::readFile(outside + "/node.ini"), kAtlasIni);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList({"node.ini"}));
+
+    const QString inside = world_.network() + "/CORPNET/ATLAS/data/node.ini";
+    TempWorld::writeFile(inside, kAtlasIni);
+    QFile::remove(atlasIni());
+    ASSERT_TRUE(QFile::link("data/node.ini", atlasIni()));
+    atlas = wmi::Service::connect("ATLAS");
+    EXPECT_EQ(call(atlas, 1, "ReleaseDHCPLease"), wmi::methodresult::Success);
+    EXPECT_EQ(TempWorld::readFile(inside), atlasReleased1());
+    EXPECT_TRUE(QFileInfo(atlasIni()).isSymLink());
 }
 
 TEST_F(WmiLeaseTest, OnlyDhcpAdaptersWithIpAreChanged)

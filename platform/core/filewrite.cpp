@@ -1,0 +1,199 @@
+#include "platform/core/filewrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/winerror.h"
+
+namespace platform::files {
+
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes a descriptor once, reporting the close's own failure.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // 0, or the errno of a failed close.
+    int close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes every byte; 0, or the errno of the write that failed.
+int writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// Where a path leads when it is a link (followed to the end, also when the
+// last target does not exist yet); the path itself otherwise.
+QString followLinks(const QString& localPath)
+{
+    QString path = localPath;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (::lstat(encoded(path).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        const QString target = QFileInfo(path).symLinkTarget();
+        if (target.isEmpty())
+            return path;
+        path = target;
+    }
+    return path;
+}
+
+// 0 when nothing, or a regular file, stands at the path; else why not.
+int refusedTarget(const QString& path)
+{
+    struct stat info {};
+    if (::stat(encoded(path).constData(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    return S_ISREG(info.st_mode) ? 0 : EACCES;
+}
+
+// Creates a new hidden file beside the target; the descriptor, or -1 with
+// errno set.
+int createTemporary(const QString& target, QString* temporary)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral(".%1.%2.part")
+                                 .arg(info.fileName())
+                                 .arg(QRandomGenerator::global()->generate() % 0x1000000, 6, 16, QLatin1Char('0'));
+        *temporary = info.absolutePath() + QLatin1Char('/') + name;
+        const int fd = ::open(encoded(*temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+int WriteResult::winError() const
+{
+    return winerror::fromErrno(number);
+}
+
+QString WriteResult::reason() const
+{
+    return winerror::text(winError());
+}
+
+WriteResult replaceFile(const QString& localPath, const QByteArray& bytes)
+{
+    const QString target = followLinks(localPath);
+    if (const int refused = refusedTarget(target))
+        return {refused};
+
+    QString temporary;
+    Descriptor file(createTemporary(target, &temporary));
+    if (file.get() < 0)
+        return {errno};
+    const auto failed = [&temporary](int number) {
+        ::unlink(encoded(temporary).constData());
+        return WriteResult{number};
+    };
+
+    // A replaced file keeps its permissions. The mode is a nicety: a file
+    // system that keeps none (it refuses the change) does not fail the write.
+    struct stat old {};
+    if (::stat(encoded(target).constData(), &old) == 0)
+        (void)::fchmod(file.get(), old.st_mode & 07777);
+
+    if (const int error = writeAll(file.get(), bytes))
+        return failed(error);
+    // The data must be on the disk before the name is given to it: a full
+    // disk or a failing device may only tell now. A file system that cannot
+    // flush (EINVAL) has nothing to flush.
+    if (::fsync(file.get()) != 0 && errno != EINVAL)
+        return failed(errno);
+    if (const int error = file.close())
+        return failed(error);
+    if (::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
+        return failed(errno);
+    return {};
+}
+
+WriteResult appendToFile(const QString& localPath, const QByteArray& bytes)
+{
+    if (const int refused = refusedTarget(localPath))
+        return {refused};
+    // Not blocking, should a pipe take the file's place meanwhile: it is
+    // refused below.
+    Descriptor file(::open(encoded(localPath).constData(),
+                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+    if (file.get() < 0)
+        return {errno == ENXIO ? EACCES : errno};
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return {errno};
+    if (!S_ISREG(info.st_mode))
+        return {EACCES};
+
+    // One appender at a time, so that cutting back a failed record never
+    // cuts another's. A file system without locks is written all the same.
+    while (::flock(file.get(), LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
+            return {errno};
+        break;
+    }
+    if (::fstat(file.get(), &info) != 0)
+        return {errno};
+    if (const int error = writeAll(file.get(), bytes)) {
+        // The part that was written goes again.
+        while (::ftruncate(file.get(), info.st_size) != 0 && errno == EINTR) {
+        }
+        return {error};
+    }
+    if (const int error = file.close())
+        return {error};
+    return {};
+}
+
+}  // namespace platform::files

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one checked way the programs write a file. Every step (create, write,
+// flush to the disk, close, rename) is checked; a write that fails, also one
+// that fails only when the data is flushed (a full disk), is reported with the
+// system's reason and never leaves a half file where a good one was.
+//
+// Neither function opens a file that is not a regular file: a folder, pipe,
+// device or socket in the target's place is refused, never waited on.
+namespace platform::files {
+
+struct WriteResult {
+    int number = 0;  // the errno of the step that failed; 0 on success
+    bool ok() const { return number == 0; }
+    // The Windows error code and the system's text for it ("There is not
+    // enough space on the disk." for a full disk).
+    int winError() const;
+    QString reason() const;
+};
+
+// Replaces the file with the bytes: a temporary file beside it is written,
+// flushed and closed, and renamed over the file only when all that succeeded.
+// On failure the temporary file is removed and the file stays as it was. A
+// link in the target's place is followed: the file it leads to is replaced.
+// A new file gets the usual permissions (0666 less the umask); a replaced
+// one keeps its own.
+WriteResult replaceFile(const QString& localPath, const QByteArray& bytes);
+
+// Appends the bytes whole or not at all: on a failed write the file is cut
+// back to its old length. Appenders of the same file take turns (a lock on
+// it), so records never interleave. The file is created when missing.
+WriteResult appendToFile(const QString& localPath, const QByteArray& bytes);
+
+}  // namespace platform::files
