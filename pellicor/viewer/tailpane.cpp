@@ -89,6 +89,10 @@ TailPane::TailPane(Host host, QWidget* captionWindow, QWidget* parent)
     StatusBar1->addPanel(StatusBar::Sizing::Fixed, 400, 400, Qt::AlignLeft, StatusBar::Bevel::Inset, activityPicture());
     StatusBar1->panelLabel(3)->setToolTip(QStringLiteral("Click here to see recent filter activity"));
     StatusBar1->setPanelVisible(3, false);
+    // At the window's size a panel that does not fit beside the others goes
+    // to a row of its own rather than cut its text; the view gives way.
+    StatusBar1->setWrapping(true);
+    connect(StatusBar1, &platform::ui::StatusBar::rowsChanged, this, &TailPane::fitViewAndBar);
     resize(sizeHint());
 }
 
@@ -423,18 +427,26 @@ void TailPane::enterDisabled(bool disableView, const QString& reason)
 
 void TailPane::Form_Resize()
 {
+    fitViewAndBar();
+    const int innerWidth = platform::ui::toTwipsX(width());
+    modTarvik::state().ProgressScale = innerWidth >= WideWindowTwips ? innerWidth * 0.0125 : innerWidth * 0.0085;
+}
+
+void TailPane::fitViewAndBar()
+{
     using namespace platform::ui;
     const int innerWidth = toTwipsX(width());
     const int innerHeight = toTwipsY(height());
+    // The bar's height follows its width (its rows).
+    StatusBar1->resize(width(), StatusBar1->height());
+    StatusBar1->move(0, height() - StatusBar1->height());
     const int statusHeight = toTwipsY(StatusBar1->height());
-    StatusBar1->setGeometry(0, height() - StatusBar1->height(), width(), StatusBar1->height());
     const int viewWidth = std::max(innerWidth, MinViewWidthTwips);
     const int viewHeight = innerHeight - statusHeight;
     if (viewHeight >= 0)
         setTwipsGeometry(lstLog, 0, 0, viewWidth, viewHeight);
     // A smaller view still shows the caret, which stands after the newest text.
     lstLog->ensureCursorVisible();
-    modTarvik::state().ProgressScale = innerWidth >= WideWindowTwips ? innerWidth * 0.0125 : innerWidth * 0.0085;
 }
 
 void TailPane::resizeEvent(QResizeEvent* event)

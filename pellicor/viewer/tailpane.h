@@ -191,6 +191,9 @@ private:
     void append(const QString& text, qint64* start, qint64* end);
     void dropOldestLines(qint64 characters);
     void enterDisabled(bool disableView, const QString& reason);
+    // The view and the status bar fill the window, the bar (of one row or
+    // more) at the bottom.
+    void fitViewAndBar();
     // The box of a failure, waiting for its answer or not (reportWithoutWaiting).
     void reportFailure(const QString& text);
     // A failure while following: the message box, then the disabled state

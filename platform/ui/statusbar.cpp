@@ -62,8 +62,9 @@ void StatusBar::setPanelText(int panel, const QString& text)
     if (!label)
         return;
     label->setText(text);
-    // Only a panel sized to its text moves the others; a spring takes what is left whatever it holds.
-    if (panels_.at(panel - 1).sizing == Sizing::Contents)
+    // Only a panel sized to its text moves the others; a spring takes what is
+    // left whatever it holds, unless its text may move panels to another row.
+    if (panels_.at(panel - 1).sizing == Sizing::Contents || wrapping_)
         layoutPanels();
 }
 
@@ -99,6 +100,12 @@ void StatusBar::setBackColor(const QColor& color)
     update();
 }
 
+void StatusBar::setWrapping(bool on)
+{
+    wrapping_ = on;
+    layoutPanels();
+}
+
 void StatusBar::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
@@ -118,14 +125,63 @@ void StatusBar::resizeEvent(QResizeEvent* event)
     layoutPanels();
 }
 
+int StatusBar::textWidth(const Panel& panel) const
+{
+    const QLabel* label = panel.label;
+    const QMargins margins = label->contentsMargins();
+    return label->fontMetrics().horizontalAdvance(label->text()) + TextPadding + 2 * label->frameWidth() +
+           margins.left() + margins.right();
+}
+
 void StatusBar::layoutPanels()
+{
+    const int rowHeight = fontMetrics().height() + 8;
+    QList<QList<int>> rows{{}};
+    if (!wrapping_) {
+        for (int i = 0; i < panelCount(); ++i)
+            rows.first().append(i);
+        layoutRow(rows.first(), 0, height());
+        return;
+    }
+    // Each panel needs its whole text (a fixed one its width); a row takes
+    // panels while they fit, the first of a row whatever it needs.
+    int used = 0;
+    for (int i = 0; i < panelCount(); ++i) {
+        const Panel& panel = panels_.at(i);
+        if (!panel.visible) {
+            rows.last().append(i);
+            continue;
+        }
+        const int needed = std::max(panel.sizing == Sizing::Fixed ? toPixelsX(panel.widthTwips) : textWidth(panel),
+                                    toPixelsX(panel.minWidthTwips));
+        const int gap = used > 0 ? PanelGap : 0;
+        if (used > 0 && used + gap + needed > width()) {
+            rows.append(QList<int>());
+            used = 0;
+        }
+        used += (used > 0 ? PanelGap : 0) + needed;
+        rows.last().append(i);
+    }
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        layoutRow(rows.at(row), int(row) * rowHeight, rowHeight);
+    const auto count = static_cast<int>(rows.size());
+    if (count != rows_ || height() != count * rowHeight) {
+        const bool changed = count != rows_;
+        rows_ = count;
+        setFixedHeight(count * rowHeight);
+        if (changed)
+            emit rowsChanged();
+    }
+}
+
+void StatusBar::layoutRow(const QList<int>& members, int top, int rowHeight)
 {
     // Fixed and contents panels first; the springs share what is left.
     QList<int> widths(panelCount(), 0);
     int used = 0;
     int springs = 0;
     int shown = 0;
-    for (int i = 0; i < panelCount(); ++i) {
+    for (const int i : members) {
         const Panel& panel = panels_.at(i);
         if (!panel.visible)
             continue;
@@ -134,13 +190,7 @@ void StatusBar::layoutPanels()
         int width = 0;
         switch (panel.sizing) {
         case Sizing::Fixed: width = toPixelsX(panel.widthTwips); break;
-        case Sizing::Contents: {
-            const QLabel* label = panel.label;
-            const QMargins margins = label->contentsMargins();
-            width = label->fontMetrics().horizontalAdvance(label->text()) + TextPadding + 2 * label->frameWidth() +
-                    margins.left() + margins.right();
-            break;
-        }
+        case Sizing::Contents: width = textWidth(panel); break;
         case Sizing::Spring: ++springs; continue;
         }
         widths[i] = std::max(width, minimum);
@@ -148,7 +198,9 @@ void StatusBar::layoutPanels()
     }
     used += PanelGap * std::max(shown - 1, 0);
     int left = std::max(width() - used, 0);
-    for (int i = 0; i < panelCount() && springs > 0; ++i) {
+    for (const int i : members) {
+        if (springs == 0)
+            break;
         if (panels_.at(i).sizing != Sizing::Spring || !panels_.at(i).visible)
             continue;
         const int share = left / springs;
@@ -157,13 +209,13 @@ void StatusBar::layoutPanels()
         --springs;
     }
 
-    const int panelHeight = std::max(height() - TopGap, 0);
+    const int panelHeight = std::max(rowHeight - TopGap, 0);
     int x = 0;
-    for (int i = 0; i < panelCount(); ++i) {
+    for (const int i : members) {
         if (!panels_.at(i).visible)
             continue;
         QLabel* label = panels_.at(i).label;
-        label->setGeometry(x, TopGap, widths.at(i), panelHeight);
+        label->setGeometry(x, top + TopGap, widths.at(i), panelHeight);
         if (auto* image = label->findChild<QLabel*>(QLatin1String(PictureName), Qt::FindDirectChildrenOnly))
             image->move(label->frameWidth() + PictureGap, std::max((panelHeight - image->height()) / 2, 0));
         x += widths.at(i) + PanelGap;

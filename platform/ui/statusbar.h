@@ -35,8 +35,16 @@ public:
 
     void setBackColor(const QColor& color);
 
+    // With wrapping on, panels that do not fit side by side with their whole
+    // text go on to further rows, and the bar grows a row's height for each;
+    // off (the default), the bar keeps one row and a panel may cut its text.
+    void setWrapping(bool on);
+    int rowCount() const { return rows_; }
+
 signals:
     void panelClicked(int panel);
+    // Wrapping changed the number of rows, and with it the bar's height.
+    void rowsChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -51,7 +59,12 @@ private:
         bool visible = true;
     };
     void layoutPanels();
+    // Lays out the panels of one row (indexes into panels_) at top.
+    void layoutRow(const QList<int>& members, int top, int rowHeight);
+    int textWidth(const Panel& panel) const;
     QList<Panel> panels_;
+    bool wrapping_ = false;
+    int rows_ = 1;
 };
 
 }  // namespace platform::ui

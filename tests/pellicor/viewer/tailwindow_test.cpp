@@ -1,6 +1,7 @@
 // The tail window: its first load, its panels, its progress, its failures.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
@@ -197,4 +198,30 @@ TEST_F(TailWindowTest, ARightClickOnTheViewOpensItsPopupMenu)
     QCoreApplication::sendEvent(view, &click);
     ASSERT_TRUE(waitFor([&] { return window->RightClick->isVisible(); }));
     window->RightClick->close();
+}
+
+TEST_F(TailWindowTest, EveryStatusPanelShowsItsWholeTextAtTheWindowsSize)
+{
+    TempWorld::writeFile(local("application.log"), "x\r\n");
+    frmTarvik* window = open(local("application.log"));
+    ASSERT_TRUE(window);
+    // As the window is made: its first texts, then those of the first tick.
+    for (const char* second : {"Monitor Started On: ", "Last Modified: "}) {
+        SCOPED_TRACE(second);
+        ASSERT_TRUE(waitFor([&] { return panel(window, 2).startsWith(QString::fromLatin1(second)); }));
+        QCoreApplication::processEvents();
+        const TailPane* pane = window->pane();
+        const platform::ui::StatusBar* bar = pane->StatusBar1;
+        for (int number = 1; number <= 2; ++number) {
+            SCOPED_TRACE(number);
+            const QLabel* label = bar->panelLabel(number);
+            const QString text = label->text().trimmed();
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text))
+                << text.toStdString();
+            EXPECT_TRUE(bar->rect().contains(label->geometry())) << text.toStdString();
+        }
+        // The whole bar is inside the window, below the view.
+        EXPECT_TRUE(pane->rect().contains(bar->geometry()));
+        EXPECT_LE(pane->lstLog->geometry().bottom(), bar->geometry().top());
+    }
 }

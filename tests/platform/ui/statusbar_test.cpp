@@ -190,3 +190,42 @@ TEST_F(StatusBarTest, PanelNumbersOutOfRangeAreIgnored)
 }
 
 }  // namespace
+
+TEST(StatusBarWrapping, PanelsThatDoNotFitGoToAnotherRowAndComeBack)
+{
+    StatusBar bar;
+    bar.addPanel(StatusBar::Sizing::Contents, 0, 300, Qt::AlignLeft, StatusBar::Bevel::Inset);
+    bar.addPanel(StatusBar::Sizing::Spring, 0, 300, Qt::AlignLeft, StatusBar::Bevel::Inset);
+    bar.resize(400, bar.height());
+    const int oneRow = bar.height();
+    bar.setWrapping(true);
+    QSignalSpy rows(&bar, &StatusBar::rowsChanged);
+    bar.setPanelText(1, "short");
+    bar.setPanelText(2, "short");
+    EXPECT_EQ(bar.rowCount(), 1);
+    EXPECT_EQ(bar.height(), oneRow);
+
+    // The second panel's text no longer fits beside the first: a row of its own.
+    bar.setPanelText(1, "application.log is  1234 bytes.");
+    bar.setPanelText(2, "Last Modified: Wednesday, Sep 30 2026 12:59:59 PM");
+    EXPECT_EQ(bar.rowCount(), 2);
+    EXPECT_EQ(bar.height(), 2 * oneRow);
+    EXPECT_EQ(rows.size(), 1);
+    for (int number = 1; number <= 2; ++number) {
+        const QLabel* label = bar.panelLabel(number);
+        EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text())) << number;
+        EXPECT_TRUE(bar.rect().contains(label->geometry())) << number;
+    }
+    EXPECT_GT(bar.panelLabel(2)->y(), bar.panelLabel(1)->y());
+
+    // Short again, or wide enough: one row.
+    bar.setPanelText(2, "short");
+    EXPECT_EQ(bar.rowCount(), 1);
+    EXPECT_EQ(bar.height(), oneRow);
+    EXPECT_EQ(rows.size(), 2);
+
+    // Without wrapping the bar keeps one row whatever its texts.
+    bar.setWrapping(false);
+    bar.setPanelText(2, "Last Modified: Wednesday, Sep 30 2026 12:59:59 PM");
+    EXPECT_EQ(bar.height(), oneRow);
+}
