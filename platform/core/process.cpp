@@ -16,11 +16,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace platform::process {
 
@@ -30,6 +36,7 @@ struct Seam {
     std::mutex mutex;
     Interceptor interceptor;
     QSet<qint64> started;  // the processes start() really started that may still run
+    QSet<qint64> children; // the batch runs that stay this program's children until reaped
 };
 
 Seam& seam()
@@ -77,6 +84,67 @@ std::optional<QString> toolWithoutCounterpart(const QString& program)
     return std::nullopt;
 }
 
+// Reaps the batch runs that have ended (a run is this program's child).
+void reapEndedBatches(Seam& state)
+{
+    state.children.removeIf([](qint64 pid) { return ::waitpid(pid_t(pid), nullptr, WNOHANG) != 0; });
+}
+
+// Starts a hidden batch run with one spawn (a detached start forks twice,
+// and each fork is another wait for the scheduler before the command runs).
+// Like a detached start, the run gets a session and process group of its
+// own and standard handles on the null device; it stays this program's
+// child until it ends, and a later start() reaps it.
+Started spawnBatch(const QString& executable, const Request& request)
+{
+    struct Spawn {
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        Spawn()
+        {
+            posix_spawn_file_actions_init(&actions);
+            posix_spawnattr_init(&attributes);
+        }
+        ~Spawn()
+        {
+            posix_spawn_file_actions_destroy(&actions);
+            posix_spawnattr_destroy(&attributes);
+        }
+    } spawn;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&spawn.actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY,
+                                         0);
+    const QByteArray folder = QFile::encodeName(request.workingFolder);
+    if (!folder.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&spawn.actions, folder.constData());
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&spawn.attributes, &none);
+    posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
+    posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    QByteArrayList arguments{QFile::encodeName(executable)};
+    for (const QString& argument : request.arguments)
+        arguments.append(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv.front(), &spawn.actions, &spawn.attributes, argv.data(), environ);
+    if (error != 0)
+        return failed(
+            QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(error))));
+    Started result;
+    result.ok = true;
+    result.pid = pid;
+    return result;
+}
+
 bool isSharedObject(const QString& path)
 {
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -107,6 +175,18 @@ Started start(const Request& request)
     if (!request.workingFolder.isEmpty() && !QFileInfo(request.workingFolder).isDir())
         return failed(QStringLiteral("Cannot start %1: the working folder %2 does not exist.")
                           .arg(request.program, request.workingFolder));
+
+    if (request.kind == Kind::Batch && request.hidden) {
+        const std::lock_guard lock(seam().mutex);
+        reapEndedBatches(seam());
+        const Started result = spawnBatch(executable, request);
+        if (result.ok) {
+            seam().started.removeIf([](qint64 pid) { return !isRunning(pid); });
+            seam().started.insert(result.pid);
+            seam().children.insert(result.pid);
+        }
+        return result;
+    }
 
     QProcess process;
     process.setProgram(executable);

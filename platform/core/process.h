@@ -33,7 +33,8 @@ struct Started {
 };
 
 // Starts a process without waiting for it. It does not stay a child of the
-// caller (no zombie is left behind).
+// caller (no zombie is left behind), except a hidden batch run, which is
+// spawned directly for speed and reaped by a later start().
 Started start(const Request& request);
 
 // Tests: every request is first passed to the interceptor; when it returns a
