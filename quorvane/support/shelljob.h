@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-namespace platform {
-class FileChangeWaiter;
+namespace platform::process {
+class EndWaiter;
 }
 
 namespace modQuorvane {
@@ -42,9 +42,10 @@ public:
     Poll poll();
 
     // Pauses up to one pause (ShellPauseMs); the pause ends early when the
-    // output file changes. False once the pauses the command is allowed are
-    // spent: the command has timed out, and its process and the processes it
-    // started have been ended, so that the work files are free again.
+    // batch process ends. False once the pauses the command is allowed
+    // (ShellPauses) are spent: the command has timed out, and its process and
+    // the processes it started have been ended, so that the work files are
+    // free again.
     bool pause();
 
     // The command's lines as the last poll read them, each ending with CR LF,
@@ -75,9 +76,9 @@ private:
     QString marker_;
     Poll last_ = Poll::Missing;
     bool finishedByOther_ = false;
-    qint64 pausedMs_ = 0;
+    int pauses_ = 0;
     qint64 pid_ = -1;
-    std::unique_ptr<platform::FileChangeWaiter> waiter_;
+    std::unique_ptr<platform::process::EndWaiter> end_;  // until the batch process is seen to end
 };
 
 }  // namespace modQuorvane

@@ -1,9 +1,10 @@
 // The shell pipe: a console command written into a batch file with its
 // output redirected into a work file, the batch started hidden, the work file
-// polled until the batch's end marker stands in it.
+// polled until the batch's marker line closes it. A poll follows a pause that
+// ends early when the batch process ends, so the answer comes as soon as the
+// command is done.
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -16,9 +17,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/core/filewait.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
+#include "platform/core/processend.h"
 #include "platform/core/settings.h"
 #include "platform/core/winerror.h"
 #include "platform/ui/doevents.h"
@@ -29,9 +30,6 @@
 namespace modQuorvane {
 
 namespace {
-
-// Polls that a change of the output file brings come at least this far apart.
-constexpr int MinPollIntervalMs = 25;
 
 QString localPath(const QString& windowsPath)
 {
@@ -133,7 +131,8 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     if (s.PendingShellJob && s.PendingShellJob != this)
         s.PendingShellJob->finishQuietly();
     finishedByOther_ = false;
-    pausedMs_ = 0;
+    pauses_ = 0;
+    end_.reset();
     pid_ = -1;
     text_.clear();
     failure_.clear();
@@ -142,9 +141,6 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     removeStaleWorkFiles();
     if (!removeWorkFile(batchFile(), error) || !removeWorkFile(outputFile(), error))
         return false;
-
-    const QFileInfo output(localPath(outputFile()));
-    waiter_ = std::make_unique<platform::FileChangeWaiter>(output.absolutePath(), output.fileName());
 
     const QString batchLocal = localPath(batchFile());
     // The end marker: the word and a number drawn for this run, which no
@@ -177,6 +173,7 @@ bool ShellJob::start(const QString& commandLine, QString* error)
         return false;
     }
     pid_ = started.pid;
+    end_ = std::make_unique<platform::process::EndWaiter>(started.pid);
     s.ShellBatchPid = started.pid;
     s.PendingShellJob = this;
     return true;
@@ -240,26 +237,27 @@ ShellJob::Poll ShellJob::poll()
 bool ShellJob::pause()
 {
     const WaitTimings& timings = state().Timings;
-    const qint64 budget = qint64(timings.ShellPauses) * timings.ShellPauseMs;
-    if (pausedMs_ >= budget) {
+    if (pauses_ >= timings.ShellPauses) {
         endCommand();
         return false;
     }
-    const int wait = int(qMin<qint64>(timings.ShellPauseMs, budget - pausedMs_));
-    // Only the time spent waiting counts, not the time the window's events take.
-    qint64 waited = 0;
-    platform::ui::WaitWithEvents(wait, timings.SliceMs, [this, &waited](int ms) {
+    ++pauses_;
+    // A pause ends as soon as the batch process ends: it has written its last
+    // line by then. Once it has ended, the pauses left run their whole length
+    // (nothing writes the file any more), and only the slices count, not the
+    // time the window's events take.
+    platform::ui::WaitWithEvents(timings.ShellPauseMs, timings.SliceMs, [this](int ms) {
         if (finishedByOther_)
             return true;
-        QElapsedTimer slice;
-        slice.start();
-        const bool changed = waiter_ ? waiter_->wait(ms) : (QThread::msleep(ulong(ms)), false);
-        if (changed && slice.elapsed() < MinPollIntervalMs)
-            QThread::msleep(ulong(MinPollIntervalMs - slice.elapsed()));
-        waited += slice.elapsed();
-        return changed;
+        if (!end_) {
+            QThread::msleep(ulong(ms));
+            return false;
+        }
+        if (!end_->wait(ms))
+            return false;
+        end_.reset();
+        return true;
     });
-    pausedMs_ += qMax<qint64>(waited, 1);
     return true;
 }
 

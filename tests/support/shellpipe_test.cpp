@@ -106,8 +106,9 @@ TEST_F(ShellPipeTest, WhatACommandPrints)
         } else {
             EXPECT_EQ(ShellPipe(c.command), c.output);
         }
-        if (!c.batchLine.isEmpty())
+        if (!c.batchLine.isEmpty()) {
             EXPECT_EQ(batchLine(), c.batchLine);
+        }
     }
 }
 
@@ -180,8 +181,9 @@ TEST_F(ShellPipeTest, MkdirReportsEveryFailureAndMakesExactlyTheNameGiven)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(ShellPipe(QStringLiteral("mkdir ") + MakeDosPath(QString::fromLatin1(c.path))), c.output);
-        if (c.folder)
+        if (c.folder) {
             EXPECT_TRUE(QFileInfo(share() + QLatin1Char('/') + QLatin1String(c.folder)).isDir());
+        }
     }
     // Nothing else was made: no folder named after a swallowed redirection,
     // none on the offline node.
