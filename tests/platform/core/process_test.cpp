@@ -97,10 +97,7 @@ TEST_F(ProcessTest, AHiddenProcessReadsAndWritesTheNullDevice)
 
 TEST_F(ProcessTest, AStartedProcessIsNotLeftAsOurChild)
 {
-    // Any start but a hidden batch run (which is reaped, see below).
-    Request request = shell("echo x > out.txt", dir_.path());
-    request.kind = Kind::Program;
-    const Started started = process::start(request);
+    const Started started = process::start(shell("echo x > out.txt", dir_.path()));
     ASSERT_TRUE(started.ok);
     waitForLine(path("out.txt"));
     int status = 0;
@@ -244,22 +241,6 @@ TEST_F(ProcessTest, TheInterceptorSeesEveryRequestAndMayAnswerForIt)
     EXPECT_TRUE(real.ok);
     EXPECT_EQ(seen.size(), 2);
     EXPECT_EQ(waitForLine(path("z.txt")), "z\n");
-}
-
-TEST_F(ProcessTest, AHiddenBatchRunThatHasEndedIsReapedByTheNextStart)
-{
-    // A batch run is spawned as a child of this program: once it has ended,
-    // the next start reaps it, and no zombie is left in the process table.
-    const Started first = process::start(shell("exit 0", dir_.path()));
-    ASSERT_TRUE(first.ok) << first.error.toStdString();
-    const QDeadlineTimer deadline(30000);
-    while (process::isRunning(first.pid) && !deadline.hasExpired())
-        QThread::msleep(5);
-    ASSERT_FALSE(process::isRunning(first.pid));
-    const Started second = process::start(shell("echo y > y.txt", dir_.path()));
-    ASSERT_TRUE(second.ok) << second.error.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(first.pid)));
-    EXPECT_EQ(waitForLine(path("y.txt")), "y\n");
 }
 
 TEST_F(ProcessTest, EndTreeEndsAStartedProcessAndTheProcessesItStarted)
