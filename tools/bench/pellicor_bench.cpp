@@ -107,6 +107,25 @@ void idle(MDITarvik& frame, const QTemporaryDir& dir)
     frame.closeAll();
 }
 
+// How many of the writer's lines the view shows: the number of its last
+// whole line ("... line N") plus one. A paragraph of the view holds many
+// lines, apart by line separators.
+qint64 linesShown(QTextDocument* document)
+{
+    QTextBlock block = document->lastBlock();
+    if (block.text().isEmpty())
+        block = block.previous();
+    if (!block.isValid())
+        return 0;
+    QString text = block.text();
+    while (text.endsWith(QChar::LineSeparator))
+        text.chop(1);
+    const qsizetype last = text.lastIndexOf(QStringLiteral(" line "));
+    if (last < 0)
+        return 0;
+    return text.mid(last + 6).toLongLong() + 1;
+}
+
 void writer(MDITarvik& frame, const QTemporaryDir& dir)
 {
     constexpr int LinesPerSecond = 10000;
@@ -152,7 +171,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
         if (added <= 0)
             return;
         const qint64 oldestNew = shownLines;
-        shownLines = document->blockCount() - 1;
+        shownLines = linesShown(document);
         if (shownLines <= oldestNew)
             return;
         const std::lock_guard lock(mutex);
@@ -169,7 +188,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
         last = clock.elapsed();
     });
     beat.start(10);
-    while (!done || document->blockCount() - 1 < LinesPerSecond * Seconds) {
+    while (!done || linesShown(document) < LinesPerSecond * Seconds) {
         runFor(50);
         if (clock.elapsed() > (Seconds + 30) * 1000)
             break;
@@ -343,7 +362,13 @@ bool viewEndsWith(frmTarvik* window, const QString& mark)
     QTextBlock block = document->lastBlock();
     if (block.text().isEmpty())
         block = block.previous();
-    return block.isValid() && block.text().contains(mark);
+    if (!block.isValid())
+        return false;
+    // The last line of the paragraph (lines within one end in line separators).
+    QString text = block.text();
+    while (text.endsWith(QChar::LineSeparator))
+        text.chop(1);
+    return text.mid(text.lastIndexOf(QChar::LineSeparator) + 1).contains(mark);
 }
 
 // The longest gap between two turns of a 10 ms timer while it runs.
@@ -529,7 +554,7 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
             const QByteArray line = QByteArray(4 << 20, 'x');
             [[maybe_unused]] ssize_t done = ::write(fd, line.constData(), size_t(line.size()));
-            done = ::write(fd, "\r\nAFTER-THE-LONG-LINE\r\n", 25);
+            done = ::write(fd, "\r\nAFTER-THE-LONG-LINE\r\n", 23);
             written = clock.elapsed();
             ::close(fd);
         });
@@ -553,7 +578,7 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
             const QByteArray piece = QByteArray(8 << 20, 'y');
             for (int i = 0; i < 64; ++i)
                 [[maybe_unused]] const ssize_t done = ::write(fd, piece.constData(), size_t(piece.size()));
-            [[maybe_unused]] const ssize_t done = ::write(fd, "\r\nAFTER-THE-HUGE-LINE\r\n", 25);
+            [[maybe_unused]] const ssize_t done = ::write(fd, "\r\nAFTER-THE-HUGE-LINE\r\n", 23);
             ::close(fd);
         });
         writer.join();
