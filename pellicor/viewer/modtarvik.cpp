@@ -35,22 +35,29 @@ QString panelTime(const QDateTime& time)
 
 LineSpan lineSpan(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos)
 {
-    const QTextBlock line = view.document()->findBlock(int(position));
-    if (!line.isValid() || position < 0)
+    const QTextBlock block = view.document()->findBlock(int(position));
+    if (!block.isValid() || position < 0)
         return {position, position};
-    // A line ends before its line break, or where the stretch ends.
-    const qint64 first = line.position();
-    const qint64 end = std::min<qint64>(first + line.length() - 1, std::max(maxPos, position));
+    // A paragraph may hold several lines, apart by line separators. A line
+    // ends before its line end, or where the stretch ends.
+    const QString text = block.text();
+    const qsizetype at = position - block.position();
+    const qsizetype before = at > 0 ? text.lastIndexOf(QChar::LineSeparator, at - 1) : -1;
+    qsizetype after = text.indexOf(QChar::LineSeparator, at);
+    if (after < 0)
+        after = text.size();
+    const qint64 first = block.position() + before + 1;
+    const qint64 end = std::min<qint64>(block.position() + after, std::max(maxPos, position));
     return {first, end};
 }
 
 QString GetLineText(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos)
 {
-    const QTextBlock line = view.document()->findBlock(int(position));
-    if (!line.isValid() || position < 0)
+    const QTextBlock block = view.document()->findBlock(int(position));
+    if (!block.isValid() || position < 0)
         return {};
     const LineSpan span = lineSpan(view, position, maxPos);
-    return line.text().mid(span.first - line.position(), span.end - span.first);
+    return block.text().mid(span.first - block.position(), span.end - span.first);
 }
 
 }  // namespace modTarvik

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -236,31 +237,39 @@ void TailPane::GetData(bool EnableFilters)
 QString TailPane::viewLines(const QString& text)
 {
     const qint64 from = dispatcher_.end();  // where text begins in the followed text
-    QString lines;
-    qsizetype copied = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), at);
-        const qsizetype runEnd = lineEnd < 0 ? text.size() : lineEnd;
-        while (runEnd - at > LongestViewLine - lineRun_) {
-            const qsizetype cut = at + (LongestViewLine - lineRun_);
-            if (lines.isEmpty())
-                lines.reserve(text.size() + text.size() / LongestViewLine + 1);
-            lines.append(QStringView(text).mid(copied, cut - copied));
-            lines.append(QLatin1Char('\n'));
-            copied = cut;
-            viewBreaks_.push_back(from + cut);
-            at = cut;
-            lineRun_ = 0;
+    // Small limits (tests) keep small paragraphs, so that dropping stays line by line.
+    const qsizetype paragraph = std::clamp<qsizetype>(viewTextLimit() / 64, 64, ParagraphSize);
+    QString lines(text.size() + text.size() / LongestViewLine + 1, Qt::Uninitialized);
+    QChar* out = lines.data();
+    const QChar* in = text.constData();
+    qsizetype written = 0;
+    // Ends a line of the view: within the paragraph, or ending it.
+    const auto endLine = [&] {
+        if (paragraphRun_ >= paragraph) {
+            out[written++] = QLatin1Char('\n');
+            paragraphRun_ = 0;
+        } else {
+            out[written++] = QChar::LineSeparator;
+            ++paragraphRun_;
         }
-        lineRun_ += runEnd - at;
-        if (lineEnd < 0)
-            break;
         lineRun_ = 0;
-        at = lineEnd + 1;
+    };
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = in[at];
+        if (c == QLatin1Char('\n')) {
+            endLine();
+            continue;
+        }
+        if (lineRun_ == LongestViewLine) {
+            // A long line goes on in a line of the view's own.
+            viewBreaks_.push_back(from + at);
+            endLine();
+        }
+        out[written++] = c;
+        ++lineRun_;
+        ++paragraphRun_;
     }
-    if (copied == 0)
-        return text;
-    lines.append(QStringView(text).mid(copied));
+    lines.truncate(written);
     return lines;
 }
 
@@ -274,6 +283,7 @@ void TailPane::forgetViewLines()
 {
     viewBreaks_.clear();
     lineRun_ = 0;
+    paragraphRun_ = 0;
 }
 
 void TailPane::append(const QString& text, qint64* start, qint64* end)
@@ -282,25 +292,34 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
     QString chunk = viewLines(text);
     if (chunk.size() > limit) {
         // More than the view keeps: only the last whole lines that fit.
-        const qsizetype lineEnd = chunk.indexOf(QLatin1Char('\n'), chunk.size() - limit - 1);
-        chunk = lineEnd >= 0 ? chunk.mid(lineEnd + 1) : chunk.right(limit);
+        qsizetype lineEnd = chunk.size() - limit - 1;
+        while (lineEnd < chunk.size() && chunk.at(lineEnd) != QLatin1Char('\n') && chunk.at(lineEnd) != QChar::LineSeparator)
+            ++lineEnd;
+        chunk = lineEnd < chunk.size() ? chunk.mid(lineEnd + 1) : chunk.right(limit);
         lstLog->clear();
+        paragraphRun_ = 0;
     }
     const qint64 over = lstLog->textLength() + chunk.size() - limit;
     if (over > 0)
         dropOldestLines(over);
 
-    lstLog->setSelStart(lstLog->textLength());
-    lstLog->setSelColor(platform::ui::fromWinColor(mSelColor));
-    lstLog->setSelFontName(mSelFontName);
-    lstLog->setSelBold(mSelBold);
-    lstLog->setSelItalic(mSelItalic);
-    lstLog->setSelFontSize(mSelFontSize);
-    lstLog->setSelStrikeThru(mSelStrikeThru);
-    lstLog->setSelUnderline(mSelUnderline);
+    // The text goes in through a cursor of its own, in the window's text
+    // format; the caret then goes after it, once.
+    QTextCharFormat format;
+    format.setForeground(platform::ui::fromWinColor(mSelColor));
+    format.setFontFamilies({mSelFontName});
+    format.setFontWeight(mSelBold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(mSelItalic);
+    if (mSelFontSize > 0)
+        format.setFontPointSize(mSelFontSize);
+    format.setFontStrikeOut(mSelStrikeThru);
+    format.setFontUnderline(mSelUnderline);
+    QTextCursor cursor(lstLog->document());
+    cursor.movePosition(QTextCursor::End);
     *start = lstLog->textLength();
-    lstLog->setSelText(chunk);
+    cursor.insertText(chunk, format);
     *end = lstLog->textLength();
+    lstLog->setSelStart(int(*end));
     lstLog->ensureCursorVisible();
     // Breaks before what the view still holds are of no more use.
     const qint64 oldest = dispatcher_.end() + text.size() - *end;
@@ -314,15 +333,19 @@ void TailPane::dropOldestLines(qint64 characters)
     const int length = lstLog->textLength();
     if (characters >= length) {
         lstLog->clear();
+        paragraphRun_ = 0;
         return;
     }
-    // The whole lines that hold the first characters.
-    const QTextBlock last = document->findBlock(int(characters - 1));
-    const int cut = std::min(last.position() + last.length(), length);
+    // The whole paragraphs that hold the first characters (whole lines):
+    // removing whole paragraphs lays out nothing again.
+    const QTextBlock block = document->findBlock(int(characters - 1));
+    const int cut = std::min(block.position() + block.length(), length);
     QTextCursor cursor(document);
     cursor.setPosition(0);
     cursor.setPosition(cut, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    if (cut >= length)
+        paragraphRun_ = 0;
 }
 
 void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)

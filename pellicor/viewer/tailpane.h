@@ -158,13 +158,17 @@ public:
 
     // The most text one tick takes in: more follows in further slices, with
     // the window's other events between them, so that it stays responsive.
-    static constexpr qint64 TickSlice = 64 << 10;
+    static constexpr qint64 TickSlice = 1 << 20;
     // The amount the first load reads between two progress displays.
     static constexpr qint64 LoadSlice = 256 << 10;
     // The longest line the view holds: a longer line of the file goes on in
     // the next line of the view, so that a line growing without end never
     // makes the view lay out more than this at once.
-    static constexpr qsizetype LongestViewLine = 16 << 10;
+    static constexpr qsizetype LongestViewLine = 2 << 10;
+    // The view keeps its lines in paragraphs of about this many characters,
+    // the lines within one apart by line separators (U+2028), so that taking
+    // in text costs per paragraph, not per line.
+    static constexpr qsizetype ParagraphSize = 2 << 10;
 
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
@@ -179,7 +183,8 @@ private:
     void showFilterPass(const pellicor::filters::PassResult& result, const std::function<qint64(qint64)>& toView,
                         qint64 maxPos);
     // The text as the view holds it (text follows what was given before): a
-    // line longer than LongestViewLine goes on in a new view line.
+    // line longer than LongestViewLine goes on in a new view line; lines end
+    // in line separators within a paragraph, in paragraph ends after it.
     QString viewLines(const QString& text);
     // The view's position of a position of the followed text, given where
     // both end.
@@ -232,4 +237,5 @@ private:
     // line the view ends with.
     std::deque<qint64> viewBreaks_;
     qsizetype lineRun_ = 0;
+    qsizetype paragraphRun_ = 0;  // the characters of the view's last paragraph
 };

@@ -290,10 +290,13 @@ int TextBoxBase<Editor>::lineFromChar(int position) const
     // Lays the text out up to this paragraph, so that its lines are known;
     // the layout keeps no running line numbers, so the lines before are counted.
     this->document()->documentLayout()->blockBoundingRect(target);
+    // A paragraph not laid out yet has its line separators (U+2028) as its
+    // line breaks.
     int line = 0;
     for (QTextBlock block = this->document()->begin(); block.isValid() && block != target; block = block.next()) {
         const QTextLayout* layout = block.layout();
-        line += layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
+        line += layout && layout->lineCount() > 0 ? layout->lineCount()
+                                                  : 1 + int(block.text().count(QChar::LineSeparator));
     }
     const QTextLayout* layout = target.layout();
     if (layout && layout->lineCount() > 0) {

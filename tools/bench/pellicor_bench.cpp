@@ -6,12 +6,26 @@
 //              display at most one poll interval; the window stays
 //              responsive (no pause of its event loop above 100 ms)
 //   huge       opening a 5 GiB file shows its tail within 200 ms
+//   intake     a writer appending 20 MB/s of log lines for 60 s (PELLICOR_BENCH_SECONDS
+//              sets another time) to a file followed with 10 filter rows:
+//              its last line shown, and its last filter hit's command
+//              started, within one poll interval + 250 ms of the last write;
+//              under one core on average; no pause of the event loop above
+//              100 ms. tail -F follows the same file in the same run.
+//   full       with a full 64 MiB window, 512 MiB appended at once is taken
+//              in at 50 MB/s or more (tail -F on the same file beside it)
+//   longline   a 4 MiB line, then a short line: the short line is shown
+//              within one poll interval + 250 ms; a 512 MiB line never
+//              pauses the event loop above 100 ms (a signal is handled there)
+//   memory     10 full windows (64 MiB of text each): resident size at most
+//              1.5 times the text they hold
 // Prints one line per measure and exits non-zero when a target is missed.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <atomic>
@@ -22,7 +36,15 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "pellicor/filters/core/filterrows.h"
+#include "platform/core/process.h"
+
+extern char** environ;
 
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/frmtarvik.h"
@@ -85,6 +107,25 @@ void idle(MDITarvik& frame, const QTemporaryDir& dir)
     frame.closeAll();
 }
 
+// How many of the writer's lines the view shows: the number of its last
+// whole line ("... line N") plus one. A paragraph of the view holds many
+// lines, apart by line separators.
+qint64 linesShown(QTextDocument* document)
+{
+    QTextBlock block = document->lastBlock();
+    if (block.text().isEmpty())
+        block = block.previous();
+    if (!block.isValid())
+        return 0;
+    QString text = block.text();
+    while (text.endsWith(QChar::LineSeparator))
+        text.chop(1);
+    const qsizetype last = text.lastIndexOf(QStringLiteral(" line "));
+    if (last < 0)
+        return 0;
+    return text.mid(last + 6).toLongLong() + 1;
+}
+
 void writer(MDITarvik& frame, const QTemporaryDir& dir)
 {
     constexpr int LinesPerSecond = 10000;
@@ -130,7 +171,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
         if (added <= 0)
             return;
         const qint64 oldestNew = shownLines;
-        shownLines = document->blockCount() - 1;
+        shownLines = linesShown(document);
         if (shownLines <= oldestNew)
             return;
         const std::lock_guard lock(mutex);
@@ -147,7 +188,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
         last = clock.elapsed();
     });
     beat.start(10);
-    while (!done || document->blockCount() - 1 < LinesPerSecond * Seconds) {
+    while (!done || linesShown(document) < LinesPerSecond * Seconds) {
         runFor(50);
         if (clock.elapsed() > (Seconds + 30) * 1000)
             break;
@@ -190,8 +231,394 @@ void huge(MDITarvik& frame, const QTemporaryDir& dir)
     QFile::remove(path);
 }
 
-}  // namespace
+// CPU seconds a thread has used.
+double threadCpuSeconds(pthread_t thread)
+{
+    clockid_t clock {};
+    if (pthread_getcpuclockid(thread, &clock) != 0)
+        return 0;
+    timespec ts {};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
+// CPU seconds of another process (user and system), from /proc.
+double processCpuSeconds(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    return 0;
+}
+
+// tail -F on a file, its output read by a thread of ours: when the line
+// holding a mark came out, and how much it put out.
+class TailF {
+public:
+    TailF(const QString& path, const QByteArray& mark, const QElapsedTimer& clock) : mark_(mark), clock_(clock)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const QByteArray file = QFile::encodeName(path);
+        char* argv[] = {const_cast<char*>("tail"), const_cast<char*>("-F"), const_cast<char*>("-n"),
+                        const_cast<char*>("0"), const_cast<char*>(file.constData()), nullptr};
+        if (posix_spawnp(&pid_, "tail", &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        fd_ = fds[0];
+        reader_ = std::thread([this] { read(); });
+    }
+    ~TailF()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (reader_.joinable())
+            reader_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    // ms on the clock when the mark came out; -1 until it did.
+    qint64 markedAt() const { return markedAt_; }
+    qint64 bytes() const { return bytes_; }
+    double cpuSeconds() const { return pid_ > 0 ? processCpuSeconds(pid_) : 0; }
+    double readerCpuSeconds() { return reader_.joinable() ? threadCpuSeconds(reader_.native_handle()) : 0; }
+    // Looks for the mark from now on (a new one may be given).
+    void expect(const QByteArray& mark)
+    {
+        const std::lock_guard lock(mutex_);
+        mark_ = mark;
+        markedAt_ = -1;
+    }
+
+private:
+    void read()
+    {
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        QByteArray carry;
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer.data(), size_t(buffer.size()));
+            if (got <= 0)
+                return;
+            bytes_ += got;
+            const QByteArray piece = carry + QByteArray::fromRawData(buffer.constData(), got);
+            const std::lock_guard lock(mutex_);
+            if (markedAt_ < 0 && piece.contains(mark_))
+                markedAt_ = clock_.elapsed();
+            carry = piece.right(mark_.size());
+        }
+    }
+
+    std::mutex mutex_;
+    QByteArray mark_;
+    const QElapsedTimer& clock_;
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::atomic<qint64> markedAt_ = -1;
+    std::atomic<qint64> bytes_ = 0;
+    std::thread reader_;
+};
+
+// Log lines of 100 bytes.
+QByteArray logLines(qint64 bytes, qint64 first)
+{
+    QByteArray text;
+    text.reserve(bytes + 100);
+    for (qint64 i = first; text.size() < bytes; ++i) {
+        QByteArray line = "2026-12-17 10:00:00.000 host app[4711]: request " + QByteArray::number(i).rightJustified(10, '0') +
+                          " served in 12 ms from cache";
+        line += QByteArray(98 - line.size(), '.') + "\r\n";
+        text += line;
+    }
+    return text;
+}
+
+// The view's last line of text holds this.
+bool viewEndsWith(frmTarvik* window, const QString& mark)
+{
+    QTextDocument* document = window->pane()->lstLog->document();
+    QTextBlock block = document->lastBlock();
+    if (block.text().isEmpty())
+        block = block.previous();
+    if (!block.isValid())
+        return false;
+    // The last line of the paragraph (lines within one end in line separators).
+    QString text = block.text();
+    while (text.endsWith(QChar::LineSeparator))
+        text.chop(1);
+    return text.mid(text.lastIndexOf(QChar::LineSeparator) + 1).contains(mark);
+}
+
+// The longest gap between two turns of a 10 ms timer while it runs.
+class PauseMeter {
+public:
+    PauseMeter()
+    {
+        clock_.start();
+        last_ = 0;
+        QObject::connect(&beat_, &QTimer::timeout, [this] {
+            worst_ = std::max(worst_, clock_.elapsed() - last_);
+            last_ = clock_.elapsed();
+        });
+        beat_.start(10);
+    }
+    qint64 worst() const { return worst_; }
+
+private:
+    QElapsedTimer clock_;
+    QTimer beat_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0;
+};
+
+void intake(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    const int seconds = qEnvironmentVariableIntValue("PELLICOR_BENCH_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("PELLICOR_BENCH_SECONDS")
+                            : 60;
+    constexpr qint64 Rate = 20 * 1000 * 1000;  // bytes a second
+    constexpr int Every = 10;                  // ms between writes
+    const QString path = dir.path() + QStringLiteral("/intake.log");
+    QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly);
+    QElapsedTimer clock;
+    clock.start();
+    TailF tail(path, "END-OF-RUN", clock);
+    frame.LaunchDispatcher(windowsForm(path), true);
+    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    const int interval = window->pane()->pollInterval();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int k = 0; k < 10; ++k) {
+        pellicor::filters::FilterRow row;
+        row.filterString = QStringLiteral("HIT-%1 ").arg(k);
+        row.commandString = QStringLiteral("/bin/true %%");
+        row.subCharacters = QStringLiteral("%%");
+        row.scheduleStart = now.addDays(-1);
+        row.scheduleEnd = now.addDays(1);
+        window->pane()->filterRows().append(row);
+    }
+    // When the last hit's command was asked to start (it then starts for real).
+    std::atomic<qint64> lastHitStarted = -1;
+    std::atomic<qint64> starts = 0;
+    platform::process::setInterceptor([&](const platform::process::Request& request) {
+        ++starts;
+        if (request.arguments.join(QLatin1Char(' ')).contains(QStringLiteral("END-OF-RUN")))
+            lastHitStarted = clock.elapsed();
+        return std::optional<platform::process::Started>();
+    });
+    runFor(1000);  // the first tick
+
+    std::atomic<qint64> lastWrite = -1;
+    std::atomic<bool> done = false;
+    std::atomic<qint64> hits = 0;
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+        const QByteArray batch = logLines(Rate * Every / 1000, 0);
+        const qint64 batches = qint64(seconds) * 1000 / Every;
+        for (qint64 b = 0; b < batches; ++b) {
+            const qint64 due = 1000 + b * Every;
+            while (clock.elapsed() < due)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QByteArray text = batch;
+            if (b % 5 == 0) {  // 20 hits a second over the 10 rows
+                text += "2026-12-17 10:00:00.000 host app[4711]: HIT-" + QByteArray::number(hits % 10) +
+                        " raised, number " + QByteArray::number(hits.load()) + "\r\n";
+                ++hits;
+            }
+            if (b == batches - 1)
+                text += "2026-12-17 10:00:00.000 host app[4711]: HIT-0 END-OF-RUN\r\n";
+            [[maybe_unused]] const ssize_t written = ::write(fd, text.constData(), size_t(text.size()));
+        }
+        lastWrite = clock.elapsed();
+        ::close(fd);
+        done = true;
+    });
+
+    const double cpuBefore = cpuSeconds();
+    const double writerBefore = threadCpuSeconds(writer.native_handle());
+    const double readerBefore = tail.readerCpuSeconds();
+    const double tailBefore = tail.cpuSeconds();
+    const qint64 started = clock.elapsed();
+    PauseMeter pauses;
+    qint64 shownAt = -1;
+    while (clock.elapsed() < 1000 + qint64(seconds) * 1000 + 30000) {
+        runFor(10);
+        if (done && shownAt < 0 && viewEndsWith(window, QStringLiteral("END-OF-RUN")))
+            shownAt = clock.elapsed();
+        if (shownAt >= 0 && lastHitStarted >= 0 && tail.markedAt() >= 0)
+            break;
+    }
+    const double wall = double(clock.elapsed() - started) / 1000.0;
+    const double writerCpu = threadCpuSeconds(writer.native_handle()) - writerBefore;
+    writer.join();
+    const double viewerCpu = cpuSeconds() - cpuBefore - writerCpu - (tail.readerCpuSeconds() - readerBefore);
+    const double tailCpu = tail.cpuSeconds() - tailBefore;
+    platform::process::setInterceptor(nullptr);
+
+    const qint64 last = lastWrite;
+    std::printf("intake: %d s at 20 MB/s, %lld filter commands started, tail -F showed the last line %lld ms after "
+                "the last write at %.1f %% of a core\n",
+                seconds, qlonglong(starts.load()), qlonglong(tail.markedAt() - last), 100.0 * tailCpu / wall);
+    report("intake: last write to its line shown (interval + 250 ms)", double(shownAt < 0 ? 999999 : shownAt - last),
+           "ms", interval + 250);
+    report("intake: last write to its filter command started (interval + 250 ms)",
+           double(lastHitStarted < 0 ? 999999 : lastHitStarted - last), "ms", interval + 250);
+    report("intake: CPU of the viewer, average (% of one core)", 100.0 * viewerCpu / wall, "%", 100);
+    report("intake: longest pause of the event loop", double(pauses.worst()), "ms", 100);
+    frame.closeAll();
+    QFile::remove(path);
+}
+
+void full(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    constexpr qint64 Appended = qint64(512) << 20;
+    const QString path = dir.path() + QStringLiteral("/full.log");
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(logLines(qint64(70) << 20, 0));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    TailF tail(path, "END-OF-FULL", clock);
+    frame.LaunchDispatcher(windowsForm(path), false);  // the whole file: the window is full
+    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    runFor(1000);
+    const QByteArray block = logLines(qint64(8) << 20, 1000000);
+    PauseMeter pauses;
+    const qint64 from = clock.elapsed();
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+        for (qint64 done = 0; done < Appended; done += block.size())
+            [[maybe_unused]] const ssize_t written = ::write(fd, block.constData(), size_t(block.size()));
+        [[maybe_unused]] const ssize_t written = ::write(fd, "END-OF-FULL\r\n", 13);
+        ::close(fd);
+    });
+    qint64 shownAt = -1;
+    while (clock.elapsed() < from + 120000) {
+        runFor(10);
+        if (viewEndsWith(window, QStringLiteral("END-OF-FULL"))) {
+            shownAt = clock.elapsed();
+            break;
+        }
+    }
+    writer.join();
+    const double seconds = double((shownAt < 0 ? clock.elapsed() : shownAt) - from) / 1000.0;
+    const double tailSeconds = double(tail.markedAt() - from) / 1000.0;
+    std::printf("full: tail -F took in the 512 MiB at %.0f MB/s\n", tail.markedAt() < 0 ? 0.0 : 536.870912 / tailSeconds);
+    report("full: intake with a full 64 MiB window", shownAt < 0 ? 0.0 : 536.870912 / seconds, "MB/s", 50, false);
+    report("full: longest pause of the event loop", double(pauses.worst()), "ms", 100);
+    report("full: text the window holds (MiB, at most 64)", double(window->pane()->lstLog->textLength()) / (1 << 20),
+           "MiB", 64.01);
+    frame.closeAll();
+    QFile::remove(path);
+}
+
+void longLine(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    const QString path = dir.path() + QStringLiteral("/long.log");
+    QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly);
+    frame.LaunchDispatcher(windowsForm(path), true);
+    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    const int interval = window->pane()->pollInterval();
+    runFor(1000);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 written = -1;
+    {
+        PauseMeter pauses;
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+            const QByteArray line = QByteArray(4 << 20, 'x');
+            [[maybe_unused]] ssize_t done = ::write(fd, line.constData(), size_t(line.size()));
+            done = ::write(fd, "\r\nAFTER-THE-LONG-LINE\r\n", 23);
+            written = clock.elapsed();
+            ::close(fd);
+        });
+        writer.join();
+        qint64 shownAt = -1;
+        while (clock.elapsed() < 60000) {
+            runFor(5);
+            if (viewEndsWith(window, QStringLiteral("AFTER-THE-LONG-LINE"))) {
+                shownAt = clock.elapsed();
+                break;
+            }
+        }
+        report("longline: a 4 MiB line, then the next line shown (interval + 250 ms)",
+               double(shownAt < 0 ? 999999 : shownAt - written), "ms", interval + 250);
+        report("longline: longest pause of the event loop (4 MiB)", double(pauses.worst()), "ms", 100);
+    }
+    {
+        PauseMeter pauses;
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+            const QByteArray piece = QByteArray(8 << 20, 'y');
+            for (int i = 0; i < 64; ++i)
+                [[maybe_unused]] const ssize_t done = ::write(fd, piece.constData(), size_t(piece.size()));
+            [[maybe_unused]] const ssize_t done = ::write(fd, "\r\nAFTER-THE-HUGE-LINE\r\n", 23);
+            ::close(fd);
+        });
+        writer.join();
+        const qint64 from = clock.elapsed();
+        while (clock.elapsed() < from + 20000 && !viewEndsWith(window, QStringLiteral("AFTER-THE-HUGE-LINE")))
+            runFor(10);
+        report("longline: longest pause of the event loop (512 MiB line, 20 s)", double(pauses.worst()), "ms", 100);
+    }
+    frame.closeAll();
+    QFile::remove(path);
+}
+
+void memory(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    const qint64 before = residentBytes();
+    const QByteArray text = logLines(qint64(66) << 20, 0);
+    qint64 held = 0;
+    for (int i = 1; i <= 10; ++i) {
+        const QString path = dir.path() + QStringLiteral("/memory%1.log").arg(i);
+        {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(text);
+        }
+        frame.LaunchDispatcher(windowsForm(path), false);
+        frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+        runFor(200);
+        held += window->pane()->lstLog->textLength();
+    }
+    runFor(2000);
+    const qint64 resident = residentBytes() - before;
+    std::printf("memory: 10 windows hold %.0f MiB of text; the process grew by %.0f MiB\n", double(held) / (1 << 20),
+                double(resident) / (1 << 20));
+    report("memory: resident growth per byte of text held (at most 1.5)", double(resident) / double(held), "x", 1.5);
+    frame.closeAll();
+    for (int i = 1; i <= 10; ++i)
+        QFile::remove(dir.path() + QStringLiteral("/memory%1.log").arg(i));
+}
+
+}  // namespace
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -210,5 +637,13 @@ int main(int argc, char** argv)
         writer(frame, dir);
     if (only.isEmpty() || only.contains(QStringLiteral("idle")))
         idle(frame, dir);
+    if (only.isEmpty() || only.contains(QStringLiteral("longline")))
+        longLine(frame, dir);
+    if (only.isEmpty() || only.contains(QStringLiteral("full")))
+        full(frame, dir);
+    if (only.isEmpty() || only.contains(QStringLiteral("intake")))
+        intake(frame, dir);
+    if (only.isEmpty() || only.contains(QStringLiteral("memory")))
+        memory(frame, dir);
     return missed ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 
 #include "pellicor/filters/core/filterrows.h"
 #include "pellicor/filters/recorder/recording.h"
+#include "pellicor/viewer/modtarvik.h"
 #include "pellicorfixture.h"
 
 using namespace pellicor::filters;
@@ -211,6 +212,38 @@ TEST_F(TailFiltersTest, AVeryLongLineGoesOnInViewLinesAndItsOccurrencesStartThei
               (QList<QStringList>{{QLatin1Char('[') + pieces.front() + QLatin1Char(']')},
                                   {QLatin1Char('[') + secondLine + QLatin1Char(']')},
                                   {QStringLiteral("[next NEEDLE line]")}}));
+}
+
+// A busy log's lines go into the view a paragraph of many lines at a time
+// (what makes taking them in cheap), and stay lines to everything that reads
+// the view: its text, a filter's line, the marks, line numbers and copying.
+TEST_F(TailFiltersTest, ManyLinesGoInAsFewParagraphsAndStayLinesToEveryReader)
+{
+    frmTarvik* window = follow({}, {row(QStringLiteral("ERR"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    QByteArray content;
+    for (int i = 1; i <= 5000; ++i)
+        content += "line " + QByteArray::number(i) + (i == 2500 ? "  ERR x " : "") + "\r\n";
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{"[line 2500  ERR x]"}}));
+
+    platform::ui::LogTextBox* view = window->pane()->lstLog;
+    const QString expected = QString::fromLatin1(content).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ASSERT_TRUE(waitFor([&] { return text(window) == expected; }));
+    EXPECT_LT(view->document()->blockCount(), 5000 / 10);
+    const qsizetype hit = expected.indexOf(QStringLiteral("ERR"));
+    EXPECT_TRUE(marked(window, hit, 3));
+    EXPECT_EQ(view->lineFromChar(int(hit)), 2499);
+    EXPECT_EQ(modTarvik::GetLineText(*view, hit, view->textLength()), QStringLiteral("line 2500  ERR x "));
+    const qsizetype from = expected.indexOf(QStringLiteral("line 2499\n"));
+    view->setSelStart(int(from));
+    view->setSelLength(int(QStringLiteral("line 2499\nline 2500").size()));
+    EXPECT_EQ(view->selText(), QStringLiteral("line 2499\nline 2500"));
 }
 
 TEST_F(TailFiltersTest, ARowActsOnlyWithinItsSchedule)

@@ -353,7 +353,9 @@ TEST_F(ViewCommandsTest, AClickOnAFilterHitOrOnTheActivityPanelLeadsToTheFilters
 
     // A real click inside the hit.
     editFilters.clear();
-    const QRect hit = view->cursorRect(QTextCursor(view->document()->findBlockByNumber(1)));
+    QTextCursor secondLine(view->document());
+    secondLine.setPosition(int(view->text().indexOf(QLatin1Char('\n')) + 1));
+    const QRect hit = view->cursorRect(secondLine);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, hit.center() + QPoint(10, 0));
     ASSERT_TRUE(waitFor([&] { return editFilters.size() == 1; }));
 
