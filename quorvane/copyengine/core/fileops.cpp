@@ -38,6 +38,29 @@ QByteArray encoded(const QString& local)
     return QFile::encodeName(local);
 }
 
+// What a file that is not a regular file is, in a reason's words.
+QString fileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    return QStringLiteral("not a file");
+}
+
+QString notRegularFile(const QString& role, mode_t mode)
+{
+    return role + QStringLiteral(" is ") + fileKind(mode) + QStringLiteral(", not a regular file.");
+}
+
 // A file descriptor that closes itself.
 class Fd {
 public:
@@ -205,17 +228,36 @@ struct OpenSource {
     QString error;
 };
 
-OpenSource openSource(const QString& sourceLocal)
+// Opens a file to copy from; what stands there must be a regular file.
+// Nothing else is opened at all (a named pipe would wait for a writer, a
+// device may act on being opened), and the opening itself never waits.
+OpenSource openSource(const QString& sourceLocal, const QString& role)
 {
     OpenSource source;
-    source.fd = Fd(::open(encoded(sourceLocal).constData(), O_RDONLY | O_CLOEXEC));
+    const QByteArray path = encoded(sourceLocal);
+    struct stat before {};
+    if (::stat(path.constData(), &before) != 0) {
+        source.error = errnoText(errno);
+        return source;
+    }
+    // A folder is not a file to copy.
+    if (S_ISDIR(before.st_mode)) {
+        source.error = platform::winerror::text(platform::winerror::FileNotFound);
+        return source;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        source.error = notRegularFile(role, before.st_mode);
+        return source;
+    }
+    source.fd = Fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!source.fd.valid()) {
         source.error = errnoText(errno);
     } else if (::fstat(source.fd.get(), &source.info) != 0) {
         source.error = errnoText(errno);
     } else if (!S_ISREG(source.info.st_mode)) {
-        // A folder or a device is not a file to copy.
-        source.error = platform::winerror::text(platform::winerror::FileNotFound);
+        // Replaced between the look and the opening.
+        source.error = S_ISDIR(source.info.st_mode) ? platform::winerror::text(platform::winerror::FileNotFound)
+                                                    : notRegularFile(role, source.info.st_mode);
     }
     return source;
 }
@@ -284,18 +326,24 @@ LookUp lookUpLocal(const QString& localPath)
 FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks)
 {
     FileResult result;
-    OpenSource source = openSource(sourceLocal);
+    OpenSource source = openSource(sourceLocal, QStringLiteral("The source file"));
     if (!source.error.isEmpty()) {
         result.error = source.error;
         return result;
     }
     // A read-only target (no write bit for anyone) is not replaced, nor is a
-    // folder of that name.
+    // folder of that name; nor anything else that is not a regular file (a
+    // link is replaced, not followed).
     struct stat target {};
-    if (::lstat(encoded(targetLocal).constData(), &target) == 0 &&
-        (S_ISDIR(target.st_mode) || (S_ISREG(target.st_mode) && (target.st_mode & 0222) == 0))) {
-        result.error = accessDenied();
-        return result;
+    if (::lstat(encoded(targetLocal).constData(), &target) == 0) {
+        if (S_ISDIR(target.st_mode) || (S_ISREG(target.st_mode) && (target.st_mode & 0222) == 0)) {
+            result.error = accessDenied();
+            return result;
+        }
+        if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
+            result.error = notRegularFile(QStringLiteral("The destination file"), target.st_mode);
+            return result;
+        }
     }
     TempFile temp(folderOf(targetLocal), nameOf(targetLocal), hooks);
     if (const int error = writeTemp(source, temp, hooks)) {
@@ -315,7 +363,7 @@ FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, c
                          QString* usedSuffix, const CopyHooks& hooks)
 {
     FileResult result;
-    OpenSource source = openSource(sourceLocal);
+    OpenSource source = openSource(sourceLocal, QStringLiteral("The file to back up"));
     if (!source.error.isEmpty()) {
         result.error = source.error;
         return result;
@@ -347,6 +395,15 @@ FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, c
 FileResult deleteFile(const QString& local)
 {
     FileResult result;
+    struct stat entry {};
+    if (::lstat(encoded(local).constData(), &entry) != 0) {
+        result.error = errnoText(errno);
+        return result;
+    }
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+        result.error = notRegularFile(QStringLiteral("The destination file"), entry.st_mode);
+        return result;
+    }
     {
         Fd probe(::open(encoded(local).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat info {};

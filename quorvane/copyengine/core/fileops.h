@@ -46,8 +46,9 @@ struct FileResult {
 // target's folder, then renamed over the target, so the target is either
 // the old file or the whole new one. The new file takes the source's
 // permission bits. A target without any write permission bit is read-only
-// and is not replaced. The kernel copies (copy_file_range) where it can,
-// large buffers elsewhere.
+// and is not replaced. A source or target that is not a regular file (a
+// named pipe, a socket, a device) fails at once, without being opened. The
+// kernel copies (copy_file_range) where it can, large buffers elsewhere.
 FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {});
 
 // Copies a local file to a name that does not exist yet: the first of
@@ -58,7 +59,8 @@ FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, c
                          QString* usedSuffix, const CopyHooks& hooks = {});
 
 // Deletes a file, read-only or not, after opening it for reading once (a
-// file that cannot be read is not deleted). bytes is its size.
+// file that cannot be read is not deleted). bytes is its size. What is not a
+// regular file (or a link) is not deleted.
 FileResult deleteFile(const QString& local);
 
 }  // namespace copyengine

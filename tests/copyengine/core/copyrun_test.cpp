@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/tempworld.h"
 #include "copyengine/copyworld.h"
 #include "fakehost.h"
+#include "fifowatch.h"
 #include "platform/core/paths.h"
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyplan/core/copyplan.h"
@@ -519,6 +523,93 @@ TEST_F(CopyRunTest, ACopyLogThatCannotBeOpenedIsReportedAndNoNodeIsTouched)
     const QStringList events = world.eventLogLines();
     ASSERT_EQ(events.size(), 1);
     EXPECT_TRUE(events[0].endsWith("\t1\t\\r\\n\\r\\nCan't create copy log: \\r\\n\\r\\nThe Logs folder is not available."))
+        << events[0].toStdString();
+}
+
+// What is not a regular file never makes a run wait for it: a named pipe as
+// a source, or as the destination file that a backup or a delete would
+// read, fails through the failure protocol at once, with its reason, and
+// is never opened.
+TEST_F(CopyRunTest, ANamedPipeAsSourceOrDestinationFailsAtOnceWithItsReason)
+{
+    struct Case {
+        const char* what;
+        bool pipeIsSource;
+        bool deleteMode;
+        bool backup;
+        const char* box;  // the start of the failure's box
+        const char* reason;
+    } cases[] = {
+        {"source", true, false, false, "Can't Copy \r\npipe.txt\r\n",
+         "The source file is a named pipe (FIFO), not a regular file."},
+        {"destination, backups on", false, false, true, "Can't create backup: \r\n\\\\ATLAS\\C$\\Apps\\pipe.txt.",
+         "The file to back up is a named pipe (FIFO), not a regular file."},
+        {"destination, copied over", false, false, false, "Can't Copy \r\npipe.txt\r\n",
+         "The destination file is a named pipe (FIFO), not a regular file."},
+        {"destination, deleted", false, true, false, "Can't Delete \r\npipe.txt\r\n",
+         "The destination file is a named pipe (FIFO), not a regular file."},
+        {"destination, deleted with backups on", false, true, true, "Can't create backup: ",
+         "The file to back up is a named pipe (FIFO), not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(world.root() + "/src").removeRecursively();
+        QDir(share("ATLAS") + "/Apps").removeRecursively();
+        QDir().mkpath(share("ATLAS") + "/Apps");
+        const QString pipe = c.pipeIsSource ? world.root() + "/src/pipe.txt" : share("ATLAS") + "/Apps/pipe.txt";
+        QDir().mkpath(world.root() + "/src");
+        const QString plain = source("plain.txt", "plain");
+        if (!c.pipeIsSource)
+            source("pipe.txt", "local");
+        FifoWatch watch(pipe);
+        ASSERT_TRUE(watch.made());
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", platform::paths::toWindows(world.root() + "/src/pipe.txt").path);
+        plan.addSource("\\\\ATLAS", "\\C$\\Docs\\", plain);
+        host = FakeHost();
+        host.answers = {true};
+
+        const copyengine::RunResult result = run(plan.nodes(), c.deleteMode, c.backup);
+
+        EXPECT_FALSE(watch.readerSeen());
+        ASSERT_EQ(host.boxes.size(), 1);
+        EXPECT_TRUE(host.boxes[0].startsWith(c.box)) << host.boxes[0].toStdString();
+        EXPECT_TRUE(host.boxes[0].contains(QString("\r\n\r\n") + c.reason + "\r\n\r\nClick OK"))
+            << host.boxes[0].toStdString();
+        EXPECT_TRUE(logText().contains(QString("\t") + c.reason + "\r\n")) << logText().toStdString();
+        EXPECT_TRUE(result.failed);
+        EXPECT_FALSE(result.cancelled);
+        // OK skipped the rest of that folder only.
+        EXPECT_EQ(result.filesDone, 1);
+        EXPECT_EQ(QFileInfo(pipe).isFile(), false);
+        EXPECT_TRUE(QFileInfo::exists(pipe));
+        EXPECT_TRUE(QDir(share("ATLAS") + "/Apps").entryList({"pipe.txt.*"}, QDir::Files | QDir::Hidden).isEmpty());
+        QFile::remove(world.driveC() + "/Logs/QVN_1_test.log");
+    }
+}
+
+TEST_F(CopyRunTest, AnUnattendedRunWithANamedPipeAsSourceEndsWithAnErrorEntry)
+{
+    QDir().mkpath(world.root() + "/src");
+    FifoWatch watch(world.root() + "/src/pipe.txt");
+    ASSERT_TRUE(watch.made());
+    host.unattendedRun = true;
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", platform::paths::toWindows(world.root() + "/src/pipe.txt").path);
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("z-after.txt", "after"));
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_FALSE(watch.readerSeen());
+    EXPECT_FALSE(result.complete());
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/pipe.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/z-after.txt"));
+    const QStringList events = world.eventLogLines();
+    ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();
+    EXPECT_TRUE(events[0].endsWith("\t1\t\\r\\n\\r\\nCan't Copy \\r\\npipe.txt\\r\\nTo: \\r\\n"
+                                   "\\\\\\\\ATLAS\\\\C$\\\\Apps\\\\pipe.txt\\r\\n"
+                                   "The source file is a named pipe (FIFO), not a regular file."))
         << events[0].toStdString();
 }
 

@@ -4,13 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/tempworld.h"
 #include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyengine/core/fileops.h"
+#include "fifowatch.h"
 
 namespace {
 
@@ -139,6 +144,31 @@ TEST(CopyLogFormatTest, DurationsNamesAndStamps)
     EXPECT_EQ(copyengine::backupStamp(QDateTime(QDate(2009, 11, 25), QTime(0, 0, 0))), "25Nov09_000000");
     EXPECT_EQ(copyengine::grouped(1234567), "1,234,567");
     EXPECT_EQ(copyengine::groupedRate(1234.5), "1,234.50");
+}
+
+// Files that are not regular files fail at once with what they are, and
+// are never opened: a named pipe would keep the copy waiting for a writer.
+TEST(FileOpsTest, WhatIsNotARegularFileFailsAtOnceWithoutBeingOpened)
+{
+    QTemporaryDir dir;
+    TempWorld::writeFile(dir.path() + "/plain.txt", "plain");
+    const QString pipe = dir.path() + "/pipe";
+    FifoWatch watch(pipe);
+    ASSERT_TRUE(watch.made());
+    const copyengine::FileResult fromPipe = copyengine::copyOver(pipe, dir.path() + "/t.txt");
+    EXPECT_EQ(fromPipe.error, "The source file is a named pipe (FIFO), not a regular file.");
+    const copyengine::FileResult ontoPipe = copyengine::copyOver(dir.path() + "/plain.txt", pipe);
+    EXPECT_EQ(ontoPipe.error, "The destination file is a named pipe (FIFO), not a regular file.");
+    QString suffix;
+    const copyengine::FileResult backup = copyengine::copyToNewName(pipe, pipe, "5Mar24_070809", &suffix);
+    EXPECT_EQ(backup.error, "The file to back up is a named pipe (FIFO), not a regular file.");
+    const copyengine::FileResult device = copyengine::copyOver("/dev/null", dir.path() + "/t.txt");
+    EXPECT_EQ(device.error, "The source file is a character device, not a regular file.");
+    const copyengine::FileResult removed = copyengine::deleteFile(pipe);
+    EXPECT_EQ(removed.error, "The destination file is a named pipe (FIFO), not a regular file.");
+    EXPECT_FALSE(watch.readerSeen());
+    EXPECT_TRUE(QFileInfo::exists(pipe));  // not deleted
+    EXPECT_EQ(entries(dir.path()), QStringList({"plain.txt"}));
 }
 
 }  // namespace
