@@ -262,17 +262,31 @@ OpenSource openSource(const QString& sourceLocal, const QString& role)
     return source;
 }
 
-// Writes the open source into a new temporary file in folder, named after
-// name; the temporary file is left open-closed and ready to be renamed.
-int writeTemp(OpenSource& source, TempFile& temp, const CopyHooks& hooks)
+bool sameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Writes the open source into the temporary file and closes it, ready to be
+// renamed; the reason of a failure, empty on success. A source whose size or
+// modification time is not the same after its data was read as before it
+// changed meanwhile, and its copy is no copy of it.
+QString writeTemp(OpenSource& source, TempFile& temp, const CopyHooks& hooks)
 {
     if (!temp.valid())
-        return temp.openError();
+        return errnoText(temp.openError());
     if (const int error = copyData(source.fd.get(), temp.fd(), source.info.st_size, hooks))
-        return error;
+        return errnoText(error);
+    struct stat after {};
+    if (::fstat(source.fd.get(), &after) != 0)
+        return errnoText(errno);
+    if (after.st_size != source.info.st_size || !sameTime(after.st_mtim, source.info.st_mtim))
+        return sourceChanged();
     if (::fchmod(temp.fd(), source.info.st_mode & 0777) != 0)
-        return errno;
-    return temp.close();
+        return errnoText(errno);
+    if (const int error = temp.close())
+        return errnoText(error);
+    return {};
 }
 
 QString folderOf(const QString& local)
@@ -287,6 +301,11 @@ QString nameOf(const QString& local)
 }
 
 }  // namespace
+
+QString sourceChanged()
+{
+    return QStringLiteral("The source changed while it was copied.");
+}
 
 LookUp lookUp(const QString& windowsPath)
 {
@@ -346,10 +365,9 @@ FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, cons
         }
     }
     TempFile temp(folderOf(targetLocal), nameOf(targetLocal), hooks);
-    if (const int error = writeTemp(source, temp, hooks)) {
-        result.error = errnoText(error);
+    result.error = writeTemp(source, temp, hooks);
+    if (!result.ok())
         return result;
-    }
     if (::rename(encoded(temp.path()).constData(), encoded(targetLocal).constData()) != 0) {
         result.error = errnoText(errno);
         return result;
@@ -369,10 +387,9 @@ FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, c
         return result;
     }
     TempFile temp(folderOf(baseLocal), nameOf(baseLocal), hooks);
-    if (const int error = writeTemp(source, temp, hooks)) {
-        result.error = errnoText(error);
+    result.error = writeTemp(source, temp, hooks);
+    if (!result.ok())
         return result;
-    }
     for (int counter = 1;; ++counter) {
         const QString suffix = counter == 1 ? QStringLiteral(".") + stamp
                                             : QStringLiteral(".%1.").arg(counter) + stamp;

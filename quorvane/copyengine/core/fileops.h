@@ -42,6 +42,10 @@ struct FileResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The reason of a copy whose source was written to while it was copied (its
+// size or modification time differ after the copy from before it).
+QString sourceChanged();
+
 // Copies a local file over a local target: into a temporary file in the
 // target's folder, then renamed over the target, so the target is either
 // the old file or the whole new one. The new file takes the source's

@@ -613,4 +613,38 @@ TEST_F(CopyRunTest, AnUnattendedRunWithANamedPipeAsSourceEndsWithAnErrorEntry)
         << events[0].toStdString();
 }
 
+// A source written to while it is copied: the copy fails with its reason
+// and the destination keeps its old file; no temporary file stays.
+TEST_F(CopyRunTest, ASourceChangedDuringItsCopyFailsAndKeepsTheOldDestination)
+{
+    const QString a = source("a.txt", "version one");
+    const QString local = world.root() + "/src/a.txt";
+    TempWorld::writeFile(share("ATLAS") + "/Apps/a.txt", "what the node had");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+    host.answers = {true};
+    // The copy has begun: the source is written to.
+    host.onUnfinished = [&](const QString& temp) {
+        if (!temp.isEmpty()) {
+            QFile file(local);
+            if (file.open(QIODevice::Append))
+                file.write(" and two");
+        }
+    };
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "what the node had");
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].startsWith("Can't Copy \r\na.txt\r\nTo: \r\n\\\\ATLAS\\C$\\Apps\\a.txt\r\n\r\n"
+                                         "The source changed while it was copied.\r\n\r\n"))
+        << host.boxes[0].toStdString();
+    EXPECT_TRUE(logText().contains("\tCan't copy: a.txt\r\n\tTo: \\\\ATLAS\\C$\\Apps\\a.txt\r\n"
+                                   "\tThe source changed while it was copied.\r\n"));
+    EXPECT_FALSE(host.historyText().contains("Success."));
+    EXPECT_EQ(result.filesDone, 0);
+    EXPECT_TRUE(result.failed);
+}
+
 }  // namespace

@@ -171,4 +171,49 @@ TEST(FileOpsTest, WhatIsNotARegularFileFailsAtOnceWithoutBeingOpened)
     EXPECT_EQ(entries(dir.path()), QStringList({"plain.txt"}));
 }
 
+// The source's size or modification time differs after its data was read:
+// the target keeps what it had, and no temporary file stays.
+TEST(FileOpsTest, ASourceChangedWhileItIsCopiedFailsAndLeavesTheTarget)
+{
+    QTemporaryDir dir;
+    const QString source = dir.path() + "/source.txt";
+    const QString target = dir.path() + "/target.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"appended to",
+         [&] {
+             QFile file(source);
+             if (file.open(QIODevice::Append))
+                 file.write("more");
+         }},
+        {"rewritten in place, same size, another time",
+         [&] {
+             QFile file(source);
+             if (file.open(QIODevice::ReadWrite))
+                 file.write("NEW");
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 123}};
+             ::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorld::writeFile(source, "old source");
+        TempWorld::writeFile(target, "old target");
+        QStringList unfinished;
+        const copyengine::FileResult result =
+            copyengine::copyOver(source, target, {{}, [&](const QString& temp) {
+                                                      unfinished << temp;
+                                                      if (!temp.isEmpty())
+                                                          c.change();
+                                                  }});
+        EXPECT_EQ(result.error, "The source changed while it was copied.");
+        EXPECT_EQ(TempWorld::readFile(target), "old target");
+        EXPECT_EQ(entries(dir.path()), QStringList({"source.txt", "target.txt"}));
+        ASSERT_EQ(unfinished.size(), 2);
+        EXPECT_TRUE(unfinished[1].isEmpty());
+    }
+}
+
 }  // namespace
