@@ -269,6 +269,15 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     }
 
     const LookUp destination = lookUp(place.destFile);
+    // What a copy killed while it wrote into this folder left of this file.
+    if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
+        !destination.localPath.isEmpty()) {
+        const qsizetype slash = destination.localPath.lastIndexOf(QLatin1Char('/'));
+        const QString folder = destination.localPath.left(slash);
+        if (stale_.folder() != folder)
+            stale_.reset(folder);
+        stale_.removeFor(destination.localPath.mid(slash + 1));
+    }
     if (settings_.backup && destination.kind != LookUp::Kind::Nothing && destination.kind != LookUp::Kind::Folder) {
         const QString stamp = backupStamp(QDateTime::currentDateTime());
         backupPath_ = place.destFile + QLatin1Char('.') + stamp;

@@ -151,6 +151,8 @@ private:
     QString backupPath_;
     // The current destination folder's local path once a look-up found it.
     QString folderLocal_;
+    // The stale temporary files of the folder the run writes into.
+    StaleTemporaries stale_;
 };
 
 // The time stamp of a backup's name: the day without a leading zero, the

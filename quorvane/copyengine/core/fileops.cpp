@@ -5,8 +5,10 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,8 +101,17 @@ private:
     int fd_ = -1;
 };
 
-// A temporary file in a folder, named after a target; removed when it goes
-// out of scope unless it was kept.
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A temporary file in a folder, named after a target: "." + name + ".qvn" +
+// a random number in base 36 + ".tmp". Its writer holds an exclusive lock
+// (flock) on it from its creation until it is renamed or removed; the kernel
+// drops the lock when the writer's process ends in any way, so a temporary
+// file that nobody holds locked is stale (see removeStaleTemporaries).
+// Removed when it goes out of scope unless it was kept.
 class TempFile {
 public:
     TempFile(const QString& folder, const QString& name, const CopyHooks& hooks) : hooks_(hooks)
@@ -109,17 +120,31 @@ public:
             const QString candidate = folder + QStringLiteral("/.") + name + QStringLiteral(".qvn") +
                                       QString::number(QRandomGenerator::global()->generate(), 36) +
                                       QStringLiteral(".tmp");
-            const int fd = ::open(encoded(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                fd_ = Fd(fd);
-                path_ = candidate;
-                announce(path_);
-                return;
+            const QByteArray path = encoded(candidate);
+            Fd fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (!fd.valid()) {
+                if (errno != EEXIST) {
+                    error_ = errno;
+                    return;
+                }
+                continue;
             }
-            if (errno != EEXIST) {
-                error_ = errno;
-                return;
-            }
+            // Another run that found the file between its creation and this
+            // lock holds the lock or has removed the file: take another name.
+            if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+                continue;
+            struct stat opened {};
+            struct stat named {};
+            if (::fstat(fd.get(), &opened) != 0 || ::lstat(path.constData(), &named) != 0 || !sameFile(opened, named))
+                continue;
+            // The lock lives on an open file description of its own making,
+            // so that closing the written descriptor (and seeing its
+            // failure) keeps the file locked until it has been renamed.
+            lock_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+            fd_ = std::move(fd);
+            path_ = candidate;
+            announce(path_);
+            return;
         }
         error_ = EEXIST;
     }
@@ -130,6 +155,7 @@ public:
             ::unlink(encoded(path_).constData());
             announce({});
         }
+        lock_.reset();
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -144,6 +170,7 @@ public:
     {
         path_.clear();
         announce({});
+        lock_.reset();
     }
 
 private:
@@ -155,6 +182,7 @@ private:
 
     const CopyHooks& hooks_;
     Fd fd_;
+    Fd lock_;
     QString path_;
     int error_ = 0;
 };
@@ -305,6 +333,67 @@ QString nameOf(const QString& local)
 QString sourceChanged()
 {
     return QStringLiteral("The source changed while it was copied.");
+}
+
+bool isTemporaryOf(const QString& entry, const QString& name)
+{
+    // "." + name + ".qvn" + base-36 digits + ".tmp"
+    const qsizetype head = 1 + name.size() + 4;
+    if (!entry.startsWith(QLatin1Char('.')) || !entry.endsWith(QLatin1String(".tmp")) || entry.size() <= head + 4)
+        return false;
+    if (QStringView(entry).mid(1, name.size()).compare(name, Qt::CaseInsensitive) != 0 ||
+        QStringView(entry).mid(1 + name.size(), 4) != QLatin1String(".qvn"))
+        return false;
+    for (QChar c : QStringView(entry).mid(head, entry.size() - head - 4))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    return true;
+}
+
+void StaleTemporaries::reset(const QString& folderLocal)
+{
+    folder_ = folderLocal;
+    entries_.clear();
+    scanned_ = false;
+}
+
+int StaleTemporaries::removeFor(const QString& name)
+{
+    if (folder_.isEmpty())
+        return 0;
+    if (!scanned_) {
+        // One look at the folder serves every file the run writes there.
+        scanned_ = true;
+        if (DIR* dir = ::opendir(encoded(folder_).constData())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const QString text = QFile::decodeName(entry->d_name);
+                if (text.startsWith(QLatin1Char('.')) && text.endsWith(QLatin1String(".tmp")) &&
+                    text.contains(QLatin1String(".qvn")))
+                    entries_ << text;
+            }
+            ::closedir(dir);
+        }
+    }
+    int removed = 0;
+    for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
+        if (!isTemporaryOf(entries_.at(i), name))
+            continue;
+        const QByteArray path = encoded(folder_ + QLatin1Char('/') + entries_.at(i));
+        entries_.removeAt(i);
+        // Only a regular file whose lock nobody holds: its writer has ended.
+        // The lock taken here keeps a writer that has just created it from
+        // going on with it (it checks that its file is still there).
+        Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+        struct stat opened {};
+        struct stat named {};
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::lstat(path.constData(), &named) != 0 ||
+            !sameFile(opened, named))
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 LookUp lookUp(const QString& windowsPath)

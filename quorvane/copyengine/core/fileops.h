@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The file operations of a copy run, on local paths: look-ups, a copy that
@@ -61,6 +62,28 @@ FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, cons
 // never replaced.
 FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
                          QString* usedSuffix, const CopyHooks& hooks = {});
+
+// Whether a folder entry is a temporary file of this program's copies of
+// name: "." + name + ".qvn" + a number in base 36 + ".tmp" (name compared
+// without regard to case).
+bool isTemporaryOf(const QString& entry, const QString& name);
+
+// The stale temporary files that copies into one folder left behind (a
+// program killed during a copy): a temporary file whose lock is not held
+// by a running writer. The folder is read once, on the first call.
+class StaleTemporaries {
+public:
+    // The folder whose files are written next; an empty text for none.
+    void reset(const QString& folderLocal);
+    const QString& folder() const { return folder_; }
+    // Removes the stale temporary files of name; how many were removed.
+    int removeFor(const QString& name);
+
+private:
+    QString folder_;
+    QStringList entries_;
+    bool scanned_ = false;
+};
 
 // Deletes a file, read-only or not, after opening it for reading once (a
 // file that cannot be read is not deleted). bytes is its size. What is not a

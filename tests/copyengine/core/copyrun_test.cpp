@@ -647,4 +647,85 @@ TEST_F(CopyRunTest, ASourceChangedDuringItsCopyFailsAndKeepsTheOldDestination)
     EXPECT_TRUE(result.failed);
 }
 
+// A process that holds a lock on a file, as a running copy holds one on its
+// temporary file, until it is let go.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        int locked[2];
+        int release[2];
+        if (::pipe(locked) != 0 || ::pipe(release) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(locked[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDWR);
+            char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+            (void)!::write(locked[1], &c, 1);
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(locked[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char c = '0';
+        held_ = ::read(locked[0], &c, 1) == 1 && c == '1';
+        ::close(locked[0]);
+    }
+    ~LockHolder()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+// A copy killed while it wrote leaves its temporary file: the next run that
+// writes that file into that folder removes it, unless its writer still
+// runs (it holds its lock); other names and other files stay.
+TEST_F(CopyRunTest, AWriteRemovesTheStaleTemporariesOfItsFileAndKeepsLiveOnes)
+{
+    const QString apps = share("ATLAS") + "/Apps";
+    QDir().mkpath(apps);
+    const QStringList stale = {".a.txt.qvn1x7k.tmp", ".A.TXT.qvnzz.tmp"};
+    const QStringList kept = {".a.txt.qvnlive.tmp",   // its writer runs
+                              ".b.txt.qvn3.tmp",      // another file's
+                              ".a.txt.qvnX9.tmp",     // not this program's naming
+                              ".a.txt.qvn.tmp", "a.txt.qvn5.tmp", ".a.txt.qvn6.tmp.old"};
+    for (const QString& name : stale + kept)
+        TempWorld::writeFile(apps + "/" + name, "part of an old copy");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(apps + "/.a.txt.qvnpipe.tmp").constData(), 0600), 0);
+    LockHolder live(apps + "/.a.txt.qvnlive.tmp");
+    ASSERT_TRUE(live.held());
+    QDir().mkpath(share("BOREAS") + "/Apps");
+    TempWorld::writeFile(share("BOREAS") + "/Apps/.a.txt.qvn1.tmp", "part");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "alpha"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("c.txt", "cee"));
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(TempWorld::readFile(apps + "/a.txt"), "alpha");
+    QStringList expected = kept + QStringList{".a.txt.qvnpipe.tmp", "a.txt", "c.txt"};
+    expected.sort();
+    QStringList found = QDir(apps).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.sort();
+    EXPECT_EQ(found, expected);
+    // Another node's folder is not the run's to clean.
+    EXPECT_TRUE(QFileInfo::exists(share("BOREAS") + "/Apps/.a.txt.qvn1.tmp"));
+}
+
 }  // namespace

@@ -216,4 +216,35 @@ TEST(FileOpsTest, ASourceChangedWhileItIsCopiedFailsAndLeavesTheTarget)
     }
 }
 
+// The temporary file of a copy under way is locked by its writer, so that
+// another run's clean-up leaves it alone; once the writer is gone, it is
+// stale and removed.
+TEST(FileOpsTest, TheTemporaryFileOfACopyUnderWayIsNotStale)
+{
+    QTemporaryDir dir;
+    TempWorld::writeFile(dir.path() + "/source.txt", "data");
+    int removedMeanwhile = -1;
+    bool presentMeanwhile = false;
+    const copyengine::FileResult result = copyengine::copyOver(
+        dir.path() + "/source.txt", dir.path() + "/a.txt", {{}, [&](const QString& temp) {
+            if (temp.isEmpty())
+                return;
+            copyengine::StaleTemporaries other;
+            other.reset(dir.path());
+            removedMeanwhile = other.removeFor("a.txt");
+            presentMeanwhile = QFileInfo::exists(temp);
+        }});
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(removedMeanwhile, 0);
+    EXPECT_TRUE(presentMeanwhile);
+    EXPECT_EQ(TempWorld::readFile(dir.path() + "/a.txt"), "data");
+
+    TempWorld::writeFile(dir.path() + "/.a.txt.qvn42.tmp", "left by a killed copy");
+    copyengine::StaleTemporaries later;
+    later.reset(dir.path());
+    EXPECT_EQ(later.removeFor("b.txt"), 0);
+    EXPECT_EQ(later.removeFor("a.txt"), 1);
+    EXPECT_EQ(entries(dir.path()), QStringList({"a.txt", "source.txt"}));
+}
+
 }  // namespace
