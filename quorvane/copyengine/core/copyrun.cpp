@@ -257,10 +257,9 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     if (!settings_.deleteMode) {
         switch (ensureFolder(place)) {
         case FolderState::Ready: break;
+        // Abort pressed while mkdir ran is taken at the next source or
+        // folder: a source whose folder was made goes on to its transfer.
         case FolderState::Failed: return fail(Failure::Folder, place);
-        // The window handled Abort while it waited for mkdir: this source
-        // goes no further.
-        case FolderState::Aborted: return Step::StopFolder;
         }
     }
     if (settings_.deleteMode && !place.refusal.isEmpty()) {
@@ -332,7 +331,7 @@ CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
         host_.setStatus(created);
         host_.writeHistory(created, false, NoteColor);
         log(QStringLiteral("CREATED FOLDER: ") + CrLf + place.folderPath);
-        return host_.abortRequested() ? FolderState::Aborted : FolderState::Ready;
+        return FolderState::Ready;
     }
     // A command that timed out leaves no text of its own.
     if (lastErrorText_.trimmed().isEmpty())

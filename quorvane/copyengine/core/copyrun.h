@@ -124,9 +124,8 @@ public:
 private:
     enum class Step { Next, StopFolder };
     enum class Failure { Folder, Backup, Transfer };
-    // The destination folder: there (found or made), not made, or Abort was
-    // pressed while mkdir ran.
-    enum class FolderState { Ready, Failed, Aborted };
+    // The destination folder: there (found or made), or not made.
+    enum class FolderState { Ready, Failed };
 
     struct Place;  // the node, folder and source being handled
     Step sourceStep(const Place& place);

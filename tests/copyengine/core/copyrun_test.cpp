@@ -362,20 +362,25 @@ TEST_F(CopyRunTest, AbortBeforeTheFirstNodeWritesTheCancelBlockRightAfterTheHead
     EXPECT_TRUE(host.statuses.contains("Delete cancelled"));
 }
 
-// Abort pressed while the console's mkdir runs: its empty output is no sign
-// that the folder was made, and the source goes no further either way.
-TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
+// Abort pressed while the console's mkdir runs is taken at the next source
+// or folder: a source whose folder was made goes on to its transfer; one
+// whose folder was not made fails (its empty output is no sign of success).
+TEST_F(CopyRunTest, AbortDuringMkdirIsTakenAtTheNextSourceAndTheSourceKeepsItsOutcome)
 {
     const QString a = source("a.txt", "alpha");
     struct Case {
         const char* what;
         bool made;
         ItemState sourceState;
+        qint64 filesDone;
         const char* history;  // what the history says of the folder
+        const char* logTail;  // the copy log from the folder's lines to the cancel block
     } cases[] = {
-        {"the folder was made meanwhile", true, ItemState::Working, "CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\"},
-        {"mkdir gave no answer", false, ItemState::Failed,
-         "Can't create folder: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\r\nmkdir gave no answer, and the folder does not exist."},
+        {"the folder was made meanwhile", true, ItemState::Done, 1, "CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\",
+         "CREATED FOLDER: \r\n\\\\ATLAS\\C$\\Apps\\\r\nSuccess.\r\n\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n"},
+        {"mkdir gave no answer", false, ItemState::Failed, 0,
+         "Can't create folder: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\r\nmkdir gave no answer, and the folder does not exist.",
+         "mkdir gave no answer, and the folder does not exist.\r\n\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,7 +401,10 @@ TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
         EXPECT_TRUE(host.boxes.isEmpty());  // nothing is asked after Abort
         EXPECT_EQ(host.folderCommands, QStringList({"\\\\ATLAS\\C$\\Apps\\"}));
         EXPECT_EQ(QFileInfo(share("ATLAS") + "/Apps").isDir(), c.made);
-        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
+        if (c.made)
+            EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "alpha");
+        else
+            EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
         EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/b.txt"));
         EXPECT_FALSE(QFileInfo::exists(share("BOREAS") + "/Apps"));
         EXPECT_EQ(host.progress, QList<qint64>({1}));
@@ -408,15 +416,14 @@ TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
 
         EXPECT_TRUE(result.cancelled);
         EXPECT_EQ(result.failed, !c.made);
-        EXPECT_EQ(result.filesDone, 0);
+        EXPECT_EQ(result.filesDone, c.filesDone);
         const QString history = host.historyText();
         EXPECT_TRUE(history.contains(c.history)) << history.toStdString();
-        EXPECT_FALSE(history.contains("Success."));
-        EXPECT_EQ(history.contains("CREATED FOLDER"), c.made);
+        EXPECT_EQ(history.contains("|Success.\r\n|"), c.made) << history.toStdString();
         const QString log = logText();
-        EXPECT_FALSE(log.contains("Success."));
-        EXPECT_TRUE(log.contains("\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n")) << log.toStdString();
-        EXPECT_TRUE(log.contains("\tCopied 0 source bytes (0 files)\r\n"));
+        EXPECT_TRUE(log.contains(c.logTail)) << log.toStdString();
+        EXPECT_EQ(log.count("Copying: "), 1);
+        EXPECT_TRUE(log.contains(c.made ? "\tCopied 5 source bytes (1 files)\r\n" : "\tCopied 0 source bytes (0 files)\r\n"));
     }
 }
 
