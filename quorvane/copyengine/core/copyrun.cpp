@@ -153,14 +153,13 @@ void CopyRun::writeCancel()
 
 void CopyRun::writeSummary()
 {
-    const qint64 activeSeconds = result_.activeMs / 1000;
-    const double rate = double(result_.bytesDone) / double(activeSeconds > 0 ? activeSeconds : 1);
+    const double rate = transferRate(result_.bytesDone, result_.activeNs);
     const QString totals = (settings_.deleteMode ? QStringLiteral("Deleted ") : QStringLiteral("Copied ")) +
                            grouped(result_.bytesDone) +
                            (settings_.deleteMode ? QStringLiteral(" destination bytes") : QStringLiteral(" source bytes")) +
                            QStringLiteral(" (") + grouped(result_.filesDone) + QStringLiteral(" files)");
     const QString finished = generalDateTime(QDateTime::currentDateTime());
-    const QString activeTime = formatDuration(result_.activeMs);
+    const QString activeTime = formatDuration(result_.activeNs / 1'000'000);
     const QString rateText = groupedRate(rate);
 
     log_.writeBlock({Tab + settings_.caption, Tab + QStringLiteral("Finshed at:  ") + finished,

@@ -96,7 +96,7 @@ struct RunResult {
     qint64 reached = 0;        // sources reached
     qint64 filesDone = 0;      // sources copied or deleted
     qint64 bytesDone = 0;
-    qint64 activeMs = 0;       // time spent in mkdir, backups, copies and deletes
+    qint64 activeNs = 0;       // time spent in mkdir, backups, copies and deletes, in nanoseconds
     // Complete: every source of every node was done.
     bool complete() const { return logOpened && !cancelled && !failed; }
 };
@@ -137,7 +137,9 @@ private:
     void writeSummary();
     QString mode(const char* copy, const char* remove) const;
     void log(const QString& text) { log_.writeLine(text); }
-    void addActive(const QElapsedTimer& timer) { result_.activeMs += timer.elapsed(); }
+    // Each operation's time is added whole; it is turned into seconds once,
+    // for the summary.
+    void addActive(const QElapsedTimer& timer) { result_.activeNs += timer.nsecsElapsed(); }
 
     Host& host_;
     RunSettings settings_;

@@ -134,6 +134,9 @@ TEST_F(CopyRunTest, CopyLogHoldsTheHeaderTheLinesOfEachSourceAndTheSummary)
         for (const char* lead : {"\tAt: ", "\tFinshed at:  "})
             if (line.startsWith(lead))
                 line = QString(lead) + "<when>";
+        // The rate is that of the true active time (a test of its own).
+        if (QRegularExpression("^\tat [0-9,]+\\.\\d\\d bytes per second\\.$").match(line).hasMatch())
+            line = "\tat <rate>";
     }
     const QStringList oneRun = {"",
                                 "\tQuorvane",
@@ -153,7 +156,7 @@ TEST_F(CopyRunTest, CopyLogHoldsTheHeaderTheLinesOfEachSourceAndTheSummary)
                                 "\tActive time: 00:00:00",
                                 "",
                                 "\tCopied 3 source bytes (1 files)",
-                                "\tat 3.00 bytes per second.",
+                                "\tat <rate>",
                                 QString(60, '_'),
                                 ""};
     QStringList secondRun = oneRun;
@@ -169,9 +172,12 @@ TEST_F(CopyRunTest, CopyLogHoldsTheHeaderTheLinesOfEachSourceAndTheSummary)
         EXPECT_TRUE(entry.bold);
         EXPECT_EQ(entry.color, copyengine::HeadingColor);
     }
+    ASSERT_EQ(texts.size(), 6);
+    EXPECT_TRUE(QRegularExpression("^at [0-9,]+\\.\\d\\d bytes per second\\.$").match(texts[4]).hasMatch())
+        << texts[4].toStdString();
+    texts[4] = "<rate>";
     EXPECT_EQ(texts, QStringList({"\tQuorvane\r\n", "Run time:    00:00:00", "Active time: 00:00:00\r\n",
-                                  "Copied 3 source bytes (1 files)", "at 3.00 bytes per second.",
-                                  QString(40, '_') + "\r\n"}));
+                                  "Copied 3 source bytes (1 files)", "<rate>", QString(40, '_') + "\r\n"}));
 }
 
 TEST_F(CopyRunTest, BackupsKeepTheOverwrittenFileBesideTheNewOne)
@@ -620,40 +626,6 @@ TEST_F(CopyRunTest, AnUnattendedRunWithANamedPipeAsSourceEndsWithAnErrorEntry)
         << events[0].toStdString();
 }
 
-// A source written to while it is copied: the copy fails with its reason
-// and the destination keeps its old file; no temporary file stays.
-TEST_F(CopyRunTest, ASourceChangedDuringItsCopyFailsAndKeepsTheOldDestination)
-{
-    const QString a = source("a.txt", "version one");
-    const QString local = world.root() + "/src/a.txt";
-    TempWorld::writeFile(share("ATLAS") + "/Apps/a.txt", "what the node had");
-    plan.addNode("\\\\ATLAS");
-    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
-    host.answers = {true};
-    // The copy has begun: the source is written to.
-    host.onUnfinished = [&](const QString& temp) {
-        if (!temp.isEmpty()) {
-            QFile file(local);
-            if (file.open(QIODevice::Append))
-                file.write(" and two");
-        }
-    };
-
-    const copyengine::RunResult result = run(plan.nodes());
-
-    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "what the node had");
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
-    ASSERT_EQ(host.boxes.size(), 1);
-    EXPECT_TRUE(host.boxes[0].startsWith("Can't Copy \r\na.txt\r\nTo: \r\n\\\\ATLAS\\C$\\Apps\\a.txt\r\n\r\n"
-                                         "The source changed while it was copied.\r\n\r\n"))
-        << host.boxes[0].toStdString();
-    EXPECT_TRUE(logText().contains("\tCan't copy: a.txt\r\n\tTo: \\\\ATLAS\\C$\\Apps\\a.txt\r\n"
-                                   "\tThe source changed while it was copied.\r\n"));
-    EXPECT_FALSE(host.historyText().contains("Success."));
-    EXPECT_EQ(result.filesDone, 0);
-    EXPECT_TRUE(result.failed);
-}
-
 // A process that holds a lock on a file, as a running copy holds one on its
 // temporary file, until it is let go.
 class LockHolder {
@@ -733,6 +705,64 @@ TEST_F(CopyRunTest, AWriteRemovesTheStaleTemporariesOfItsFileAndKeepsLiveOnes)
     EXPECT_EQ(found, expected);
     // Another node's folder is not the run's to clean.
     EXPECT_TRUE(QFileInfo::exists(share("BOREAS") + "/Apps/.a.txt.qvn1.tmp"));
+}
+
+// A source written to while it is copied: the copy fails with its reason
+// and the destination keeps its old file; no temporary file stays.
+TEST_F(CopyRunTest, ASourceChangedDuringItsCopyFailsAndKeepsTheOldDestination)
+{
+    const QString a = source("a.txt", "version one");
+    const QString local = world.root() + "/src/a.txt";
+    TempWorld::writeFile(share("ATLAS") + "/Apps/a.txt", "what the node had");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+    host.answers = {true};
+    // The copy has begun: the source is written to.
+    host.onUnfinished = [&](const QString& temp) {
+        if (!temp.isEmpty()) {
+            QFile file(local);
+            if (file.open(QIODevice::Append))
+                file.write(" and two");
+        }
+    };
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "what the node had");
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].startsWith("Can't Copy \r\na.txt\r\nTo: \r\n\\\\ATLAS\\C$\\Apps\\a.txt\r\n\r\n"
+                                         "The source changed while it was copied.\r\n\r\n"))
+        << host.boxes[0].toStdString();
+    EXPECT_TRUE(logText().contains("\tCan't copy: a.txt\r\n\tTo: \\\\ATLAS\\C$\\Apps\\a.txt\r\n"
+                                   "\tThe source changed while it was copied.\r\n"));
+    EXPECT_FALSE(host.historyText().contains("Success."));
+    EXPECT_EQ(result.filesDone, 0);
+    EXPECT_TRUE(result.failed);
+}
+
+// Operations shorter than a millisecond add their true time: a run of small
+// files under a second has an active time above zero and a rate above its
+// bytes (a whole second would give the bytes themselves).
+TEST_F(CopyRunTest, SmallFilesAddTheirTrueTimeAndARunUnderASecondGetsItsTrueRate)
+{
+    plan.addNode("\\\\ATLAS");
+    QDir().mkpath(share("ATLAS") + "/Apps");
+    for (int i = 0; i < 40; ++i)
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(QString("f%1.txt").arg(i), QByteArray(100, 'x')));
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    ASSERT_TRUE(result.complete());
+    ASSERT_EQ(result.bytesDone, 4000);
+    EXPECT_GT(result.activeNs, 0);
+    ASSERT_LT(result.activeNs, 1'000'000'000);
+    const QRegularExpressionMatch rate =
+        QRegularExpression("\r\n\tat ([0-9,]+\\.\\d\\d) bytes per second\\.\r\n").match(logText());
+    ASSERT_TRUE(rate.hasMatch()) << logText().toStdString();
+    const double shown = QString(rate.captured(1)).remove(',').toDouble();
+    EXPECT_NEAR(shown, copyengine::transferRate(4000, result.activeNs), 0.01);
+    EXPECT_GT(shown, 4000.0);
 }
 
 }  // namespace

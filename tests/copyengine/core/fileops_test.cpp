@@ -247,4 +247,23 @@ TEST(FileOpsTest, TheTemporaryFileOfACopyUnderWayIsNotStale)
     EXPECT_EQ(entries(dir.path()), QStringList({"a.txt", "source.txt"}));
 }
 
+TEST(CopyLogFormatTest, TheRateIsTheBytesOverTheTrueActiveTime)
+{
+    struct Rate {
+        qint64 bytes;
+        qint64 ns;
+        double rate;
+    } rates[] = {
+        {3000, 1'500'000'000, 2000.0},
+        {1024, 250'000, 4'096'000.0},  // a quarter of a millisecond
+        {5, 0, 5.0},                   // no time spent: the bytes themselves
+        {0, 0, 0.0},
+        {qint64(1) << 40, 86'400'000'000'000, double(qint64(1) << 40) / 86400.0},
+    };
+    for (const Rate& r : rates) {
+        SCOPED_TRACE(r.ns);
+        EXPECT_DOUBLE_EQ(copyengine::transferRate(r.bytes, r.ns), r.rate);
+    }
+}
+
 }  // namespace
