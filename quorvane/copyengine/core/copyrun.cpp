@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/eventlog.h"
+#include "platform/core/network.h"
 #include "platform/core/paths.h"
 
 namespace copyengine {
@@ -106,6 +107,8 @@ bool CopyRun::openLog()
 
 void CopyRun::run(const QList<copyplan::Node>& nodes)
 {
+    // Each node's place in the network folder is looked up once a run.
+    const platform::network::NodeCache nodeCache;
     qint64 sources = 0;
     for (const copyplan::Node& node : nodes)
         for (const copyplan::Folder& folder : node.folders)
@@ -266,7 +269,10 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
         return fail(Failure::Transfer, place);
     }
 
-    const LookUp destination = lookUp(place.destFile);
+    // Once the folder has been found, its entries are mapped from its local
+    // path (the whole path is mapped again only for a name not found as it is).
+    const platform::paths::Mapped entry = platform::paths::toLocalEntry(folderLocal_, place.fileName);
+    const LookUp destination = entry.ok() ? lookUpLocal(entry.path) : lookUp(place.destFile);
     // What a copy killed while it wrote into this folder left of this file.
     if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
         !destination.localPath.isEmpty()) {
@@ -369,7 +375,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         lastErrorText_ = destination.error;
         return fail(Failure::Transfer, place);
     }
-    const platform::paths::Mapped source = platform::paths::toLocal(place.source);
+    const platform::paths::Mapped source = mapSource(place);
     if (!source.ok()) {
         lastErrorText_ = source.error;
         return fail(Failure::Transfer, place);
@@ -382,9 +388,22 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         lastErrorText_ = copied.error;
         return fail(Failure::Transfer, place);
     }
-    // The size of what now stands at the destination.
-    const LookUp written = lookUpLocal(destination.localPath);
-    return succeed(place, written.kind == LookUp::Kind::File ? written.size : copied.bytes);
+    // What now stands at the destination is the file written, whole.
+    return succeed(place, copied.bytes);
+}
+
+platform::paths::Mapped CopyRun::mapSource(const Place& place)
+{
+    // The sources of a folder of the plan mostly share a local folder: it is
+    // mapped once, and each source as an entry of it.
+    const QString folder = place.source.left(place.source.lastIndexOf(QLatin1Char('\\')));
+    if (folder != sourceFolder_) {
+        sourceFolder_ = folder;
+        const platform::paths::Mapped mapped = platform::paths::toLocal(folder);
+        sourceFolderLocal_ = mapped.ok() ? mapped.path : QString();
+    }
+    const platform::paths::Mapped entry = platform::paths::toLocalEntry(sourceFolderLocal_, place.fileName);
+    return entry.ok() ? entry : platform::paths::toLocal(place.source);
 }
 
 CopyRun::Step CopyRun::succeed(const Place& place, qint64 size)

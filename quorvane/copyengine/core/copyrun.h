@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "quorvane/copyengine/core/copylog.h"
+#include "platform/core/paths.h"
 #include "quorvane/copyengine/core/fileops.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -132,6 +133,8 @@ private:
     FolderState ensureFolder(const Place& place);
     Step transfer(const Place& place, const LookUp& destination);
     Step succeed(const Place& place, qint64 size);
+    // The local path of a source.
+    platform::paths::Mapped mapSource(const Place& place);
     Step fail(Failure kind, const Place& place);
     void writeCancel();
     void writeSummary();
@@ -152,6 +155,9 @@ private:
     QString backupPath_;
     // The current destination folder's local path once a look-up found it.
     QString folderLocal_;
+    // The Windows folder of the last source mapped, and its local path.
+    QString sourceFolder_;
+    QString sourceFolderLocal_;
     // The stale temporary files of the folder the run writes into.
     StaleTemporaries stale_;
 };

@@ -133,9 +133,10 @@ public:
             // lock holds the lock or has removed the file: take another name.
             if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
                 continue;
+            // A clean-up removes a file, never puts another in its place: a
+            // file that still has its name is this one.
             struct stat opened {};
-            struct stat named {};
-            if (::fstat(fd.get(), &opened) != 0 || ::lstat(path.constData(), &named) != 0 || !sameFile(opened, named))
+            if (::fstat(fd.get(), &opened) != 0 || opened.st_nlink == 0)
                 continue;
             // The lock lives on an open file description of its own making,
             // so that closing the written descriptor (and seeing its
