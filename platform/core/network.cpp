@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -219,7 +220,27 @@ QList<Node> nodes(const QString& domainName)
     return result;
 }
 
-std::optional<Node> findNode(const QString& name)
+namespace {
+// The answers of findNode while a NodeCache lives; null otherwise.
+std::unique_ptr<QHash<QString, std::optional<Node>>> nodeCache;
+}  // namespace
+
+NodeCache::NodeCache()
+{
+    if (!nodeCache) {
+        nodeCache = std::make_unique<QHash<QString, std::optional<Node>>>();
+        owner_ = true;
+    }
+}
+
+NodeCache::~NodeCache()
+{
+    if (owner_)
+        nodeCache.reset();
+}
+
+// A node as the network folder holds it now.
+static std::optional<Node> findNodeInFolder(const QString& name)
 {
     QString wanted = name;
     while (wanted.startsWith(QLatin1Char('\\')) || wanted.startsWith(QLatin1Char('/')))
@@ -241,6 +262,19 @@ std::optional<Node> findNode(const QString& name)
             return readNode(domain, *match);
     }
     return std::nullopt;
+}
+
+std::optional<Node> findNode(const QString& name)
+{
+    if (nodeCache) {
+        const auto cached = nodeCache->constFind(name);
+        if (cached != nodeCache->constEnd())
+            return cached.value();
+    }
+    std::optional<Node> found = findNodeInFolder(name);
+    if (nodeCache)
+        nodeCache->insert(name, found);
+    return found;
 }
 
 QList<IniSection> nodeSections(const Node& node)

@@ -59,6 +59,21 @@ QList<Node> nodes(const QString& domain);
 // A node by its computer name, with or without leading backslashes, in any domain.
 std::optional<Node> findNode(const QString& name);
 
+// While a NodeCache lives, findNode answers a name it has answered before
+// from what it found then, without reading the network folder again (a copy
+// run maps thousands of paths of the same few nodes). Not for sharing
+// between threads; a cache made while another lives adds nothing.
+class NodeCache {
+public:
+    NodeCache();
+    ~NodeCache();
+    NodeCache(const NodeCache&) = delete;
+    NodeCache& operator=(const NodeCache&) = delete;
+
+private:
+    bool owner_ = false;
+};
+
 // The sections of a node's node.ini (WMI classes among them).
 QList<IniSection> nodeSections(const Node& node);
 

@@ -289,6 +289,17 @@ Mapped toLocal(const QString& windowsPath)
     return mapped(current);
 }
 
+Mapped toLocalEntry(const QString& folderLocal, const QString& name)
+{
+    if (folderLocal.isEmpty() || name.contains(kBackslash) || name.contains(kSlash) || badComponent(name))
+        return refused(name, winerror::InvalidName, QStringLiteral("not an entry to map on its own"));
+    const QString path = joined(folderLocal, name);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+        return refused(path, winerror::FileNotFound, QStringLiteral("not an entry to map on its own"));
+    return mapped(path);
+}
+
 Mapped toWindows(const QString& localPath)
 {
     if (!localPath.startsWith(kSlash))

@@ -30,6 +30,14 @@ struct Mapped {
 // A Windows path to its local path.
 Mapped toLocal(const QString& windowsPath);
 
+// The local path of an entry of a folder that toLocal mapped before: the
+// same as toLocal of the folder's Windows path and the name, found without
+// walking that path again. Only an entry that exists under exactly that
+// name and is not a symbolic link is mapped here; for anything else (and a
+// name toLocal refuses) the result is not ok() and the caller maps the whole
+// path with toLocal.
+Mapped toLocalEntry(const QString& folderLocal, const QString& name);
+
 // A local absolute path to its Windows form: under drive C: as C:\..., else
 // Z:\... . Refused when a name has no Windows form (it holds a backslash or a
 // character Windows forbids in names: < > : " | ? * or a control character,

@@ -45,14 +45,18 @@ int barValue(qint64 count, qint64 maximum)
 class WindowHost : public copyengine::Host {
 public:
     WindowHost(frmQuorvane& form, qint64 progressMax)
-        : form_(form), progressMax_(progressMax), yield_(state().Timings.SliceMs)
+        : form_(form), progressMax_(progressMax), hidden_(state().CommandLineMode), yield_(state().Timings.SliceMs)
     {
     }
 
     ~WindowHost() override { settle(); }
 
+    // An unattended run shows no window: what only the window would show
+    // (history entries, status, progress, the tree's images) is left out.
     void writeHistory(const QString& text, bool bold, std::uint32_t color) override
     {
+        if (hidden_)
+            return;
         // The entries written between two yields are laid out together.
         if (!historyBatch_) {
             historyBatch_.emplace(form_.txtLog->document());
@@ -60,9 +64,15 @@ public:
         }
         WriteHistory(text, bold, color);
     }
-    void setStatus(const QString& text) override { form_.setStatusText(text); }
+    void setStatus(const QString& text) override
+    {
+        if (!hidden_)
+            form_.setStatusText(text);
+    }
     void setProgress(qint64 reached, int percent) override
     {
+        if (hidden_)
+            return;
         // A value above the bar's maximum is not taken.
         if (reached <= progressMax_)
             form_.ProgressBar1->setValue(barValue(reached, progressMax_));
@@ -70,6 +80,8 @@ public:
     }
     void setItemState(const QString& key, copyengine::ItemState state) override
     {
+        if (hidden_)
+            return;
         platform::ui::TreeView* tree = form_.tvwCopyPath;
         QTreeWidgetItem* item = tree->node(key);
         if (!item)
@@ -162,6 +174,7 @@ private:
 
     frmQuorvane& form_;
     qint64 progressMax_;
+    const bool hidden_;  // unattended: no window is shown
     platform::ui::SlicedYield yield_;
     std::optional<QTextCursor> historyBatch_;
     QTreeWidgetItem* shownLast_ = nullptr;  // not owned: an item of tvwCopyPath

@@ -265,11 +265,13 @@ TEST_F(StartCopyTest, AbortStopsTheRunAndStartWaitsUntilItHasReturned)
 }
 
 // Abort while the run waits for the console's mkdir: the command goes on and
-// makes the folder, but the source under way is not copied.
-TEST_F(StartCopyTest, AbortWhileMkdirRunsStopsBeforeTheCopy)
+// makes the folder, the source under way goes on to its copy, and the run
+// stops before the next source.
+TEST_F(StartCopyTest, AbortWhileMkdirRunsLetsThatSourceFinishAndStopsBeforeTheNext)
 {
     const QString a = source("a.txt", "alpha");
     add(atlas, "\\C$\\Apps\\", a);
+    add(atlas, "\\C$\\Apps\\", source("b.txt", "bee"));
     add(boreas, "\\C$\\Apps\\", a);
 
     bool aborted = false;
@@ -281,14 +283,14 @@ TEST_F(StartCopyTest, AbortWhileMkdirRunsStopsBeforeTheCopy)
     });
 
     ASSERT_TRUE(aborted);
-    EXPECT_TRUE(QFileInfo(share(atlas) + "/Apps").isDir());
-    EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/a.txt"));
+    EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/a.txt"), "alpha");
+    EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/b.txt"));
     EXPECT_FALSE(QFileInfo::exists(share(boreas) + "/Apps"));
-    EXPECT_TRUE(copyLog().contains("CREATED FOLDER: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\t*** COPY CANCELLED ***\r\n"))
+    EXPECT_TRUE(copyLog().contains("CREATED FOLDER: \r\n\\\\ATLAS\\C$\\Apps\\\r\nSuccess.\r\n\r\n"
+                                   "\t*** COPY CANCELLED ***\r\n"))
         << copyLog().toStdString();
-    EXPECT_TRUE(copyLog().contains("\tCopied 0 source bytes (0 files)\r\n"));
-    EXPECT_FALSE(log().contains("Success."));
-    EXPECT_EQ(images(sourceItem(atlas, "\\C$\\Apps\\", a)), "8/8");
+    EXPECT_TRUE(copyLog().contains("\tCopied 5 source bytes (1 files)\r\n"));
+    EXPECT_EQ(images(sourceItem(atlas, "\\C$\\Apps\\", a)), "2/2");
     EXPECT_EQ(images(folderItem(atlas, "\\C$\\Apps\\")), "8/8");
     EXPECT_FALSE(state().CopyRunComplete);
     EXPECT_TRUE(form->cmdGO->isEnabled());

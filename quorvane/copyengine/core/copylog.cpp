@@ -25,6 +25,11 @@ QString formatDuration(qint64 milliseconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+double transferRate(qint64 bytes, qint64 activeNs)
+{
+    return activeNs > 0 ? double(bytes) * 1e9 / double(activeNs) : double(bytes);
+}
+
 QString generalDateTime(const QDateTime& moment)
 {
     const QLocale locale = QLocale::system();

@@ -20,6 +20,10 @@ QString copyLogName(qint64 instanceNumber, const QDate& date);
 // go on counting ("27:00:05").
 QString formatDuration(qint64 milliseconds);
 
+// Bytes per second over an active time in nanoseconds; the bytes themselves
+// when no time was spent.
+double transferRate(qint64 bytes, qint64 activeNs);
+
 // The system's general date-and-time form.
 QString generalDateTime(const QDateTime& moment);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/eventlog.h"
+#include "platform/core/network.h"
 #include "platform/core/paths.h"
 
 namespace copyengine {
@@ -121,6 +122,8 @@ void CopyRun::reportLogFailure(const QString& reason)
 
 void CopyRun::run(const QList<copyplan::Node>& nodes)
 {
+    // Each node's place in the network folder is looked up once a run.
+    const platform::network::NodeCache nodeCache;
     qint64 sources = 0;
     for (const copyplan::Node& node : nodes)
         for (const copyplan::Folder& folder : node.folders)
@@ -168,14 +171,13 @@ void CopyRun::writeCancel()
 
 void CopyRun::writeSummary()
 {
-    const qint64 activeSeconds = result_.activeMs / 1000;
-    const double rate = double(result_.bytesDone) / double(activeSeconds > 0 ? activeSeconds : 1);
+    const double rate = transferRate(result_.bytesDone, result_.activeNs);
     const QString totals = (settings_.deleteMode ? QStringLiteral("Deleted ") : QStringLiteral("Copied ")) +
                            grouped(result_.bytesDone) +
                            (settings_.deleteMode ? QStringLiteral(" destination bytes") : QStringLiteral(" source bytes")) +
                            QStringLiteral(" (") + grouped(result_.filesDone) + QStringLiteral(" files)");
     const QString finished = generalDateTime(QDateTime::currentDateTime());
-    const QString activeTime = formatDuration(result_.activeMs);
+    const QString activeTime = formatDuration(result_.activeNs / 1'000'000);
     const QString rateText = groupedRate(rate);
 
     log_.writeBlock({Tab + settings_.caption, Tab + QStringLiteral("Finshed at:  ") + finished,
@@ -268,10 +270,9 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     if (!settings_.deleteMode) {
         switch (ensureFolder(place)) {
         case FolderState::Ready: break;
+        // Abort pressed while mkdir ran is taken at the next source or
+        // folder: a source whose folder was made goes on to its transfer.
         case FolderState::Failed: return fail(Failure::Folder, place);
-        // The window handled Abort while it waited for mkdir: this source
-        // goes no further.
-        case FolderState::Aborted: return Step::StopFolder;
         }
     }
     if (settings_.deleteMode && !place.refusal.isEmpty()) {
@@ -279,7 +280,19 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
         return fail(Failure::Transfer, place);
     }
 
-    const LookUp destination = lookUp(place.destFile);
+    // Once the folder has been found, its entries are mapped from its local
+    // path (the whole path is mapped again only for a name not found as it is).
+    const platform::paths::Mapped entry = platform::paths::toLocalEntry(folderLocal_, place.fileName);
+    const LookUp destination = entry.ok() ? lookUpLocal(entry.path) : lookUp(place.destFile);
+    // What a copy killed while it wrote into this folder left of this file.
+    if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
+        !destination.localPath.isEmpty()) {
+        const qsizetype slash = destination.localPath.lastIndexOf(QLatin1Char('/'));
+        const QString folder = destination.localPath.left(slash);
+        if (stale_.folder() != folder)
+            stale_.reset(folder);
+        stale_.removeFor(destination.localPath.mid(slash + 1));
+    }
     if (settings_.backup && destination.kind != LookUp::Kind::Nothing && destination.kind != LookUp::Kind::Folder) {
         const QString stamp = backupStamp(QDateTime::currentDateTime());
         backupPath_ = place.destFile + QLatin1Char('.') + stamp;
@@ -334,7 +347,7 @@ CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
         host_.setStatus(created);
         host_.writeHistory(created, false, NoteColor);
         log(QStringLiteral("CREATED FOLDER: ") + CrLf + place.folderPath);
-        return host_.abortRequested() ? FolderState::Aborted : FolderState::Ready;
+        return FolderState::Ready;
     }
     // A command that timed out leaves no text of its own.
     if (lastErrorText_.trimmed().isEmpty())
@@ -373,7 +386,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         lastErrorText_ = destination.error;
         return fail(Failure::Transfer, place);
     }
-    const platform::paths::Mapped source = platform::paths::toLocal(place.source);
+    const platform::paths::Mapped source = mapSource(place);
     if (!source.ok()) {
         lastErrorText_ = source.error;
         return fail(Failure::Transfer, place);
@@ -386,9 +399,22 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         lastErrorText_ = copied.error;
         return fail(Failure::Transfer, place);
     }
-    // The size of what now stands at the destination.
-    const LookUp written = lookUpLocal(destination.localPath);
-    return succeed(place, written.kind == LookUp::Kind::File ? written.size : copied.bytes);
+    // What now stands at the destination is the file written, whole.
+    return succeed(place, copied.bytes);
+}
+
+platform::paths::Mapped CopyRun::mapSource(const Place& place)
+{
+    // The sources of a folder of the plan mostly share a local folder: it is
+    // mapped once, and each source as an entry of it.
+    const QString folder = place.source.left(place.source.lastIndexOf(QLatin1Char('\\')));
+    if (folder != sourceFolder_) {
+        sourceFolder_ = folder;
+        const platform::paths::Mapped mapped = platform::paths::toLocal(folder);
+        sourceFolderLocal_ = mapped.ok() ? mapped.path : QString();
+    }
+    const platform::paths::Mapped entry = platform::paths::toLocalEntry(sourceFolderLocal_, place.fileName);
+    return entry.ok() ? entry : platform::paths::toLocal(place.source);
 }
 
 CopyRun::Step CopyRun::succeed(const Place& place, qint64 size)

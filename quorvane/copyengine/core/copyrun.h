@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "quorvane/copyengine/core/copylog.h"
+#include "platform/core/paths.h"
 #include "quorvane/copyengine/core/fileops.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -96,7 +97,7 @@ struct RunResult {
     qint64 reached = 0;        // sources reached
     qint64 filesDone = 0;      // sources copied or deleted
     qint64 bytesDone = 0;
-    qint64 activeMs = 0;       // time spent in mkdir, backups, copies and deletes
+    qint64 activeNs = 0;       // time spent in mkdir, backups, copies and deletes, in nanoseconds
     // Complete: every source of every node was done.
     bool complete() const { return logOpened && !cancelled && !failed; }
 };
@@ -124,15 +125,16 @@ public:
 private:
     enum class Step { Next, StopFolder };
     enum class Failure { Folder, Backup, Transfer };
-    // The destination folder: there (found or made), not made, or Abort was
-    // pressed while mkdir ran.
-    enum class FolderState { Ready, Failed, Aborted };
+    // The destination folder: there (found or made), or not made.
+    enum class FolderState { Ready, Failed };
 
     struct Place;  // the node, folder and source being handled
     Step sourceStep(const Place& place);
     FolderState ensureFolder(const Place& place);
     Step transfer(const Place& place, const LookUp& destination);
     Step succeed(const Place& place, qint64 size);
+    // The local path of a source.
+    platform::paths::Mapped mapSource(const Place& place);
     Step fail(Failure kind, const Place& place);
     void writeCancel();
     void writeSummary();
@@ -141,7 +143,9 @@ private:
     void reportLogFailure(const QString& reason);
     QString mode(const char* copy, const char* remove) const;
     void log(const QString& text) { log_.writeLine(text); }
-    void addActive(const QElapsedTimer& timer) { result_.activeMs += timer.elapsed(); }
+    // Each operation's time is added whole; it is turned into seconds once,
+    // for the summary.
+    void addActive(const QElapsedTimer& timer) { result_.activeNs += timer.nsecsElapsed(); }
 
     Host& host_;
     RunSettings settings_;
@@ -154,6 +158,11 @@ private:
     QString backupPath_;
     // The current destination folder's local path once a look-up found it.
     QString folderLocal_;
+    // The Windows folder of the last source mapped, and its local path.
+    QString sourceFolder_;
+    QString sourceFolderLocal_;
+    // The stale temporary files of the folder the run writes into.
+    StaleTemporaries stale_;
 };
 
 // The time stamp of a backup's name: the day without a leading zero, the

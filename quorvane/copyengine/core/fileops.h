@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The file operations of a copy run, on local paths: look-ups, a copy that
@@ -42,12 +43,17 @@ struct FileResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The reason of a copy whose source was written to while it was copied (its
+// size or modification time differ after the copy from before it).
+QString sourceChanged();
+
 // Copies a local file over a local target: into a temporary file in the
 // target's folder, then renamed over the target, so the target is either
 // the old file or the whole new one. The new file takes the source's
 // permission bits. A target without any write permission bit is read-only
-// and is not replaced. The kernel copies (copy_file_range) where it can,
-// large buffers elsewhere.
+// and is not replaced. A source or target that is not a regular file (a
+// named pipe, a socket, a device) fails at once, without being opened. The
+// kernel copies (copy_file_range) where it can, large buffers elsewhere.
 FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {});
 
 // Copies a local file to a name that does not exist yet: the first of
@@ -57,8 +63,31 @@ FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, cons
 FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
                          QString* usedSuffix, const CopyHooks& hooks = {});
 
+// Whether a folder entry is a temporary file of this program's copies of
+// name: "." + name + ".qvn" + a number in base 36 + ".tmp" (name compared
+// without regard to case).
+bool isTemporaryOf(const QString& entry, const QString& name);
+
+// The stale temporary files that copies into one folder left behind (a
+// program killed during a copy): a temporary file whose lock is not held
+// by a running writer. The folder is read once, on the first call.
+class StaleTemporaries {
+public:
+    // The folder whose files are written next; an empty text for none.
+    void reset(const QString& folderLocal);
+    const QString& folder() const { return folder_; }
+    // Removes the stale temporary files of name; how many were removed.
+    int removeFor(const QString& name);
+
+private:
+    QString folder_;
+    QStringList entries_;
+    bool scanned_ = false;
+};
+
 // Deletes a file, read-only or not, after opening it for reading once (a
-// file that cannot be read is not deleted). bytes is its size.
+// file that cannot be read is not deleted). bytes is its size. What is not a
+// regular file (or a link) is not deleted.
 FileResult deleteFile(const QString& local);
 
 }  // namespace copyengine

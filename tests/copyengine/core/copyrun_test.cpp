@@ -6,12 +6,16 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "copyengine/copyworld.h"
 #include "fakehost.h"
+#include "fifowatch.h"
 #include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 #include "quorvane/copyengine/core/copyrun.h"
@@ -132,6 +136,9 @@ TEST_F(CopyRunTest, CopyLogHoldsTheHeaderTheLinesOfEachSourceAndTheSummary)
         for (const char* lead : {"\tAt: ", "\tFinshed at:  "})
             if (line.startsWith(lead))
                 line = QString(lead) + "<when>";
+        // The rate is that of the true active time (a test of its own).
+        if (QRegularExpression("^\tat [0-9,]+\\.\\d\\d bytes per second\\.$").match(line).hasMatch())
+            line = "\tat <rate>";
     }
     const QStringList oneRun = {"",
                                 "\tQuorvane",
@@ -151,7 +158,7 @@ TEST_F(CopyRunTest, CopyLogHoldsTheHeaderTheLinesOfEachSourceAndTheSummary)
                                 "\tActive time: 00:00:00",
                                 "",
                                 "\tCopied 3 source bytes (1 files)",
-                                "\tat 3.00 bytes per second.",
+                                "\tat <rate>",
                                 QString(60, '_'),
                                 ""};
     QStringList secondRun = oneRun;
@@ -167,9 +174,12 @@ TEST_F(CopyRunTest, CopyLogHoldsTheHeaderTheLinesOfEachSourceAndTheSummary)
         EXPECT_TRUE(entry.bold);
         EXPECT_EQ(entry.color, copyengine::HeadingColor);
     }
+    ASSERT_EQ(texts.size(), 6);
+    EXPECT_TRUE(QRegularExpression("^at [0-9,]+\\.\\d\\d bytes per second\\.$").match(texts[4]).hasMatch())
+        << texts[4].toStdString();
+    texts[4] = "<rate>";
     EXPECT_EQ(texts, QStringList({"\tQuorvane\r\n", "Run time:    00:00:00", "Active time: 00:00:00\r\n",
-                                  "Copied 3 source bytes (1 files)", "at 3.00 bytes per second.",
-                                  QString(40, '_') + "\r\n"}));
+                                  "Copied 3 source bytes (1 files)", "<rate>", QString(40, '_') + "\r\n"}));
 }
 
 TEST_F(CopyRunTest, BackupsKeepTheOverwrittenFileBesideTheNewOne)
@@ -360,20 +370,25 @@ TEST_F(CopyRunTest, AbortBeforeTheFirstNodeWritesTheCancelBlockRightAfterTheHead
     EXPECT_TRUE(host.statuses.contains("Delete cancelled"));
 }
 
-// Abort pressed while the console's mkdir runs: its empty output is no sign
-// that the folder was made, and the source goes no further either way.
-TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
+// Abort pressed while the console's mkdir runs is taken at the next source
+// or folder: a source whose folder was made goes on to its transfer; one
+// whose folder was not made fails (its empty output is no sign of success).
+TEST_F(CopyRunTest, AbortDuringMkdirIsTakenAtTheNextSourceAndTheSourceKeepsItsOutcome)
 {
     const QString a = source("a.txt", "alpha");
     struct Case {
         const char* what;
         bool made;
         ItemState sourceState;
+        qint64 filesDone;
         const char* history;  // what the history says of the folder
+        const char* logTail;  // the copy log from the folder's lines to the cancel block
     } cases[] = {
-        {"the folder was made meanwhile", true, ItemState::Working, "CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\"},
-        {"mkdir gave no answer", false, ItemState::Failed,
-         "Can't create folder: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\r\nmkdir gave no answer, and the folder does not exist."},
+        {"the folder was made meanwhile", true, ItemState::Done, 1, "CREATED FOLDER: \\\\ATLAS\\C$\\Apps\\",
+         "CREATED FOLDER: \r\n\\\\ATLAS\\C$\\Apps\\\r\nSuccess.\r\n\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n"},
+        {"mkdir gave no answer", false, ItemState::Failed, 0,
+         "Can't create folder: \r\n\\\\ATLAS\\C$\\Apps\\\r\n\r\nmkdir gave no answer, and the folder does not exist.",
+         "mkdir gave no answer, and the folder does not exist.\r\n\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,7 +409,10 @@ TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
         EXPECT_TRUE(host.boxes.isEmpty());  // nothing is asked after Abort
         EXPECT_EQ(host.folderCommands, QStringList({"\\\\ATLAS\\C$\\Apps\\"}));
         EXPECT_EQ(QFileInfo(share("ATLAS") + "/Apps").isDir(), c.made);
-        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
+        if (c.made)
+            EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "alpha");
+        else
+            EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
         EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/b.txt"));
         EXPECT_FALSE(QFileInfo::exists(share("BOREAS") + "/Apps"));
         EXPECT_EQ(host.progress, QList<qint64>({1}));
@@ -406,15 +424,14 @@ TEST_F(CopyRunTest, AbortDuringMkdirStopsTheRunWhetherOrNotTheFolderWasMade)
 
         EXPECT_TRUE(result.cancelled);
         EXPECT_EQ(result.failed, !c.made);
-        EXPECT_EQ(result.filesDone, 0);
+        EXPECT_EQ(result.filesDone, c.filesDone);
         const QString history = host.historyText();
         EXPECT_TRUE(history.contains(c.history)) << history.toStdString();
-        EXPECT_FALSE(history.contains("Success."));
-        EXPECT_EQ(history.contains("CREATED FOLDER"), c.made);
+        EXPECT_EQ(history.contains("|Success.\r\n|"), c.made) << history.toStdString();
         const QString log = logText();
-        EXPECT_FALSE(log.contains("Success."));
-        EXPECT_TRUE(log.contains("\r\n\t*** COPY CANCELLED ***\r\n\r\n\tQuorvane\r\n")) << log.toStdString();
-        EXPECT_TRUE(log.contains("\tCopied 0 source bytes (0 files)\r\n"));
+        EXPECT_TRUE(log.contains(c.logTail)) << log.toStdString();
+        EXPECT_EQ(log.count("Copying: "), 1);
+        EXPECT_TRUE(log.contains(c.made ? "\tCopied 5 source bytes (1 files)\r\n" : "\tCopied 0 source bytes (0 files)\r\n"));
     }
 }
 
@@ -576,6 +593,232 @@ TEST_F(CopyRunTest, ACopyLogThatCantBeWrittenIsReportedOnce)
             EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Other/b.txt"), "beta");
         }
     }
+}
+
+// What is not a regular file never makes a run wait for it: a named pipe as
+// a source, or as the destination file that a backup or a delete would
+// read, fails through the failure protocol at once, with its reason, and
+// is never opened.
+TEST_F(CopyRunTest, ANamedPipeAsSourceOrDestinationFailsAtOnceWithItsReason)
+{
+    struct Case {
+        const char* what;
+        bool pipeIsSource;
+        bool deleteMode;
+        bool backup;
+        const char* box;  // the start of the failure's box
+        const char* reason;
+    } cases[] = {
+        {"source", true, false, false, "Can't Copy \r\npipe.txt\r\n",
+         "The source file is a named pipe (FIFO), not a regular file."},
+        {"destination, backups on", false, false, true, "Can't create backup: \r\n\\\\ATLAS\\C$\\Apps\\pipe.txt.",
+         "The file to back up is a named pipe (FIFO), not a regular file."},
+        {"destination, copied over", false, false, false, "Can't Copy \r\npipe.txt\r\n",
+         "The destination file is a named pipe (FIFO), not a regular file."},
+        {"destination, deleted", false, true, false, "Can't Delete \r\npipe.txt\r\n",
+         "The destination file is a named pipe (FIFO), not a regular file."},
+        {"destination, deleted with backups on", false, true, true, "Can't create backup: ",
+         "The file to back up is a named pipe (FIFO), not a regular file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(world.root() + "/src").removeRecursively();
+        QDir(share("ATLAS") + "/Apps").removeRecursively();
+        QDir().mkpath(share("ATLAS") + "/Apps");
+        const QString pipe = c.pipeIsSource ? world.root() + "/src/pipe.txt" : share("ATLAS") + "/Apps/pipe.txt";
+        QDir().mkpath(world.root() + "/src");
+        const QString plain = source("plain.txt", "plain");
+        if (!c.pipeIsSource)
+            source("pipe.txt", "local");
+        FifoWatch watch(pipe);
+        ASSERT_TRUE(watch.made());
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", platform::paths::toWindows(world.root() + "/src/pipe.txt").path);
+        plan.addSource("\\\\ATLAS", "\\C$\\Docs\\", plain);
+        host = FakeHost();
+        host.answers = {true};
+
+        const copyengine::RunResult result = run(plan.nodes(), c.deleteMode, c.backup);
+
+        EXPECT_FALSE(watch.readerSeen());
+        ASSERT_EQ(host.boxes.size(), 1);
+        EXPECT_TRUE(host.boxes[0].startsWith(c.box)) << host.boxes[0].toStdString();
+        EXPECT_TRUE(host.boxes[0].contains(QString("\r\n\r\n") + c.reason + "\r\n\r\nClick OK"))
+            << host.boxes[0].toStdString();
+        EXPECT_TRUE(logText().contains(QString("\t") + c.reason + "\r\n")) << logText().toStdString();
+        EXPECT_TRUE(result.failed);
+        EXPECT_FALSE(result.cancelled);
+        // OK skipped the rest of that folder only.
+        EXPECT_EQ(result.filesDone, 1);
+        EXPECT_EQ(QFileInfo(pipe).isFile(), false);
+        EXPECT_TRUE(QFileInfo::exists(pipe));
+        EXPECT_TRUE(QDir(share("ATLAS") + "/Apps").entryList({"pipe.txt.*"}, QDir::Files | QDir::Hidden).isEmpty());
+        QFile::remove(world.driveC() + "/Logs/QVN_1_test.log");
+    }
+}
+
+TEST_F(CopyRunTest, AnUnattendedRunWithANamedPipeAsSourceEndsWithAnErrorEntry)
+{
+    QDir().mkpath(world.root() + "/src");
+    FifoWatch watch(world.root() + "/src/pipe.txt");
+    ASSERT_TRUE(watch.made());
+    host.unattendedRun = true;
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", platform::paths::toWindows(world.root() + "/src/pipe.txt").path);
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("z-after.txt", "after"));
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_FALSE(watch.readerSeen());
+    EXPECT_FALSE(result.complete());
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/pipe.txt"));
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/z-after.txt"));
+    const QStringList events = world.eventLogLines();
+    ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();
+    EXPECT_TRUE(events[0].endsWith("\t1\t\\r\\n\\r\\nCan't Copy \\r\\npipe.txt\\r\\nTo: \\r\\n"
+                                   "\\\\\\\\ATLAS\\\\C$\\\\Apps\\\\pipe.txt\\r\\n"
+                                   "The source file is a named pipe (FIFO), not a regular file."))
+        << events[0].toStdString();
+}
+
+// A process that holds a lock on a file, as a running copy holds one on its
+// temporary file, until it is let go.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path)
+    {
+        int locked[2];
+        int release[2];
+        if (::pipe(locked) != 0 || ::pipe(release) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(locked[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDWR);
+            char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+            (void)!::write(locked[1], &c, 1);
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(locked[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char c = '0';
+        held_ = ::read(locked[0], &c, 1) == 1 && c == '1';
+        ::close(locked[0]);
+    }
+    ~LockHolder()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+// A copy killed while it wrote leaves its temporary file: the next run that
+// writes that file into that folder removes it, unless its writer still
+// runs (it holds its lock); other names and other files stay.
+TEST_F(CopyRunTest, AWriteRemovesTheStaleTemporariesOfItsFileAndKeepsLiveOnes)
+{
+    const QString apps = share("ATLAS") + "/Apps";
+    QDir().mkpath(apps);
+    const QStringList stale = {".a.txt.qvn1x7k.tmp", ".A.TXT.qvnzz.tmp"};
+    const QStringList kept = {".a.txt.qvnlive.tmp",   // its writer runs
+                              ".b.txt.qvn3.tmp",      // another file's
+                              ".a.txt.qvnX9.tmp",     // not this program's naming
+                              ".a.txt.qvn.tmp", "a.txt.qvn5.tmp", ".a.txt.qvn6.tmp.old"};
+    for (const QString& name : stale + kept)
+        TempWorld::writeFile(apps + "/" + name, "part of an old copy");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(apps + "/.a.txt.qvnpipe.tmp").constData(), 0600), 0);
+    LockHolder live(apps + "/.a.txt.qvnlive.tmp");
+    ASSERT_TRUE(live.held());
+    QDir().mkpath(share("BOREAS") + "/Apps");
+    TempWorld::writeFile(share("BOREAS") + "/Apps/.a.txt.qvn1.tmp", "part");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "alpha"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("c.txt", "cee"));
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_TRUE(result.complete());
+    EXPECT_EQ(TempWorld::readFile(apps + "/a.txt"), "alpha");
+    QStringList expected = kept + QStringList{".a.txt.qvnpipe.tmp", "a.txt", "c.txt"};
+    expected.sort();
+    QStringList found = QDir(apps).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.sort();
+    EXPECT_EQ(found, expected);
+    // Another node's folder is not the run's to clean.
+    EXPECT_TRUE(QFileInfo::exists(share("BOREAS") + "/Apps/.a.txt.qvn1.tmp"));
+}
+
+// A source written to while it is copied: the copy fails with its reason
+// and the destination keeps its old file; no temporary file stays.
+TEST_F(CopyRunTest, ASourceChangedDuringItsCopyFailsAndKeepsTheOldDestination)
+{
+    const QString a = source("a.txt", "version one");
+    const QString local = world.root() + "/src/a.txt";
+    TempWorld::writeFile(share("ATLAS") + "/Apps/a.txt", "what the node had");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", a);
+    host.answers = {true};
+    // The copy has begun: the source is written to.
+    host.onUnfinished = [&](const QString& temp) {
+        if (!temp.isEmpty()) {
+            QFile file(local);
+            if (file.open(QIODevice::Append))
+                file.write(" and two");
+        }
+    };
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/a.txt"), "what the node had");
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    ASSERT_EQ(host.boxes.size(), 1);
+    EXPECT_TRUE(host.boxes[0].startsWith("Can't Copy \r\na.txt\r\nTo: \r\n\\\\ATLAS\\C$\\Apps\\a.txt\r\n\r\n"
+                                         "The source changed while it was copied.\r\n\r\n"))
+        << host.boxes[0].toStdString();
+    EXPECT_TRUE(logText().contains("\tCan't copy: a.txt\r\n\tTo: \\\\ATLAS\\C$\\Apps\\a.txt\r\n"
+                                   "\tThe source changed while it was copied.\r\n"));
+    EXPECT_FALSE(host.historyText().contains("Success."));
+    EXPECT_EQ(result.filesDone, 0);
+    EXPECT_TRUE(result.failed);
+}
+
+// Operations shorter than a millisecond add their true time: a run of small
+// files under a second has an active time above zero and a rate above its
+// bytes (a whole second would give the bytes themselves).
+TEST_F(CopyRunTest, SmallFilesAddTheirTrueTimeAndARunUnderASecondGetsItsTrueRate)
+{
+    plan.addNode("\\\\ATLAS");
+    QDir().mkpath(share("ATLAS") + "/Apps");
+    for (int i = 0; i < 40; ++i)
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(QString("f%1.txt").arg(i), QByteArray(100, 'x')));
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    ASSERT_TRUE(result.complete());
+    ASSERT_EQ(result.bytesDone, 4000);
+    EXPECT_GT(result.activeNs, 0);
+    ASSERT_LT(result.activeNs, 1'000'000'000);
+    const QRegularExpressionMatch rate =
+        QRegularExpression("\r\n\tat ([0-9,]+\\.\\d\\d) bytes per second\\.\r\n").match(logText());
+    ASSERT_TRUE(rate.hasMatch()) << logText().toStdString();
+    const double shown = QString(rate.captured(1)).remove(',').toDouble();
+    EXPECT_NEAR(shown, copyengine::transferRate(4000, result.activeNs), 0.01);
+    EXPECT_GT(shown, 4000.0);
 }
 
 }  // namespace

@@ -53,7 +53,12 @@ public:
         return true;
     }
     bool checkConnection(const QString& nodeName) override;
-    void unfinishedFile(const QString& localPath) override { unfinished.append(localPath); }
+    void unfinishedFile(const QString& localPath) override
+    {
+        unfinished.append(localPath);
+        if (onUnfinished)
+            onUnfinished(localPath);
+    }
 
     // The history as one text, entries separated by "|".
     QString historyText() const;
@@ -74,6 +79,9 @@ public:
     QStringList unfinished;
     int yields = 0;
     std::function<void()> onYield;
+    // Called with the temporary file a copy has begun to write (and with an
+    // empty text once it is gone).
+    std::function<void(const QString&)> onUnfinished;
     // What happens while the console's mkdir runs (Abort pressed, say); and
     // whether it makes the folder (else it gives no answer at all).
     std::function<void()> duringMakeFolder;

@@ -202,6 +202,30 @@ TEST(NetworkFolder, FindNodeLooksInEveryDomainWhateverTheCase)
     }
 }
 
+// While a cache lives, a node is read once: what changes in the folder
+// meanwhile is seen again only once the cache is gone. Answers of names in
+// another case or not found are kept as they were given.
+TEST(NetworkFolder, ANodeCacheReadsEachNodeOnceWhileItLives)
+{
+    TempWorld world;
+    world.addNode("CORPNET", "ATLAS", "remark=first\n");
+    {
+        const network::NodeCache cache;
+        EXPECT_EQ(network::findNode("\\\\ATLAS")->remark, "first");
+        EXPECT_FALSE(network::findNode("BOREAS").has_value());
+        world.addNode("CORPNET", "ATLAS", "remark=second\n");
+        world.addNode("CORPNET", "BOREAS", "remark=new\n");
+        {
+            const network::NodeCache inner;  // adds nothing: the outer one answers
+        }
+        EXPECT_EQ(network::findNode("\\\\ATLAS")->remark, "first");
+        EXPECT_FALSE(network::findNode("BOREAS").has_value());
+        EXPECT_EQ(network::findNode("atlas")->remark, "second");  // a name not asked before
+    }
+    EXPECT_EQ(network::findNode("\\\\ATLAS")->remark, "second");
+    EXPECT_EQ(network::findNode("BOREAS")->remark, "new");
+}
+
 TEST(NetworkFolder, DefaultDomainHoldsTheLocalNode)
 {
     TempWorld world;

@@ -305,3 +305,40 @@ TEST(Paths, SplitUncGivesNodeAndShare)
     EXPECT_TRUE(paths::splitUnc("\\\\ONLY\\node", &node));
     EXPECT_EQ(node, "ONLY");
 }
+
+namespace {
+
+// An entry of a folder mapped before maps to what toLocal gives for the
+// whole path; what toLocal would have to look at more closely (a name in
+// another case, a link, a name it refuses, nothing there) is left to it.
+TEST_F(PathsTest, AnEntryOfAMappedFolderMapsAsTheWholePathDoesOrIsLeftToIt)
+{
+    const QString data = atlasShare() + "/Data";
+    const QString share = atlasShare();
+    struct Case {
+        QString folder;
+        QString name;
+        QString windowsPath;  // the whole path; empty when the entry is left to toLocal
+    } cases[] = {
+        {data, "Report.TXT", "\\\\ATLAS\\C$\\Data\\Report.TXT"},
+        {share, "Data", "\\\\ATLAS\\C$\\Data"},
+        {data, "report.txt", ""},   // another case: toLocal finds it
+        {share, "outside", ""},     // a link
+        {share, "inside", ""},
+        {data, "missing.txt", ""},  // nothing there
+        {data, "a:b", ""},          // a name Windows refuses
+        {data, "..", ""},
+        {data, "CON", ""},
+        {"", "Report.TXT", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const paths::Mapped entry = paths::toLocalEntry(c.folder, c.name);
+        EXPECT_EQ(entry.ok(), !c.windowsPath.isEmpty()) << entry.error.toStdString();
+        if (entry.ok()) {
+            EXPECT_EQ(entry.path, paths::toLocal(c.windowsPath).path);
+        }
+    }
+}
+
+}  // namespace
