@@ -257,9 +257,11 @@ bool frmQuorvane::AddSources()
     modQuorvane::State& s = modQuorvane::state();
     const QString source = s.DropSourcePath;
     s.DropDestFolder = copyplan::destinationFolder(source);
-    QString refused = copyplan::sourcePathError(source);
-    if (refused.isEmpty() && s.DropDestFolder.isEmpty())
-        refused = QStringLiteral("A source is a path with a drive or a server: ") + source;
+    // A path without a drive or a server has no folder to go to: that is
+    // said before what else the path may lack.
+    QString refused = s.DropDestFolder.isEmpty() && !source.isEmpty()
+                          ? QStringLiteral("A source is a path with a drive or a server: ") + source
+                          : copyplan::sourcePathError(source);
     if (!refused.isEmpty()) {
         reportRefusedSource(refused);
         return true;

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSet>
 
 #include "platform/ui/balloontip.h"
 #include "platform/ui/controldrag.h"
@@ -168,6 +169,20 @@ void frmQuorvane::CopyAll_Click()
             return nullptr;
         return key.isEmpty() || TreeView::key(item) == key ? item : nullptr;
     };
+    // The entries of the list in capitals: a node is listed when one equals
+    // its key, whatever the case. Read again after each yield.
+    QSet<QString> listed;
+    const auto readList = [&] {
+        listed.clear();
+        for (int row = 0; row < lstSelected->count(); ++row)
+            listed.insert(lstSelected->item(row)->text().toUpper());
+    };
+    readList();
+    // The walk yields in slices, not per node: before each yield it shows
+    // the node it has reached, and Abort is seen after it.
+    platform::ui::SlicedYield yield(s.Timings.SliceMs);
+    QString reached;  // the key of the last node walked
+    bool added = false;
     for (int index = 1; index <= tvwNodes->nodeCount(); ++index) {
         if (s.AbortRequested) {
             s.AbortRequested = false;
@@ -177,30 +192,36 @@ void frmQuorvane::CopyAll_Click()
         if (!item)
             continue;
         const QString key = TreeView::key(item);
-        tvwNodes->setCurrentItem(item);
-        tvwNodes->scrollToItem(item);
-        platform::ui::DoEvents();
-        bool listed = false;
-        bool stopped = false;
-        for (int row = 0; row < lstSelected->count() && !listed; ++row) {
+        if (yield.due()) {
+            tvwNodes->setCurrentItem(item);
+            tvwNodes->scrollToItem(item);
+            yield();
             if (s.AbortRequested) {
-                stopped = true;
+                s.AbortRequested = false;
                 break;
             }
-            listed = lstSelected->item(row)->text().compare(key, Qt::CaseInsensitive) == 0;
+            readList();
+            item = available(index, key);
+            if (!item)
+                continue;
         }
-        if (stopped) {
-            s.AbortRequested = false;
-            break;
-        }
-        platform::ui::DoEvents();
-        item = available(index, key);
-        if (!listed && item) {
-            lstSelected->addItem(key.toUpper());
+        reached = key;
+        const QString name = key.toUpper();
+        if (!listed.contains(name)) {
+            lstSelected->addItem(name);
+            listed.insert(name);
             tvwNodes->setImage(item, images::SelectedNode);
-            AddSelectedNode(key.toUpper());
+            // AddSelectedNode without its yield per node: the slices yield.
+            plan_->addNode(name);
+            added = true;
         }
     }
+    if (QTreeWidgetItem* last = tvwNodes->node(reached)) {
+        tvwNodes->setCurrentItem(last);
+        tvwNodes->scrollToItem(last);
+    }
+    if (added)
+        tvwCopyPath->viewport()->update();
 
     ShowSelectedNodesStatus();
     endNodeListWalk();

@@ -2,6 +2,9 @@
 // history log, in the caller's colour and weight.
 #include <QDateTime>
 #include <QLocale>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/wincolor.h"
@@ -37,6 +40,61 @@ void WriteHistory(const QString& text, bool bold, std::uint32_t color)
     log->setSelText(text);
     log->setSelColor(Qt::black);
     log->setSelBold(false);
+}
+
+void WriteHistoryLines(const QStringList& texts, bool bold, std::uint32_t color)
+{
+    MainForm* form = mainForm();
+    platform::ui::RichTextBox* log = form ? form->historyLog() : nullptr;
+    if (!log || texts.isEmpty())
+        return;
+    // The first entry and the last go through the writer itself: the first
+    // gives the formats of a stamp and of a text, the last leaves the
+    // insertion point and its format as every entry does. The ones between
+    // are inserted with those formats in one edit.
+    WriteHistory(texts.first(), bold, color);
+    const QString& head = texts.first();
+    if (head.isEmpty() || head.contains(QLatin1Char('\n')) || head.contains(QLatin1Char('\r'))) {
+        // The first entry's block does not hold a stamp and a text to take the formats from.
+        for (qsizetype i = 1; i < texts.size(); ++i)
+            WriteHistory(texts.at(i), bold, color);
+        return;
+    }
+    if (texts.size() == 1)
+        return;
+    if (texts.size() > 2) {
+        // The entry's block: the stamp's run first, the text's run last (one
+        // run when both have one format).
+        QTextCharFormat stampFormat;
+        QTextCharFormat textFormat;
+        const QTextBlock last = log->document()->lastBlock();
+        bool first = true;
+        for (auto it = last.begin(); !it.atEnd(); ++it) {
+            if (first)
+                stampFormat = it.fragment().charFormat();
+            textFormat = it.fragment().charFormat();
+            first = false;
+        }
+        QTextCursor cursor(log->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        QString stamp;
+        qint64 stampSecond = -1;
+        for (qsizetype i = 1; i + 1 < texts.size(); ++i) {
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            if (second != stampSecond) {
+                stamp = HistoryTimeStamp();
+                stampSecond = second;
+            }
+            cursor.insertText(QStringLiteral("\n") + stamp, stampFormat);
+            QString text = texts.at(i);
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            cursor.insertText(text, textFormat);
+        }
+        cursor.endEditBlock();
+    }
+    WriteHistory(texts.last(), bold, color);
 }
 
 }  // namespace modQuorvane

@@ -52,6 +52,9 @@ void DeleteShellWorkFiles();
 void WriteHistory(const QString& text, bool bold, std::uint32_t color);
 // The time stamp of an entry: "mmm d yyyy hh:mm:ss AMPM  ".
 QString HistoryTimeStamp();
+// Appends one entry per text, as WriteHistory does for each, in one change
+// of the log (laid out once, not once per entry).
+void WriteHistoryLines(const QStringList& texts, bool bold, std::uint32_t color);
 
 // ---- Identity, connection check, network error table ------------------------
 QString GetWindowsUserName();

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::uint32_t DomainForeColor = 0x400000;
 constexpr std::uint32_t NodeForeColor = 0x800000;
+constexpr qsizetype HistoryChunk = 200;
 
 void setPointer(platform::ui::MousePointer pointer)
 {
@@ -32,15 +34,14 @@ void colourItem(platform::ui::TreeView* tree, QTreeWidgetItem* item, std::uint32
     tree->setForeColor(item, platform::ui::fromWinColor(foreColor));
 }
 
-bool listedAsSelected(const QString& key)
+// The entries of the selected list, as they stand.
+QSet<QString> selectedEntries()
 {
+    QSet<QString> entries;
     QListWidget* list = mainForm()->selectedNodes();
-    if (!list)
-        return false;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text() == key)
-            return true;
-    return false;
+    for (int i = 0; list && i < list->count(); ++i)
+        entries.insert(list->item(i)->text());
+    return entries;
 }
 
 // A browsing failure: a box and a history entry interactively; unattended
@@ -206,11 +207,30 @@ void GetNetNeighborhood()
             continue;
         }
 
-        // The tree may have changed while the listing waited.
-        domainItem = tree->node(domain);
+        // The nodes go into the tree and their names into the history in
+        // slices, the window handling its events between two: the tree and
+        // the selected list may change meanwhile and are looked at again.
         const QStringList lines = job.text().split(QStringLiteral("\r\n"));
+        platform::ui::SlicedYield yield(state().Timings.SliceMs);
+        QSet<QString> selected;
+        QStringList named;  // names not written to the history yet
+        const auto writeNamed = [&named] {
+            WriteHistoryLines(named, false, OutputColor);
+            named.clear();
+        };
         for (const QString& line : lines) {
+            // The history takes its entries a few hundred at a time: a
+            // slice's worth of them would keep the window waiting.
+            if (named.size() >= HistoryChunk)
+                writeNamed();
+            if (yield.due()) {
+                writeNamed();
+                yield();
+                domainItem = tree->node(domain);
+                selected = selectedEntries();
+            }
             if (netview::isBrowseFailure(line)) {
+                writeNamed();
                 form->setFormMousePointer(platform::ui::MousePointer::Hourglass);
                 form->setStatusText(QStringLiteral("Working..."));
                 WriteHistory(QStringLiteral("Can't Browse Network"), true, ErrorColor);
@@ -223,18 +243,17 @@ void GetNetNeighborhood()
             if (!name)
                 continue;
             if (!IsValidNodeName(*name)) {
+                writeNamed();
                 WriteHistory(QStringLiteral("Not a valid node name: ") + *name, true, ErrorColor);
                 continue;
             }
             if (domainItem && !tree->node(*name)) {
-                if (QTreeWidgetItem* item = tree->addNode(domainItem, *name, *name, 4)) {
-                    if (listedAsSelected(*name))
-                        tree->setImage(item, 5);
-                    colourItem(tree, item, NodeForeColor);
-                }
+                tree->addNode(domainItem, *name, *name, selected.contains(*name) ? 5 : 4, 0,
+                              [tree](QTreeWidgetItem* item) { colourItem(tree, item, NodeForeColor); });
             }
-            WriteHistory(*name, false, OutputColor);
+            named.append(*name);
         }
+        writeNamed();
         // The listing is complete when the batch's marker line closes it.
         if (result == ShellJob::Poll::Marker || job.finishedByOther())
             break;

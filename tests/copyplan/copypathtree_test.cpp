@@ -97,8 +97,8 @@ TEST_F(CopyPathTreeTest, ASourceTheFileCantCarryIsRefusedWithAMessage)
     drop(QStringLiteral("data\\relative.txt"), atlas);
     EXPECT_EQ(state().SourceCount, 0);
     EXPECT_TRUE(history().contains(QStringLiteral("Can't add a source: A source path can't hold a double quote")));
-    EXPECT_TRUE(history().contains(QStringLiteral("Can't add a source: data\\relative.txt: not a full path "
-                                                  "(it needs C:\\, Z:\\ or \\\\NODE\\SHARE)")));
+    EXPECT_TRUE(history().contains(QStringLiteral("Can't add a source: A source is a path with a drive or a server: "
+                                                  "data\\relative.txt")));
 }
 
 TEST_F(CopyPathTreeTest, RemovingANodeKeepsIndexesAndCountInStep)

@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "copyplanfixture.h"
 #include "platform/ui/controldrag.h"
@@ -148,6 +149,46 @@ TEST_F(NodeSelectionTest, AbortStopsCopyAllAndKeepsWhatItAdded)
     EXPECT_EQ(status(), form->SelectedNodesStatusText());
     EXPECT_FALSE(state().AbortRequested);
     EXPECT_TRUE(form->cmdAbort->isHidden());
+    expectConsistent();
+}
+
+TEST_F(NodeSelectionTest, AbortStopsCopyAllOfABigDomainWhereverItIs)
+{
+    world.addDomain(QStringLiteral("BIG"));
+    QStringList big;
+    for (int i = 0; i < 300; ++i) {
+        big << QStringLiteral("\\\\B%1").arg(i, 3, 10, QLatin1Char('0'));
+        world.addNode(QStringLiteral("BIG"), big.last().mid(2));
+    }
+    form->mnuRefreshDomains_Click();
+    openDomain(QStringLiteral("BIG"));
+    ASSERT_EQ(nodes()->node(QStringLiteral("BIG"))->childCount(), 300);
+    // The walk yields as often as it can; Abort comes once 100 nodes are listed.
+    state().Timings.SliceMs = 0;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (form->lstSelected->count() >= 100 && form->cmdAbort->isVisible())
+            form->cmdAbort->click();
+    });
+    watcher.start();
+    form->CopyAll->click();
+    watcher.stop();
+
+    // What was added is the start of the domain, once, in the list, the tree and the plan.
+    const QStringList added = selected();
+    ASSERT_GE(added.size(), 100);
+    ASSERT_LT(added.size(), 300);
+    EXPECT_EQ(added, big.mid(0, added.size()));
+    for (qsizetype i = 0; i < big.size(); ++i)
+        EXPECT_EQ(nodes()->image(nodeItem(big.at(i))), i < added.size() ? 5 : 4) << big.at(i).toStdString();
+    EXPECT_FALSE(state().AbortRequested);
+    EXPECT_TRUE(form->cmdAbort->isHidden());
+    expectConsistent();
+
+    // Pressed again, it adds the rest.
+    form->CopyAll->click();
+    EXPECT_EQ(selected(), big);
     expectConsistent();
 }
 

@@ -86,4 +86,60 @@ TEST_F(HistoryTest, AnEntryIsAppendedAtTheEndWhateverIsSelected)
     EXPECT_EQ(log()->selStart(), log()->textLength());
 }
 
+// The log after its first line as runs of one format: each run's text (time
+// stamps masked) with the parts of its format the writer sets, and the block
+// formats.
+QStringList runs(platform::ui::RichTextBox* log)
+{
+    static const QRegularExpression stamp(QStringLiteral("\\S+ [1-9]\\d? \\d{4} \\d\\d:\\d\\d:\\d\\d \\S+  "));
+    const auto describe = [](const QTextCharFormat& f) {
+        return f.foreground().color().name() + QLatin1Char('|') + QString::number(f.fontWeight()) + QLatin1Char('|') +
+               QString::number(f.fontPointSize()) + QLatin1Char('|') + f.fontFamilies().toStringList().join(',') +
+               QLatin1Char('|') + QString::number(f.fontUnderline()) + QString::number(f.fontItalic());
+    };
+    QStringList result;
+    for (QTextBlock block = log->document()->begin().next(); block.isValid(); block = block.next()) {
+        result << QStringLiteral("block ") + describe(block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QString text = it.fragment().text();
+            text.replace(stamp, QStringLiteral("<stamp>"));
+            result << text + QStringLiteral(" = ") + describe(it.fragment().charFormat());
+        }
+    }
+    return result;
+}
+
+TEST_F(HistoryTest, EntriesWrittenTogetherAreTheEntriesWrittenOneByOne)
+{
+    const struct {
+        const char* why;
+        QStringList texts;
+        bool bold;
+        std::uint32_t color;
+    } cases[] = {
+        {"one", {"\\\\ATLAS"}, false, 0x404040},
+        {"two", {"\\\\ATLAS", "\\\\BOREAS"}, false, 0x404040},
+        {"many, bold", {"a", "b", "c", "d", "e"}, true, 0xAC},
+        {"a text of the stamp's format", {"a", "b", "c"}, true, 0x400000},
+        {"line breaks", {"x", "one\r\ntwo", "y"}, false, 0},
+        {"an empty first text", {"", "b", "c"}, false, 0x404040},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        log()->setText(QStringLiteral("BANNER"));
+        WriteHistory(QStringLiteral("before"), true, 0xAC);
+        for (const QString& text : c.texts)
+            WriteHistory(text, c.bold, c.color);
+        const QStringList oneByOne = runs(log());
+        const QTextCharFormat afterOneByOne = log()->insertionFormat();
+
+        log()->setText(QStringLiteral("BANNER"));
+        WriteHistory(QStringLiteral("before"), true, 0xAC);
+        WriteHistoryLines(c.texts, c.bold, c.color);
+        EXPECT_EQ(runs(log()), oneByOne);
+        EXPECT_EQ(log()->insertionFormat(), afterOneByOne);
+        EXPECT_EQ(log()->selStart(), log()->textLength());
+    }
+}
+
 }  // namespace

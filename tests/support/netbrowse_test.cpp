@@ -1,5 +1,6 @@
 // The node tree filled from NET VIEW, through the real interpreter.
 #include <QListWidget>
+#include <QSet>
 #include <QTimer>
 
 #include "supportfixture.h"
@@ -327,6 +328,44 @@ TEST_F(BrowseTest, ANodeNameThatBeginsWithAHyphenIsNotListed)
     EXPECT_TRUE(history().contains(QStringLiteral("Not a valid node name: \\\\-T")));
     EXPECT_EQ(childTexts(tree()->node(QStringLiteral("CORP"))),
               (QStringList{QStringLiteral("\\\\ATLAS"), QStringLiteral("\\\\BOREAS")}));
+}
+
+TEST_F(BrowseTest, ABigDomainIsListedWithTheWindowHandlingItsEventsMeanwhile)
+{
+    constexpr int Nodes = 300;
+    for (int i = 0; i < Nodes; ++i)
+        world.addNode(QStringLiteral("CORP"), QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+    GetNetDomains();
+    form->lstSelected->addItem(QStringLiteral("\\\\N007"));
+    // A slice of no time: the listing lets the window in wherever it can.
+    state().Timings.SliceMs = 0;
+    QSet<int> shown;  // the numbers of nodes the window had listed when it handled its events
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (const QTreeWidgetItem* corp = tree()->node(QStringLiteral("CORP")))
+            shown.insert(corp->childCount());
+    });
+    ticks.start();
+    state().CurrentDomain = QStringLiteral("CORP");
+    GetNetNeighborhood();
+    ticks.stop();
+
+    const QTreeWidgetItem* corp = tree()->node(QStringLiteral("CORP"));
+    ASSERT_EQ(corp->childCount(), Nodes + 2);
+    EXPECT_GT(shown.size(), Nodes / 2) << "the window waited while the nodes were added";
+    EXPECT_EQ(tree()->image(tree()->node(QStringLiteral("\\\\N007"))), 5);
+    EXPECT_EQ(tree()->image(tree()->node(QStringLiteral("\\\\N008"))), 4);
+    // Each name in the history, in the listing's order.
+    const QString text = history();
+    qsizetype at = text.indexOf(QStringLiteral("Getting Nodes in CORP..."));
+    for (int i = 0; i < Nodes; ++i) {
+        const QString name = QStringLiteral("  \\\\N%1\n").arg(i, 3, 10, QLatin1Char('0'));
+        const qsizetype next = text.indexOf(name, at);
+        ASSERT_GT(next, at) << name.toStdString();
+        at = next;
+    }
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Domain CORP has 302 nodes.")));
 }
 
 TEST_F(BrowseTest, DomainNamesAreQuotedForTheCommandLine)
