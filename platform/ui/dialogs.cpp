@@ -236,7 +236,9 @@ void setDialogHandler(DialogHandler handler) { installedHandler() = std::move(ha
 
 QString applicationTitle() { return QCoreApplication::applicationName(); }
 
-int msgBox(const QString& text, int style, const QString& title, QWidget* parent)
+namespace {
+
+DialogRequest messageRequest(const QString& text, int style, const QString& title)
 {
     DialogRequest request;
     request.kind = DialogRequest::Kind::Message;
@@ -244,6 +246,14 @@ int msgBox(const QString& text, int style, const QString& title, QWidget* parent
     request.title = shownTitle(request);
     request.text = text;
     request.style = style;
+    return request;
+}
+
+}  // namespace
+
+int msgBox(const QString& text, int style, const QString& title, QWidget* parent)
+{
+    const DialogRequest request = messageRequest(text, style, title);
     if (modalDialogs().ended)
         return buttonsOf(style).escape;
     if (const auto answer = askHandler(request))
@@ -253,12 +263,7 @@ int msgBox(const QString& text, int style, const QString& title, QWidget* parent
 
 void msgBoxModeless(const QString& text, int style, const QString& title, QWidget* parent)
 {
-    DialogRequest request;
-    request.kind = DialogRequest::Kind::Message;
-    request.title = title;
-    request.title = shownTitle(request);
-    request.text = text;
-    request.style = style;
+    const DialogRequest request = messageRequest(text, style, title);
     if (modalDialogs().ended || askHandler(request))
         return;
     auto* box = new QMessageBox(iconOf(style), request.title, text, QMessageBox::NoButton, parent);
