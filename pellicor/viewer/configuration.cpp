@@ -126,22 +126,27 @@ void MDITarvik::mnuGetConfig_Click()
 
 void MDITarvik::mnuSaveConfig_Click()
 {
+    saveConfiguration();
+}
+
+bool MDITarvik::saveConfiguration()
+{
     Comdlg1->DialogTitle = QStringLiteral("Save Configuration: ");
     Comdlg1->Filter = ConfigurationFilter;
     Comdlg1->FilterIndex = 2;
     Comdlg1->Flags = OverwritePrompt;
     if (!Comdlg1->ShowSave())
-        return;
+        return true;
     if (!Comdlg1->FileName.isEmpty())
         strCurrentFile_ = Comdlg1->FileName;
-    WriteConfiguration();
+    return WriteConfiguration();
 }
 
-void MDITarvik::WriteConfiguration()
+bool MDITarvik::WriteConfiguration()
 {
     const QList<frmTarvik*> windows = state().Monitors.windows();
     if (windows.isEmpty())
-        return;  // nothing to keep: no file is made or changed
+        return true;  // nothing to keep: no file is made or changed
 
     configfile::Configuration configuration;
     const QRect frame = frameGeometry();
@@ -162,9 +167,10 @@ void MDITarvik::WriteConfiguration()
     if (error.failed()) {
         platform::ui::msgBox(QStringLiteral("Err %1: \r\n").arg(error.number) + error.description, msg::Critical,
                              windowTitle(), this);
-        return;
+        return false;
     }
     StatusBar1->setPanelText(1, QStringLiteral("Saved ") + strCurrentFile_);
+    return true;
 }
 
 void MDITarvik::configurationFailed(int number, const QString& description)

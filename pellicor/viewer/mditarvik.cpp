@@ -345,8 +345,11 @@ bool MDITarvik::MDIForm_QueryUnload()
         // frame closes whatever the answer.
         if (answer == msg::Cancel && !sessionEnding_)
             return false;
-        if (answer == msg::Yes && !sessionEnding_)
-            mnuSaveConfig_Click();
+        // A save that failed keeps the frame and its windows: the box has
+        // said why, and the user may save elsewhere. An ending session
+        // closes all the same.
+        if (answer == msg::Yes && !sessionEnding_ && !saveConfiguration() && !sessionEnding_)
+            return false;
     }
     state().bUnloadingAll = true;
     closing_ = true;

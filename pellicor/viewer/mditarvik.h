@@ -63,7 +63,7 @@ public:
     bool MDIForm_Load(const QStringList& arguments);
     // Asks whether the frame may close (the save question while tail windows
     // are open); on true every tail window is closed and the control file is
-    // deleted.
+    // deleted. Cancel, or a save that failed, keeps the frame and its windows.
     bool MDIForm_QueryUnload();
     // Closes without a question: the session is ending.
     void endSession();
@@ -141,7 +141,11 @@ private:
     void handOverDropped(qint64 length);
     void launch(const QString& strFullPath, bool bSkip, bool handedOver);
     void updateClock();
-    void WriteConfiguration();
+    // Save Configuration: false only when the file was chosen and could not
+    // be written (the box has said why); a cancelled dialog saves nothing and
+    // is no failure.
+    bool saveConfiguration();
+    bool WriteConfiguration();
     void applyConfiguration(const QList<configfile::Step>& steps);
     void configurationFailed(int number, const QString& description);
 

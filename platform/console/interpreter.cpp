@@ -8,13 +8,17 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/console/batchline.h"
+#include "platform/core/filewrite.h"
 #include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 
 namespace platform::console {
+
+namespace files = platform::files;
 
 namespace {
 
@@ -28,8 +32,85 @@ bool isComment(const QString& line)
     return line.size() == 3 || line[3] == u' ' || line[3] == u'\t';
 }
 
-// The files a line's redirections opened; closing them at the end of the
-// command writes everything through for a caller polling the file.
+// A file a redirection writes. Every write goes to the file at once (a
+// caller may poll it while the command runs) and is checked; after one that
+// failed nothing more is written, so that no line follows a lost one. The
+// failure is kept for the end of the command.
+class RedirectionFile : public QIODevice {
+public:
+    explicit RedirectionFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    ~RedirectionFile() override { finish(); }
+    RedirectionFile(const RedirectionFile&) = delete;
+    RedirectionFile& operator=(const RedirectionFile&) = delete;
+
+    bool isSequential() const override { return true; }
+
+    // Closes the file: 0, or the errno of the write (or of the close) that
+    // failed.
+    int finish()
+    {
+        if (fd_ >= 0) {
+            // Linux closes the descriptor also when interrupted.
+            if (::close(fd_) != 0 && errno != EINTR && failure_ == 0)
+                failure_ = errno;
+            fd_ = -1;
+            QIODevice::close();
+        }
+        return failure_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (failure_ != 0 || fd_ < 0)
+            return -1;
+        const files::WriteResult written = files::writeAll(fd_, data, size);
+        if (!written.ok()) {
+            failure_ = written.number;
+            setErrorString(written.reason());
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    int fd_;
+    int failure_ = 0;
+};
+
+// Opens a redirection's file for writing without waiting: a pipe without a
+// reader, like a folder or any other file that is not a regular one, is
+// refused (the null device excepted). The descriptor, or -1 and the
+// Windows error code.
+int openTarget(const QString& local, bool append, bool nullDevice, int* winError)
+{
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(QFile::encodeName(local).constData(), flags, 0666);
+    if (fd < 0) {
+        // A missing folder on the way: the path is not found. A pipe
+        // nobody reads is no file to write.
+        *winError = errno == ENOENT ? winerror::PathNotFound
+                    : errno == ENXIO ? winerror::AccessDenied
+                                     : winerror::fromErrno(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        *winError = winerror::fromErrno(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode) && !(nullDevice && S_ISCHR(info.st_mode))) {
+        *winError = winerror::AccessDenied;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The files a line's redirections opened, closed at the end of the command
+// with the first of their failures.
 class Redirected {
 public:
     Redirected(QIODevice& out, QIODevice& err) : devices_{&out, &err} {}
@@ -45,7 +126,8 @@ public:
                 continue;
             }
             QString local;
-            if (isNullDevice(redirection.target)) {
+            const bool nullDevice = isNullDevice(redirection.target);
+            if (nullDevice) {
                 local = QStringLiteral("/dev/null");
             } else {
                 const paths::Mapped mapped = paths::toLocal(absoluteWindowsPath(redirection.target));
@@ -53,17 +135,11 @@ public:
                     return mapped.winError ? mapped.winError : winerror::PathNotFound;
                 local = mapped.path;
             }
-            const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (redirection.append ? O_APPEND : O_TRUNC);
-            const int fd = ::open(QFile::encodeName(local).constData(), flags, 0666);
-            if (fd < 0) {
-                // A missing folder on the way: the path is not found.
-                return errno == ENOENT ? winerror::PathNotFound : winerror::fromErrno(errno);
-            }
-            auto file = std::make_unique<QFile>();
-            if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-                ::close(fd);
-                return winerror::AccessDenied;
-            }
+            int error = 0;
+            const int fd = openTarget(local, redirection.append, nullDevice, &error);
+            if (fd < 0)
+                return error;
+            auto file = std::make_unique<RedirectionFile>(fd);
             device = file.get();
             files_.push_back(std::move(file));
         }
@@ -73,9 +149,21 @@ public:
     QIODevice& out() const { return *devices_[0]; }
     QIODevice& err() const { return *devices_[1]; }
 
+    // Closes the files: 0, or the errno of the first write that failed.
+    int finish()
+    {
+        int failure = 0;
+        for (const auto& file : files_) {
+            const int error = file->finish();
+            if (failure == 0)
+                failure = error;
+        }
+        return failure;
+    }
+
 private:
     QIODevice* devices_[2];
-    std::vector<std::unique_ptr<QFile>> files_;
+    std::vector<std::unique_ptr<RedirectionFile>> files_;
 };
 
 }  // namespace
@@ -110,16 +198,27 @@ void Interpreter::run(const QString& rawLine)
         state_.exitCode = 1;
         return;
     }
-    if (parsed.command.isEmpty())
-        return;
-    const CommandText text = splitCommandName(parsed.command);
+    if (!parsed.command.isEmpty())
+        execute(parsed.command, io.out(), io.err());
+    // Output that could not be written (a full disk) fails the command: the
+    // reason on standard error, as for a target that cannot be opened.
+    if (const int failure = io.finish()) {
+        writeLine(err_, winerror::text(winerror::fromErrno(failure)));
+        if (state_.exitCode == 0)
+            state_.exitCode = 1;
+    }
+}
+
+void Interpreter::execute(const QString& commandText, QIODevice& out, QIODevice& err)
+{
+    const CommandText text = splitCommandName(commandText);
     const CommandFunction command = findCommand(text.name);
     if (!command) {
-        notRecognized(io.err(), text.name);
+        notRecognized(err, text.name);
         state_.exitCode = 1;
         return;
     }
-    Context context{text.name, text.rest, Io{io.out(), io.err()}, state_};
+    Context context{text.name, text.rest, Io{out, err}, state_};
     state_.exitCode = command(context);
 }
 

@@ -33,6 +33,9 @@ public:
 
 private:
     void run(const QString& line);
+    // Runs a command (its name and arguments) writing to the devices given;
+    // sets the exit code.
+    void execute(const QString& commandText, QIODevice& out, QIODevice& err);
     void notRecognized(QIODevice& err, const QString& name);
 
     QIODevice& out_;

@@ -46,10 +46,8 @@ private:
 };
 
 // Writes every byte; 0, or the errno of the write that failed.
-int writeAll(int fd, const QByteArray& bytes)
+int writeEvery(int fd, const char* data, qint64 left)
 {
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0) {
@@ -144,7 +142,7 @@ WriteResult replaceFile(const QString& localPath, const QByteArray& bytes)
     if (::stat(encoded(target).constData(), &old) == 0)
         (void)::fchmod(file.get(), old.st_mode & 07777);
 
-    if (const int error = writeAll(file.get(), bytes))
+    if (const int error = writeEvery(file.get(), bytes.constData(), bytes.size()))
         return failed(error);
     // The data must be on the disk before the name is given to it: a full
     // disk or a failing device may only tell now. A file system that cannot
@@ -156,6 +154,11 @@ WriteResult replaceFile(const QString& localPath, const QByteArray& bytes)
     if (::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
         return failed(errno);
     return {};
+}
+
+WriteResult writeAll(int descriptor, const char* data, qint64 size)
+{
+    return {writeEvery(descriptor, data, size)};
 }
 
 WriteResult appendToFile(const QString& localPath, const QByteArray& bytes)
@@ -185,7 +188,7 @@ WriteResult appendToFile(const QString& localPath, const QByteArray& bytes)
     }
     if (::fstat(file.get(), &info) != 0)
         return {errno};
-    if (const int error = writeAll(file.get(), bytes)) {
+    if (const int error = writeEvery(file.get(), bytes.constData(), bytes.size())) {
         // The part that was written goes again.
         while (::ftruncate(file.get(), info.st_size) != 0 && errno == EINTR) {
         }

@@ -29,6 +29,10 @@ struct WriteResult {
 // one keeps its own.
 WriteResult replaceFile(const QString& localPath, const QByteArray& bytes);
 
+// Writes every byte to an open descriptor, again after an interruption or a
+// short write; the write that failed gives the result.
+WriteResult writeAll(int descriptor, const char* data, qint64 size);
+
 // Appends the bytes whole or not at all: on a failed write the file is cut
 // back to its old length. Appenders of the same file take turns (a lock on
 // it), so records never interleave. The file is created when missing.

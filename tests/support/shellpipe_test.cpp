@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "supportfixture.h"
+#include "common/fulldisk.h"
 #include "common/eventturns.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
@@ -328,6 +329,35 @@ TEST_F(ShellPipeTest, ACommandThatTimesOutIsEndedAndTheNextOneRuns)
     state().Timings = WaitTimings{};
     EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
     EXPECT_NE(state().ShellBatchPid, timedOut);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// A command whose output fills the disk: the batch's marker line cannot
+// follow it, and the pipe reports the command as not answering instead of
+// taking the cut output for the whole of it.
+TEST_F(ShellPipeTest, OutputCutByAFullDiskIsNeverTakenForTheWholeOutput)
+{
+    world.addDomain(QStringLiteral("BIG"));
+    for (int i = 0; i < 40; ++i)
+        world.addNode(QStringLiteral("BIG"), QStringLiteral("NODE%1").arg(i, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("remark=A node of the big domain\n"));
+    const QString command = QStringLiteral("net view /domain:BIG");
+    const QString whole = ShellPipe(command);
+    ASSERT_GT(whole.size(), 1000) << whole.toStdString();
+    ASSERT_TRUE(whole.contains(QStringLiteral("NODE39")));
+
+    shortenTimeOut();
+    const long long limit = 600;
+    {
+        const FileSizeLimit fullDisk(limit);
+        EXPECT_EQ(ShellPipe(command), QString());
+        EXPECT_EQ(ShellOutput(command), QStringLiteral("\r\n") + command + QStringLiteral("\r\n") + TimedOut);
+    }
+    // The file holds the part that was written, without the marker line.
+    const QByteArray cut = TempWorld::readFile(local(ShellOutputFile()));
+    EXPECT_EQ(cut.size(), limit);
+    EXPECT_TRUE(whole.toUtf8().startsWith(cut));
+    EXPECT_FALSE(cut.contains("QUORVANE"));
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 

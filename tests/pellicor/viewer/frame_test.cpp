@@ -7,6 +7,11 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "common/fulldisk.h"
 #include "pellicor/viewer/core/controlchannel.h"
 #include "pellicorfixture.h"
 #include "platform/ui/commondialog.h"
@@ -261,6 +266,65 @@ TEST_F(FrameTest, ClosingTheFrameAsksToSaveWhileWindowsAreOpen)
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(state().Monitors.count(), 0);
     EXPECT_TRUE(state().bUnloadingAll);
+    EXPECT_FALSE(QFileInfo::exists(control));
+}
+
+// Yes to the question at closing with a save that fails: the box says why,
+// and the frame stays open with its windows, their files still followed,
+// and the file saved before whole. The next close may save elsewhere.
+TEST_F(FrameTest, AFailedSaveAtClosingKeepsTheFrameAndItsWindows)
+{
+    struct Case {
+        const char* what;
+        QString file;
+        std::optional<long long> diskLimit;  // a full disk
+        QString failure;
+    };
+    const QByteArray old = "the configuration saved before" + QByteArray(2000, '.');
+    const Case cases[] = {
+        {"full disk", local("old.pcr"), 100,
+         QStringLiteral("Err %1: \r\n").arg(EFBIG) + QString::fromLocal8Bit(std::strerror(EFBIG))},
+        {"missing folder", local("no/such/folder.pcr"), std::nullopt, QStringLiteral("Err 2: \r\n")},
+    };
+    frame->FindProcessID();
+    const QString control = state().strControlFile;
+    const QList<frmTarvik*> tails = openThree();
+    TempWorld::writeFile(local("old.pcr"), old);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.message(QStringLiteral("Save Current Configuration?"), msg::Yes, QStringLiteral("Pellicor"),
+                        msg::YesNoCancel | msg::Question);
+        dialogs.saveFile(QStringLiteral("Save Configuration: "), windows(c.file));
+        dialogs.message(c.failure, msg::OK, frame->windowTitle(), msg::Critical);
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            if (c.diskLimit)
+                fullDisk.emplace(*c.diskLimit);
+            EXPECT_FALSE(frame->close());
+        }
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->hasClosed());
+        EXPECT_FALSE(state().bUnloadingAll);
+        ASSERT_EQ(state().Monitors.windows(), tails);
+        for (const frmTarvik* tail : tails) {
+            EXPECT_FALSE(tail->pane()->bUnloading);
+            EXPECT_TRUE(tail->pane()->Poller->isActive());
+        }
+        EXPECT_TRUE(QFileInfo::exists(control));
+        ASSERT_TRUE(frame->controlChannel());
+        EXPECT_TRUE(frame->controlChannel()->isActive());
+        EXPECT_EQ(TempWorld::readFile(local("old.pcr")), old);
+    }
+
+    // Saved elsewhere, the frame closes.
+    dialogs.message(QStringLiteral("Save Current Configuration?"), msg::Yes);
+    dialogs.saveFile(QStringLiteral("Save Configuration: "), windows(local("new.pcr")));
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(QFileInfo(local("new.pcr")).size() > 0);
+    EXPECT_EQ(state().Monitors.count(), 0);
     EXPECT_FALSE(QFileInfo::exists(control));
 }
 

@@ -6,7 +6,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "consoletest.h"
 #include "platform/core/settings.h"
@@ -136,6 +143,76 @@ TEST_F(Wincmd, CommandLines)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
+}
+
+// A redirection whose file cannot be written fails its command, as cmd does:
+// the system's reason on standard error and error level 1. What was written
+// before the failure stays; nothing is written after it, and nothing waits on
+// a pipe. The next line of a batch runs.
+TEST_F(Wincmd, ARedirectionThatCannotBeWrittenFailsTheCommandWithTheReason)
+{
+    const QByteArray tooLarge = "The file size exceeds the limit allowed and cannot be saved.\r\n";
+    const QByteArray denied = "Access is denied.\r\n";
+    const QString drive = world.driveC();
+    QDir().mkpath(drive + "/Folder");
+    TempWorld::writeFile(drive + "/full.txt", "0123456789");
+    // A pipe nobody reads, and one with a reader that reads nothing: writing
+    // could block on either.
+    for (const char* name : {"/fifo", "/heard"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(drive + name).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(drive + "/heard").constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    const struct {
+        const char* why;
+        QString line;
+        std::optional<long long> sizeLimit;
+        QByteArray err;
+        QString file;      // the target's file, when a regular one
+        QByteArray bytes;  // what it holds after
+    } cases[] = {
+        {"a full disk cuts the output", R"(ECHO 0123456789 again >C:\out.txt)", 10, tooLarge, drive + "/out.txt",
+         "0123456789"},
+        {"an append to a full disk", R"(ECHO more >>C:\full.txt)", 10, tooLarge, drive + "/full.txt", "0123456789"},
+        {"error output to a full disk", R"(Frob 2>C:\out.txt)", 10, tooLarge, drive + "/out.txt", "'Frob' is "},
+        {"a folder", R"(ECHO x >C:\Folder)", std::nullopt, denied, {}, {}},
+        {"a pipe without a reader", R"(ECHO x >C:\fifo)", std::nullopt, denied, {}, {}},
+        {"an append to a pipe without a reader", R"(ECHO x >>C:\fifo)", std::nullopt, denied, {}, {}},
+        {"a pipe with a reader", R"(ECHO x >C:\heard)", std::nullopt, denied, {}, {}},
+        {"an append to a pipe with a reader", R"(ECHO x >>C:\heard)", std::nullopt, denied, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(drive + "/out.txt");
+        ConsoleRun run;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(*c.sizeLimit);
+            run = runWincmd({"/C", c.line}, 20000);
+        }
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        if (!c.file.isEmpty()) {
+            EXPECT_EQ(TempWorld::readFile(c.file), c.bytes);
+        }
+    }
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing was written into the pipe";
+    ::close(reader);
+
+    // The reason of a disk that is full; the batch goes on with its next line.
+    const SmallDisk disk(drive + "/small");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here: " << disk.problem().toStdString();
+    disk.fill();
+    TempWorld::writeFile(drive + "/small.bat", "@ECHO OFF\r\nver >C:\\small\\out.txt\r\nECHO next\r\n");
+    const ConsoleRun run = runWincmd({R"(C:\small.bat)"}, 20000);
+    EXPECT_EQ(run.err, "There is not enough space on the disk.\r\n");
+    EXPECT_EQ(run.out, "next\r\n");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(QFileInfo(drive + "/small/out.txt").size(), 0);
 }
 
 TEST_F(Wincmd, BatchFileExitCodeAndLocalPath)
