@@ -108,9 +108,9 @@ void MDITarvik::mnuGetConfig_Click()
                                                 msg::YesNoCancel | msg::Question, ProductName, this);
         if (answer == msg::Cancel)
             return;
-        if (answer == msg::Yes)
-            mnuSaveConfig_Click();
-        if (!self)
+        // A save that failed keeps the windows: loading would lose them.
+        const bool saved = answer != msg::Yes || saveConfiguration();
+        if (!self || !saved)
             return;
     }
     Comdlg1->DialogTitle = QStringLiteral("Select a Configuration to open: ");

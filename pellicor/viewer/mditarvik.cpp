@@ -233,8 +233,10 @@ void MDITarvik::MDIForm_OLEDragDrop(const QStringList& paths)
                                                           msg::YesNoCancel | msg::Question, windowTitle(), this);
                     if (save == msg::Cancel)
                         return;
-                    if (save == msg::Yes)
-                        mnuSaveConfig_Click();
+                    if (save == msg::Yes && !saveConfiguration())
+                        return;
+                    if (!self)
+                        return;
                 }
                 strCurrentFile_ = path;
                 ParseConfiguration();

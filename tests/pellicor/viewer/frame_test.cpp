@@ -328,6 +328,32 @@ TEST_F(FrameTest, AFailedSaveAtClosingKeepsTheFrameAndItsWindows)
     EXPECT_FALSE(QFileInfo::exists(control));
 }
 
+// Another configuration is loaded (from the menu, or dropped on the frame)
+// only once the open windows were saved when that was asked for: a save that
+// fails keeps them, and the other file is not opened.
+TEST_F(FrameTest, AFailedSaveBeforeAnotherConfigurationKeepsTheWindows)
+{
+    const QString other = local("other.pcr");
+    TempWorld::writeFile(other, "not read");
+    const QList<frmTarvik*> tails = openThree();
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "from the menu");
+        if (dropped)
+            dialogs.message(QStringLiteral("Do you want to load configration file?"), msg::Yes);
+        dialogs.message(QStringLiteral("Save Current Configuration?"), msg::Yes);
+        dialogs.saveFile(QStringLiteral("Save Configuration: "), windows(local("no/such/folder.pcr")));
+        dialogs.message(QStringLiteral("Err 2: \r\n"), msg::OK, frame->windowTitle(), msg::Critical);
+        if (dropped)
+            frame->MDIForm_OLEDragDrop({windows(other)});
+        else
+            frame->mnuGetConfig_Click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        for (const platform::ui::DialogRequest& request : dialogs.asked())
+            EXPECT_FALSE(request.title.startsWith(QStringLiteral("Select a Configuration"))) << request.title.toStdString();
+        EXPECT_EQ(state().Monitors.windows(), tails);
+    }
+}
+
 TEST_F(FrameTest, ClosingTheFrameWithoutWindowsAsksNothing)
 {
     frame->FindProcessID();
