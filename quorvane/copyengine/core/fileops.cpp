@@ -225,6 +225,9 @@ int copyData(int in, int out, qint64 size, const CopyHooks& hooks)
             break;
         }
         copied += n;
+        // A file that grew meanwhile is caught by the look after the copy.
+        if (size > 0 && copied >= size)
+            return 0;
         slice();
     }
 
