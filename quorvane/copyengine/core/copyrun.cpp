@@ -267,23 +267,26 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     host_.writeHistory(announcement, false, NoteColor);
     log(announcement);
 
-    if (!settings_.deleteMode) {
+    // Once the folder has been found, its entries are mapped from its local
+    // path (the whole path is mapped again only for a name not found as it
+    // is). An entry found there shows that the folder is still there.
+    struct stat seen {};
+    platform::paths::Mapped entry = platform::paths::toLocalEntry(folderLocal_, place.fileName, &seen);
+    if (!settings_.deleteMode && !(entry.ok() && place.refusal.isEmpty())) {
         switch (ensureFolder(place)) {
         case FolderState::Ready: break;
         // Abort pressed while mkdir ran is taken at the next source or
         // folder: a source whose folder was made goes on to its transfer.
         case FolderState::Failed: return fail(Failure::Folder, place);
         }
+        if (!entry.ok())
+            entry = platform::paths::toLocalEntry(folderLocal_, place.fileName, &seen);
     }
     if (settings_.deleteMode && !place.refusal.isEmpty()) {
         lastErrorText_ = place.refusal;
         return fail(Failure::Transfer, place);
     }
 
-    // Once the folder has been found, its entries are mapped from its local
-    // path (the whole path is mapped again only for a name not found as it is).
-    struct stat seen {};
-    const platform::paths::Mapped entry = platform::paths::toLocalEntry(folderLocal_, place.fileName, &seen);
     const LookUp destination = entry.ok() ? lookUpLocal(entry.path, seen) : lookUp(place.destFile);
     // What a copy killed while it wrote into this folder left of this file.
     if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
@@ -327,8 +330,8 @@ CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
         lastErrorText_ = place.refusal;
         return FolderState::Failed;
     }
-    // The folder is looked at again for every source; its path is mapped
-    // once it has been found.
+    // The folder is looked at again for every source not found in it; its
+    // path is mapped once it has been found.
     const LookUp folder = folderLocal_.isEmpty() ? lookUp(place.folderPath) : lookUpLocal(folderLocal_);
     if (folder.kind == LookUp::Kind::Folder) {
         folderLocal_ = folder.localPath;
