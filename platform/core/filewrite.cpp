@@ -33,6 +33,13 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    // Hands the descriptor on; it is no longer closed here.
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // 0, or the errno of a failed close.
     int close()
     {
@@ -45,20 +52,25 @@ private:
     int fd_;
 };
 
-// Writes every byte; 0, or the errno of the write that failed.
-int writeEvery(int fd, const char* data, qint64 left)
+// Writes every byte; 0, or the errno of the write that failed, with the
+// count of bytes that went in before it in *written when asked for.
+int writeEvery(int fd, const char* data, qint64 left, qint64* written = nullptr)
 {
+    if (written)
+        *written = 0;
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        if (written == 0)
+        if (n == 0)
             return EIO;
-        data += written;
-        left -= written;
+        data += n;
+        left -= n;
+        if (written)
+            *written += n;
     }
     return 0;
 }
@@ -163,6 +175,22 @@ WriteResult writeAll(int descriptor, const char* data, qint64 size)
 
 WriteResult appendToFile(const QString& localPath, const QByteArray& bytes)
 {
+    AppendFile file;
+    if (const WriteResult opened = file.open(localPath); !opened.ok())
+        return opened;
+    if (const WriteResult appended = file.append(bytes); !appended.ok())
+        return appended;
+    return file.close();
+}
+
+AppendFile::~AppendFile()
+{
+    (void)close();
+}
+
+WriteResult AppendFile::open(const QString& localPath)
+{
+    (void)close();
     if (const int refused = refusedTarget(localPath))
         return {refused};
     // Not blocking, should a pipe take the file's place meanwhile: it is
@@ -176,27 +204,49 @@ WriteResult appendToFile(const QString& localPath, const QByteArray& bytes)
         return {errno};
     if (!S_ISREG(info.st_mode))
         return {EACCES};
+    fd_ = file.release();
+    return {};
+}
 
+WriteResult AppendFile::append(const QByteArray& bytes)
+{
+    if (fd_ < 0)
+        return {EBADF};
     // One appender at a time, so that cutting back a failed record never
     // cuts another's. A file system without locks is written all the same.
-    while (::flock(file.get(), LOCK_EX) != 0) {
+    bool locked = true;
+    while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != ENOLCK && errno != EOPNOTSUPP && errno != EINVAL)
             return {errno};
+        locked = false;
         break;
     }
-    if (::fstat(file.get(), &info) != 0)
-        return {errno};
-    if (const int error = writeEvery(file.get(), bytes.constData(), bytes.size())) {
-        // The part that was written goes again.
-        while (::ftruncate(file.get(), info.st_size) != 0 && errno == EINTR) {
+    // The record is at the end of the file, since nobody else appends while
+    // the lock is held: a failed record is cut back from there.
+    WriteResult result;
+    qint64 written = 0;
+    if (const int error = writeEvery(fd_, bytes.constData(), bytes.size(), &written)) {
+        struct stat info {};
+        if (written > 0 && ::fstat(fd_, &info) == 0) {
+            while (::ftruncate(fd_, info.st_size - written) != 0 && errno == EINTR) {
+            }
         }
-        return {error};
+        result = {error};
     }
-    if (const int error = file.close())
-        return {error};
-    return {};
+    if (locked)
+        (void)::flock(fd_, LOCK_UN);
+    return result;
+}
+
+WriteResult AppendFile::close()
+{
+    if (fd_ < 0)
+        return {};
+    Descriptor file(fd_);
+    fd_ = -1;
+    return {file.close()};
 }
 
 }  // namespace platform::files

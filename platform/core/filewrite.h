@@ -38,4 +38,27 @@ WriteResult writeAll(int descriptor, const char* data, qint64 size);
 // it), so records never interleave. The file is created when missing.
 WriteResult appendToFile(const QString& localPath, const QByteArray& bytes);
 
+// A file kept open for appending many records, each as appendToFile appends
+// one (whole or not at all, taking turns with other appenders), without
+// opening the file again for each. A viewer of the file sees each record as
+// soon as it is appended. Closed at the latest when destroyed.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Opens (creating it when missing) what appendToFile would append to; a
+    // file that is open is closed first.
+    WriteResult open(const QString& localPath);
+    bool isOpen() const { return fd_ >= 0; }
+    WriteResult append(const QByteArray& bytes);
+    // Nothing to do when not open.
+    WriteResult close();
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace platform::files

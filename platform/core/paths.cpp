@@ -289,7 +289,7 @@ Mapped toLocal(const QString& windowsPath)
     return mapped(current);
 }
 
-Mapped toLocalEntry(const QString& folderLocal, const QString& name)
+Mapped toLocalEntry(const QString& folderLocal, const QString& name, struct stat* seen)
 {
     if (folderLocal.isEmpty() || name.contains(kBackslash) || name.contains(kSlash) || badComponent(name))
         return refused(name, winerror::InvalidName, QStringLiteral("not an entry to map on its own"));
@@ -297,6 +297,8 @@ Mapped toLocalEntry(const QString& folderLocal, const QString& name)
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISLNK(info.st_mode))
         return refused(path, winerror::FileNotFound, QStringLiteral("not an entry to map on its own"));
+    if (seen)
+        *seen = info;
     return mapped(path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <sys/stat.h>
 
 // The programs think in Windows paths; this maps them to local paths at the
 // boundary. Every file operation of a program goes through it.
@@ -35,8 +36,9 @@ Mapped toLocal(const QString& windowsPath);
 // walking that path again. Only an entry that exists under exactly that
 // name and is not a symbolic link is mapped here; for anything else (and a
 // name toLocal refuses) the result is not ok() and the caller maps the whole
-// path with toLocal.
-Mapped toLocalEntry(const QString& folderLocal, const QString& name);
+// path with toLocal. When seen is given, a mapped entry's status is put
+// there: since it is no link, it is what stat of the path gives as well.
+Mapped toLocalEntry(const QString& folderLocal, const QString& name, struct stat* seen = nullptr);
 
 // A local absolute path to its Windows form: under drive C: as C:\..., else
 // Z:\... . Refused when a name has no Windows form (it holds a backslash or a

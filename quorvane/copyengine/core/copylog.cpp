@@ -49,15 +49,15 @@ QString groupedRate(double rate)
 
 bool CopyLog::open(const QString& localPath, QString* error)
 {
-    path_.clear();
+    close();
     firstError_.clear();
     if (localPath.isEmpty()) {
         *error = QStringLiteral("The copy log has no path.");
         return false;
     }
-    QFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        *error = file.errorString();
+    const platform::files::WriteResult opened = file_.open(localPath);
+    if (!opened.ok()) {
+        *error = opened.reason();
         return false;
     }
     path_ = localPath;
@@ -74,15 +74,28 @@ bool CopyLog::writeBlock(const QStringList& lines)
         bytes += "\r\n";
     }
     // A block goes in whole or not at all.
-    const platform::files::WriteResult written = platform::files::appendToFile(path_, bytes);
+    const platform::files::WriteResult written = file_.append(bytes);
     if (written.ok())
         return true;
-    if (firstError_.isEmpty()) {
-        firstError_ = written.reason();
-        if (onFirstFailure_)
-            onFirstFailure_(firstError_);
-    }
+    failed(written.reason());
     return false;
+}
+
+void CopyLog::close()
+{
+    path_.clear();
+    const platform::files::WriteResult closed = file_.close();
+    if (!closed.ok())
+        failed(closed.reason());
+}
+
+void CopyLog::failed(const QString& reason)
+{
+    if (!firstError_.isEmpty())
+        return;
+    firstError_ = reason;
+    if (onFirstFailure_)
+        onFirstFailure_(firstError_);
 }
 
 }  // namespace copyengine

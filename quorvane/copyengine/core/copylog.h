@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/core/filewrite.h"
+
 // The copy log: one text file per program instance and day in the Logs
-// folder, written in blocks; after every block the file is closed, so that a
-// log viewer following it sees each block at once. And the formats the copy
-// log and the run's summary share.
+// folder, kept open for a run and written in blocks, each appended at once
+// so that a log viewer following it sees it. And the formats the copy log
+// and the run's summary share.
 namespace copyengine {
 
 // "QVN_", the instance's number, "_", the day as two digits, the locale's
@@ -35,19 +37,19 @@ QString groupedRate(double rate);
 
 class CopyLog {
 public:
-    // Makes sure the file exists and can be appended to; false with the
+    // Opens the file for appending, creating it when missing; false with the
     // reason in *error otherwise. An empty path cannot be opened.
     bool open(const QString& localPath, QString* error);
     bool isOpen() const { return !path_.isEmpty(); }
     const QString& localPath() const { return path_; }
 
-    // Appends a block, each line ended by CR LF, whole or not at all, and
-    // closes the file again. False when it failed; the first failure's reason
-    // is kept (firstError).
+    // Appends a block, each line ended by CR LF, whole or not at all. False
+    // when it failed; the first failure's reason is kept (firstError).
     bool writeBlock(const QStringList& lines);
     bool writeLine(const QString& text) { return writeBlock({text}); }
-    // Nothing more is written after this.
-    void close() { path_.clear(); }
+    // Closes the file; nothing more is written after this. A close that
+    // fails is a failed write.
+    void close();
 
     // The first write that failed in this run, empty when none did.
     const QString& firstError() const { return firstError_; }
@@ -55,7 +57,10 @@ public:
     void onFirstFailure(std::function<void(const QString&)> handler) { onFirstFailure_ = std::move(handler); }
 
 private:
+    void failed(const QString& reason);
+
     QString path_;
+    platform::files::AppendFile file_;
     QString firstError_;
     std::function<void(const QString&)> onFirstFailure_;
 };

@@ -267,23 +267,27 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     host_.writeHistory(announcement, false, NoteColor);
     log(announcement);
 
-    if (!settings_.deleteMode) {
+    // Once the folder has been found, its entries are mapped from its local
+    // path (the whole path is mapped again only for a name not found as it
+    // is). An entry found there shows that the folder is still there.
+    struct stat seen {};
+    platform::paths::Mapped entry = platform::paths::toLocalEntry(folderLocal_, place.fileName, &seen);
+    if (!settings_.deleteMode && !(entry.ok() && place.refusal.isEmpty())) {
         switch (ensureFolder(place)) {
         case FolderState::Ready: break;
         // Abort pressed while mkdir ran is taken at the next source or
         // folder: a source whose folder was made goes on to its transfer.
         case FolderState::Failed: return fail(Failure::Folder, place);
         }
+        if (!entry.ok())
+            entry = platform::paths::toLocalEntry(folderLocal_, place.fileName, &seen);
     }
     if (settings_.deleteMode && !place.refusal.isEmpty()) {
         lastErrorText_ = place.refusal;
         return fail(Failure::Transfer, place);
     }
 
-    // Once the folder has been found, its entries are mapped from its local
-    // path (the whole path is mapped again only for a name not found as it is).
-    const platform::paths::Mapped entry = platform::paths::toLocalEntry(folderLocal_, place.fileName);
-    const LookUp destination = entry.ok() ? lookUpLocal(entry.path) : lookUp(place.destFile);
+    const LookUp destination = entry.ok() ? lookUpLocal(entry.path, seen) : lookUp(place.destFile);
     // What a copy killed while it wrote into this folder left of this file.
     if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
         !destination.localPath.isEmpty()) {
@@ -326,8 +330,8 @@ CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
         lastErrorText_ = place.refusal;
         return FolderState::Failed;
     }
-    // The folder is looked at again for every source; its path is mapped
-    // once it has been found.
+    // The folder is looked at again for every source not found in it; its
+    // path is mapped once it has been found.
     const LookUp folder = folderLocal_.isEmpty() ? lookUp(place.folderPath) : lookUpLocal(folderLocal_);
     if (folder.kind == LookUp::Kind::Folder) {
         folderLocal_ = folder.localPath;
@@ -386,14 +390,17 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         lastErrorText_ = destination.error;
         return fail(Failure::Transfer, place);
     }
-    const platform::paths::Mapped source = mapSource(place);
+    struct stat sourceSeen {};
+    bool seen = false;
+    const platform::paths::Mapped source = mapSource(place, &sourceSeen, &seen);
     if (!source.ok()) {
         lastErrorText_ = source.error;
         return fail(Failure::Transfer, place);
     }
     timer.start();
     const FileResult copied = copyOver(source.path, destination.localPath,
-                                       {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
+                                       {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }},
+                                       seen ? &sourceSeen : nullptr);
     addActive(timer);
     if (!copied.ok()) {
         lastErrorText_ = copied.error;
@@ -403,7 +410,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
     return succeed(place, copied.bytes);
 }
 
-platform::paths::Mapped CopyRun::mapSource(const Place& place)
+platform::paths::Mapped CopyRun::mapSource(const Place& place, struct stat* entrySeen, bool* seen)
 {
     // The sources of a folder of the plan mostly share a local folder: it is
     // mapped once, and each source as an entry of it.
@@ -413,7 +420,8 @@ platform::paths::Mapped CopyRun::mapSource(const Place& place)
         const platform::paths::Mapped mapped = platform::paths::toLocal(folder);
         sourceFolderLocal_ = mapped.ok() ? mapped.path : QString();
     }
-    const platform::paths::Mapped entry = platform::paths::toLocalEntry(sourceFolderLocal_, place.fileName);
+    const platform::paths::Mapped entry = platform::paths::toLocalEntry(sourceFolderLocal_, place.fileName, entrySeen);
+    *seen = entry.ok();
     return entry.ok() ? entry : platform::paths::toLocal(place.source);
 }
 

@@ -133,8 +133,9 @@ private:
     FolderState ensureFolder(const Place& place);
     Step transfer(const Place& place, const LookUp& destination);
     Step succeed(const Place& place, qint64 size);
-    // The local path of a source.
-    platform::paths::Mapped mapSource(const Place& place);
+    // The source's local path; *seen tells whether *entrySeen holds what a
+    // look at it found on the way.
+    platform::paths::Mapped mapSource(const Place& place, struct stat* entrySeen, bool* seen);
     Step fail(Failure kind, const Place& place);
     void writeCancel();
     void writeSummary();

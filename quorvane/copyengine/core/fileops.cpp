@@ -225,6 +225,9 @@ int copyData(int in, int out, qint64 size, const CopyHooks& hooks)
             break;
         }
         copied += n;
+        // A file that grew meanwhile is caught by the look after the copy.
+        if (size > 0 && copied >= size)
+            return 0;
         slice();
     }
 
@@ -260,12 +263,14 @@ struct OpenSource {
 // Opens a file to copy from; what stands there must be a regular file.
 // Nothing else is opened at all (a named pipe would wait for a writer, a
 // device may act on being opened), and the opening itself never waits.
-OpenSource openSource(const QString& sourceLocal, const QString& role)
+OpenSource openSource(const QString& sourceLocal, const QString& role, const struct stat* seen = nullptr)
 {
     OpenSource source;
     const QByteArray path = encoded(sourceLocal);
     struct stat before {};
-    if (::stat(path.constData(), &before) != 0) {
+    if (seen && !S_ISLNK(seen->st_mode)) {
+        before = *seen;
+    } else if (::stat(path.constData(), &before) != 0) {
         source.error = errnoText(errno);
         return source;
     }
@@ -423,19 +428,27 @@ LookUp lookUpLocal(const QString& localPath)
         }
         return result;
     }
-    if (S_ISDIR(info.st_mode)) {
+    return lookUpLocal(localPath, info);
+}
+
+LookUp lookUpLocal(const QString& localPath, const struct stat& seen)
+{
+    LookUp result;
+    result.localPath = localPath;
+    if (S_ISDIR(seen.st_mode)) {
         result.kind = LookUp::Kind::Folder;
     } else {
         result.kind = LookUp::Kind::File;
-        result.size = info.st_size;
+        result.size = seen.st_size;
     }
     return result;
 }
 
-FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks)
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks,
+                    const struct stat* sourceSeen)
 {
     FileResult result;
-    OpenSource source = openSource(sourceLocal, QStringLiteral("The source file"));
+    OpenSource source = openSource(sourceLocal, QStringLiteral("The source file"), sourceSeen);
     if (!source.error.isEmpty()) {
         result.error = source.error;
         return result;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <sys/stat.h>
 
 // The file operations of a copy run, on local paths: look-ups, a copy that
 // never leaves a truncated file where a good one stood, a backup that never
@@ -26,6 +27,8 @@ struct LookUp {
 LookUp lookUp(const QString& windowsPath);
 // Looks at what stands at a local path that was mapped before.
 LookUp lookUpLocal(const QString& localPath);
+// The same from what a look at the path has just found.
+LookUp lookUpLocal(const QString& localPath, const struct stat& seen);
 
 // What a long copy reports while it runs.
 struct CopyHooks {
@@ -54,7 +57,10 @@ QString sourceChanged();
 // and is not replaced. A source or target that is not a regular file (a
 // named pipe, a socket, a device) fails at once, without being opened. The
 // kernel copies (copy_file_range) where it can, large buffers elsewhere.
-FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {});
+// sourceSeen, when given, is what a look at the source (not following a
+// link) has just found, and serves as the look before it is opened.
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {},
+                    const struct stat* sourceSeen = nullptr);
 
 // Copies a local file to a name that does not exist yet: the first of
 // base + "." + stamp, base + ".2." + stamp, base + ".3." + stamp ... that is

@@ -102,6 +102,43 @@ TEST_F(FileWriteTest, ARecordIsAppendedWholeOrNotAtAll)
     EXPECT_EQ(TempWorld::readFile(path("new.txt")), "made");
 }
 
+// A file kept open for many records: each is in the file as soon as it is
+// appended, one that does not fit is cut back whole, and what is not a
+// regular file is refused at the opening without waiting for a writer.
+TEST_F(FileWriteTest, AnOpenFileTakesRecordsWholeOrNotAtAll)
+{
+    TempWorld::writeFile(path("log.txt"), "first\r\n");
+    files::AppendFile file;
+    ASSERT_TRUE(file.open(path("log.txt")).ok());
+    ASSERT_TRUE(file.append("second\r\n").ok());
+    EXPECT_EQ(TempWorld::readFile(path("log.txt")), "first\r\nsecond\r\n");
+    // Another appender of the same file takes its turn between records.
+    ASSERT_TRUE(files::appendToFile(path("log.txt"), "other\r\n").ok());
+    {
+        const FileSizeLimit fullDisk(30);
+        const files::WriteResult result = file.append(QByteArray(100, 'r'));
+        EXPECT_EQ(result.winError(), winerror::FileTooLarge);
+        EXPECT_EQ(TempWorld::readFile(path("log.txt")), "first\r\nsecond\r\nother\r\n");
+    }
+    ASSERT_TRUE(file.append("third\r\n").ok());
+    EXPECT_TRUE(file.close().ok());
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(TempWorld::readFile(path("log.txt")), "first\r\nsecond\r\nother\r\nthird\r\n");
+    EXPECT_FALSE(file.append("late").ok());
+
+    ASSERT_TRUE(file.open(path("new.txt")).ok());
+    ASSERT_TRUE(file.append("made").ok());
+    EXPECT_EQ(TempWorld::readFile(path("new.txt")), "made");
+
+    ASSERT_TRUE(QDir().mkpath(path("folder")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    for (const char* name : {"folder", "pipe"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file.open(path(name)).winError(), winerror::AccessDenied);
+        EXPECT_FALSE(file.isOpen());
+    }
+}
+
 // On a real full disk the reason is the one a full disk gives.
 TEST_F(FileWriteTest, AFullDiskSaysSo)
 {
