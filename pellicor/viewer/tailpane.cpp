@@ -299,7 +299,16 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
         lstLog->clear();
         paragraphRun_ = 0;
     }
-    const qint64 over = lstLog->textLength() + chunk.size() - limit;
+    // The oldest lines go and the text comes in as one edit of the view's
+    // document: the document then reclaims the space of dropped text (a copy
+    // of all the text it holds) at most once per addition, not after each step.
+    qint64 over = lstLog->textLength() + chunk.size() - limit;
+    if (over > 0 && over >= lstLog->textLength()) {
+        dropOldestLines(over);  // all of it: the view is emptied
+        over = 0;
+    }
+    QTextCursor edit(lstLog->document());
+    edit.beginEditBlock();
     if (over > 0)
         dropOldestLines(over);
 
@@ -318,6 +327,7 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
     cursor.movePosition(QTextCursor::End);
     *start = lstLog->textLength();
     cursor.insertText(chunk, format);
+    edit.endEditBlock();
     *end = lstLog->textLength();
     lstLog->setSelStart(int(*end));
     lstLog->ensureCursorVisible();
