@@ -254,20 +254,30 @@ QString TailPane::viewLines(const QString& text)
         }
         lineRun_ = 0;
     };
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = in[at];
-        if (c == QLatin1Char('\n')) {
-            endLine();
-            continue;
+    // Line by line: the line end is looked for and the line copied in one go.
+    const QStringView whole(text);
+    qsizetype at = 0;
+    while (at < whole.size()) {
+        qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'), at);
+        if (lineEnd < 0)
+            lineEnd = whole.size();
+        while (at < lineEnd) {
+            if (lineRun_ == LongestViewLine) {
+                // A long line goes on in a line of the view's own.
+                viewBreaks_.push_back(from + at);
+                endLine();
+            }
+            const qsizetype take = std::min(lineEnd - at, LongestViewLine - lineRun_);
+            std::copy_n(in + at, take, out + written);
+            written += take;
+            at += take;
+            lineRun_ += take;
+            paragraphRun_ += take;
         }
-        if (lineRun_ == LongestViewLine) {
-            // A long line goes on in a line of the view's own.
-            viewBreaks_.push_back(from + at);
+        if (at < whole.size()) {
             endLine();
+            ++at;  // the line end
         }
-        out[written++] = c;
-        ++lineRun_;
-        ++paragraphRun_;
     }
     lines.truncate(written);
     return lines;
