@@ -254,20 +254,30 @@ QString TailPane::viewLines(const QString& text)
         }
         lineRun_ = 0;
     };
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = in[at];
-        if (c == QLatin1Char('\n')) {
-            endLine();
-            continue;
+    // Line by line: the line end is looked for and the line copied in one go.
+    const QStringView whole(text);
+    qsizetype at = 0;
+    while (at < whole.size()) {
+        qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'), at);
+        if (lineEnd < 0)
+            lineEnd = whole.size();
+        while (at < lineEnd) {
+            if (lineRun_ == LongestViewLine) {
+                // A long line goes on in a line of the view's own.
+                viewBreaks_.push_back(from + at);
+                endLine();
+            }
+            const qsizetype take = std::min(lineEnd - at, LongestViewLine - lineRun_);
+            std::copy_n(in + at, take, out + written);
+            written += take;
+            at += take;
+            lineRun_ += take;
+            paragraphRun_ += take;
         }
-        if (lineRun_ == LongestViewLine) {
-            // A long line goes on in a line of the view's own.
-            viewBreaks_.push_back(from + at);
+        if (at < whole.size()) {
             endLine();
+            ++at;  // the line end
         }
-        out[written++] = c;
-        ++lineRun_;
-        ++paragraphRun_;
     }
     lines.truncate(written);
     return lines;
@@ -299,7 +309,16 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
         lstLog->clear();
         paragraphRun_ = 0;
     }
-    const qint64 over = lstLog->textLength() + chunk.size() - limit;
+    // The oldest lines go and the text comes in as one edit of the view's
+    // document: the document then reclaims the space of dropped text (a copy
+    // of all the text it holds) at most once per addition, not after each step.
+    qint64 over = lstLog->textLength() + chunk.size() - limit;
+    if (over > 0 && over >= lstLog->textLength()) {
+        dropOldestLines(over);  // all of it: the view is emptied
+        over = 0;
+    }
+    QTextCursor edit(lstLog->document());
+    edit.beginEditBlock();
     if (over > 0)
         dropOldestLines(over);
 
@@ -318,6 +337,7 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
     cursor.movePosition(QTextCursor::End);
     *start = lstLog->textLength();
     cursor.insertText(chunk, format);
+    edit.endEditBlock();
     *end = lstLog->textLength();
     lstLog->setSelStart(int(*end));
     lstLog->ensureCursorVisible();

@@ -2,6 +2,7 @@
 // holds exactly the file's text, each line once, in order.
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include <sys/stat.h>
 
@@ -145,4 +146,38 @@ TEST_F(FollowTest, TheViewKeepsTheLastWholeLinesWithinItsLimit)
     EXPECT_LE(whole->pane()->lstLog->textLength(), 1024);
     EXPECT_TRUE(text(whole).startsWith(QStringLiteral("line ")));
     EXPECT_TRUE((expected + added).endsWith(text(whole)));
+}
+
+TEST_F(FollowTest, AFullViewDropsAndAddsLinesInOneChangeOfItsText)
+{
+    EnvGuard env;
+    env.set("PELLICOR_TEXT_LIMIT", "1024");
+    QByteArray content;
+    for (int i = 1; i <= 100; ++i)
+        content += "line " + QByteArray::number(i).rightJustified(4, '0') + "\n";
+    TempWorld::writeFile(local("full.log"), content);
+    frmTarvik* full = open(local("full.log"), false);
+    ASSERT_TRUE(full);
+    ASSERT_TRUE(waitFor([&] { return text(full).endsWith(QStringLiteral("line 0100\n")); }));
+
+    // Each addition to the full view reaches its text as one change that
+    // removes the oldest lines and adds the new ones, never as a removal of
+    // its own: the text is reorganised at most once per addition.
+    int changes = 0;
+    int removalsAlone = 0;
+    QObject::connect(full->pane()->lstLog->document(), &QTextDocument::contentsChange, full,
+                     [&](int, int removed, int added) {
+                         ++changes;
+                         if (removed > 0 && added == 0)
+                             ++removalsAlone;
+                     });
+    for (int round = 1; round <= 3; ++round) {
+        const QString prefix = QStringLiteral("round %1 ").arg(round);
+        write(local("full.log"), {QStringLiteral("lines:20:") + prefix});
+        ASSERT_TRUE(waitFor([&] { return text(full).endsWith(lines(20, prefix)); }));
+    }
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(removalsAlone, 0);
+    EXPECT_LE(full->pane()->lstLog->textLength(), 1024);
+    EXPECT_TRUE(text(full).startsWith(QStringLiteral("line ")));
 }
