@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "filesizes.h"
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/copyengine/core/copyrun.h"
@@ -31,46 +32,8 @@ namespace {
 
 constexpr int Folders = 200;
 constexpr int FilesPerFolder = 10;
-constexpr qint64 TotalBytes = qint64(1) << 30;
-constexpr qint64 MinSize = 1024;
 constexpr qint64 MaxSize = qint64(20) << 20;
 const QStringList Nodes = {"ATLAS", "BOREAS", "CALLISTO", "DELPHI"};
-
-// Sizes from 1 KiB to 20 MiB, most of them small, adding up to 1 GiB.
-QList<qint64> fileSizes()
-{
-    QRandomGenerator random(42);
-    QList<double> shape;
-    for (int i = 0; i < Folders * FilesPerFolder; ++i)
-        shape << random.generateDouble();
-    auto sizesFor = [&](double k) {
-        QList<qint64> sizes;
-        for (double u : shape)
-            sizes << qint64(double(MinSize) * std::pow(double(MaxSize) / double(MinSize), std::pow(u, k)));
-        return sizes;
-    };
-    auto sum = [](const QList<qint64>& sizes) {
-        qint64 total = 0;
-        for (qint64 s : sizes)
-            total += s;
-        return total;
-    };
-    double low = 0.1;
-    double high = 20.0;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (low + high) / 2;
-        (sum(sizesFor(mid)) > TotalBytes ? low : high) = mid;
-    }
-    QList<qint64> sizes = sizesFor(high);
-    // The rest goes to the smallest files, within the limits.
-    qint64 rest = TotalBytes - sum(sizes);
-    for (qint64& s : sizes) {
-        const qint64 add = std::clamp(rest, -(s - MinSize), MaxSize - s);
-        s += add;
-        rest -= add;
-    }
-    return sizes;
-}
 
 struct World {
     World()
@@ -87,7 +50,7 @@ struct World {
         qputenv("QUORVANE_NETWORK", QFile::encodeName(root + "/network"));
         qputenv("QUORVANE_APPDATA", QFile::encodeName(root));
 
-        const QList<qint64> sizes = fileSizes();
+        const QList<qint64> sizes = bench::spreadFileSizes(Folders * FilesPerFolder);
         QByteArray block(MaxSize, '\0');
         QRandomGenerator random(7);
         for (qsizetype i = 0; i < block.size(); i += 4)

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "filesizes.h"
 #include "platform/core/paths.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
@@ -31,44 +32,6 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
-}
-
-// Sizes from 1 KiB to 20 MiB, most of them small, adding up to 1 GiB.
-QList<qint64> largeSizes(int count)
-{
-    constexpr qint64 Total = qint64(1) << 30;
-    constexpr qint64 MinSize = 1024;
-    constexpr qint64 MaxSize = qint64(20) << 20;
-    QRandomGenerator random(42);
-    QList<double> shape;
-    for (int i = 0; i < count; ++i)
-        shape << random.generateDouble();
-    auto sizesFor = [&](double k) {
-        QList<qint64> sizes;
-        for (double u : shape)
-            sizes << qint64(double(MinSize) * std::pow(double(MaxSize) / double(MinSize), std::pow(u, k)));
-        return sizes;
-    };
-    auto sum = [](const QList<qint64>& sizes) {
-        qint64 total = 0;
-        for (qint64 s : sizes)
-            total += s;
-        return total;
-    };
-    double low = 0.1;
-    double high = 20.0;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (low + high) / 2;
-        (sum(sizesFor(mid)) > Total ? low : high) = mid;
-    }
-    QList<qint64> sizes = sizesFor(high);
-    qint64 rest = Total - sum(sizes);
-    for (qint64& s : sizes) {
-        const qint64 add = std::clamp(rest, -(s - MinSize), MaxSize - s);
-        s += add;
-        rest -= add;
-    }
-    return sizes;
 }
 
 class World {
@@ -194,7 +157,7 @@ int main(int argc, char** argv)
         kept &= compare("20,000 files of 1 KiB in 200 existing folders, 1 node", small, 3.0);
     }
     if (only.isEmpty() || only == "large") {
-        const World large({"ATLAS", "BOREAS", "CALLISTO", "DELPHI"}, largeSizes(2'000));
+        const World large({"ATLAS", "BOREAS", "CALLISTO", "DELPHI"}, bench::spreadFileSizes(2'000));
         kept &= compare("2,000 files (1 GiB) in 200 existing folders, 4 nodes", large, 1.2);
     }
     return kept ? 0 : 1;
