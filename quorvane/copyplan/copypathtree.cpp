@@ -162,6 +162,10 @@ void frmQuorvane::showFolderItem(const QString& nodeKey, const QString& folderKe
 
 void frmQuorvane::showSourceItem(const QString& folderKey, const QString& sourceKey, const QString& source)
 {
+    // An unattended run shows no window: its sources need no items (the
+    // run walks the plan, and its item states are not shown either).
+    if (modQuorvane::state().CommandLineMode)
+        return;
     QTreeWidgetItem* folder = tvwCopyPath->node(folderKey);
     if (!folder)
         return;
