@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "common/endedprocess.h"
+
 #include <sys/stat.h>
 
 #include "common/tempworld.h"
@@ -230,11 +232,7 @@ TEST_F(ViewerProcessTest, ABadHandOverIsReportedWithoutHoldingBackTheNextOne)
 
 TEST_F(ViewerProcessTest, TheControlFilesOfViewersThatEndedWithoutTheirsAreRemovedAtStart)
 {
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedPid = idOfAnEndedProcess();
     ASSERT_GT(endedPid, 0);
     const QString left = world.appData() + QStringLiteral("/%1.control").arg(endedPid);
     TempWorld::writeFile(left, "Z:\\old.log");

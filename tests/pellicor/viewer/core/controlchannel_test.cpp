@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include "common/endedprocess.h"
+
 #include <sys/stat.h>
 
 #include "corefiles.h"
@@ -184,11 +186,7 @@ TEST_F(ControlChannelTest, TheControlFilesOfViewersThatNoLongerRunAreRemoved)
     QProcess viewer;
     viewer.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(viewer.waitForStarted());
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 endedPid = idOfAnEndedProcess();
     ASSERT_GT(endedPid, 0);
     const QString running = folder.path(QStringLiteral("%1.control").arg(viewer.processId()));
     const QString gone = folder.path(QStringLiteral("%1.control").arg(endedPid));
