@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <type_traits>
 
 #include "platform/core/paths.h"
 
@@ -142,6 +143,21 @@ std::optional<QString> windowsFormOf(const QString& localPath, QWidget* parent)
     return mapped.path;
 }
 
+// Runs a dialog made here until it is closed and reads its answer before it
+// goes: no answer when it was not accepted, or went with its owner.
+template <typename Dialog, typename Read>
+auto acceptedAnswer(QPointer<Dialog>& dialog, Read read) -> std::optional<std::invoke_result_t<Read, Dialog&>>
+{
+    const int result = execModal(dialog);
+    if (!dialog)
+        return std::nullopt;
+    auto answer = read(*dialog);
+    delete dialog.data();
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    return answer;
+}
+
 std::optional<QString> showFileDialog(const DialogRequest& request, QWidget* parent)
 {
     const bool save = request.kind == DialogRequest::Kind::SaveFile;
@@ -173,14 +189,11 @@ std::optional<QString> showFileDialog(const DialogRequest& request, QWidget* par
         }
     }
 
-    const int result = execModal(dialog);
-    if (!dialog)
+    const std::optional<QStringList> chosen =
+        acceptedAnswer(dialog, [](QFileDialog& shown) { return shown.selectedFiles(); });
+    if (!chosen || chosen->isEmpty())
         return std::nullopt;
-    const QStringList chosen = dialog->selectedFiles();
-    delete dialog.data();
-    if (result != QDialog::Accepted || chosen.isEmpty())
-        return std::nullopt;
-    return windowsFormOf(chosen.first(), parent);
+    return windowsFormOf(chosen->first(), parent);
 }
 
 std::optional<QString> fileDialog(DialogRequest request, DialogRequest::Kind kind, QWidget* parent)
@@ -295,14 +308,7 @@ std::optional<QString> inputBox(const QString& prompt, const QString& title, con
     dialog->setWindowTitle(request.title);
     dialog->setLabelText(request.text);
     dialog->setTextValue(request.defaultText);
-    const int result = execModal(dialog);
-    if (!dialog)
-        return std::nullopt;
-    const QString text = dialog->textValue();
-    delete dialog.data();
-    if (result != QDialog::Accepted)
-        return std::nullopt;
-    return text;
+    return acceptedAnswer(dialog, [](QInputDialog& shown) { return shown.textValue(); });
 }
 
 std::optional<QString> openFileDialog(const DialogRequest& request, QWidget* parent)
@@ -326,12 +332,9 @@ std::optional<QColor> colorDialog(const DialogRequest& request, QWidget* parent)
         return answer->color;
     QPointer<QColorDialog> dialog = new QColorDialog(r.color.isValid() ? r.color : QColor(Qt::white), parent);
     dialog->setWindowTitle(r.title);
-    const int result = execModal(dialog);
-    if (!dialog)
-        return std::nullopt;
-    const QColor chosen = dialog->selectedColor();
-    delete dialog.data();
-    if (result != QDialog::Accepted || !chosen.isValid())
+    const std::optional<QColor> chosen =
+        acceptedAnswer(dialog, [](QColorDialog& shown) { return shown.selectedColor(); });
+    if (!chosen || !chosen->isValid())
         return std::nullopt;
     return chosen;
 }
@@ -347,14 +350,7 @@ std::optional<QFont> fontDialog(const DialogRequest& request, QWidget* parent)
         return answer->font;
     QPointer<QFontDialog> dialog = new QFontDialog(r.font, parent);
     dialog->setWindowTitle(r.title);
-    const int result = execModal(dialog);
-    if (!dialog)
-        return std::nullopt;
-    const QFont chosen = dialog->selectedFont();
-    delete dialog.data();
-    if (result != QDialog::Accepted)
-        return std::nullopt;
-    return chosen;
+    return acceptedAnswer(dialog, [](QFontDialog& shown) { return shown.selectedFont(); });
 }
 
 QStringList qtNameFilters(const QString& windowsFilter)
