@@ -18,11 +18,14 @@ namespace {
 
 class MonitorSocketsTest : public MonitorTest {
 protected:
-    // The row of the port table with a local and a foreign address, or nullptr.
-    const PortRow* rowOf(const QString& local, const QString& foreign = {})
+    // The row of the port table for one socket, or nullptr. Named by its
+    // protocol and both endpoints: other tests' sockets share port numbers
+    // (TCP and UDP number apart, an ephemeral port is reused towards another
+    // peer and a TIME_WAIT keeps it).
+    const PortRow* rowOf(const QString& protocol, const QString& local, const QString& foreign)
     {
         for (const PortRow& row : state().PortTable)
-            if (row[LocalAddress] == local && (foreign.isEmpty() || row[ForeignAddress] == foreign))
+            if (row[Protocol] == protocol && row[LocalAddress] == local && row[ForeignAddress] == foreign)
                 return &row;
         return nullptr;
     }
@@ -62,15 +65,17 @@ TEST_F(MonitorSocketsTest, BoundPortsShowNewChangedAndClosedSockets)
     form->mnuNetStatA->trigger();
 
     // The port table.
-    ASSERT_NE(rowOf(v4(listen4)), nullptr);
-    EXPECT_EQ(*rowOf(v4(listen4)), (PortRow{QStringLiteral("TCP"), v4(listen4), QStringLiteral("0.0.0.0:0"),
-                                           QStringLiteral("LISTENING"), {}, {}}));
-    ASSERT_NE(rowOf(v6(listen6)), nullptr);
-    EXPECT_EQ((*rowOf(v6(listen6)))[ForeignAddress], QStringLiteral("[::]:0"));
-    ASSERT_NE(rowOf(v4(pair4[1]), v4(pair4[0])), nullptr);
-    EXPECT_EQ((*rowOf(v4(pair4[1]), v4(pair4[0])))[portmonitor::State], QStringLiteral("ESTABLISHED"));
-    ASSERT_NE(rowOf(v4(udp4)), nullptr);
-    EXPECT_EQ((*rowOf(v4(udp4)))[ForeignAddress], QStringLiteral("*:*"));
+    const QString tcp = QStringLiteral("TCP");
+    const PortRow* listener4 = rowOf(tcp, v4(listen4), QStringLiteral("0.0.0.0:0"));
+    ASSERT_NE(listener4, nullptr);
+    EXPECT_EQ(*listener4, (PortRow{tcp, v4(listen4), QStringLiteral("0.0.0.0:0"), QStringLiteral("LISTENING"), {}, {}}));
+    const PortRow* listener6 = rowOf(tcp, v6(listen6), QStringLiteral("[::]:0"));
+    ASSERT_NE(listener6, nullptr);
+    EXPECT_EQ((*listener6)[portmonitor::State], QStringLiteral("LISTENING"));
+    const PortRow* client4 = rowOf(tcp, v4(pair4[1]), v4(pair4[0]));
+    ASSERT_NE(client4, nullptr);
+    EXPECT_EQ((*client4)[portmonitor::State], QStringLiteral("ESTABLISHED"));
+    EXPECT_NE(rowOf(QStringLiteral("UDP"), v4(udp4), QStringLiteral("*:*")), nullptr);
 
     // The tree, with IPv4 and IPv6 side by side.
     const QString udpBound = QStringLiteral("UDPBOUND*:*");
@@ -92,7 +97,7 @@ TEST_F(MonitorSocketsTest, BoundPortsShowNewChangedAndClosedSockets)
     ASSERT_TRUE(more.ready());
     sample();
 
-    EXPECT_EQ(rowOf(v4(listen4)), nullptr);
+    EXPECT_EQ(rowOf(tcp, v4(listen4), QStringLiteral("0.0.0.0:0")), nullptr);
     EXPECT_EQ(endpoint(QStringLiteral("TCPLISTENING0.0.0.0:0"), v4(listen4)), nullptr);
     EXPECT_EQ(endpoint(QStringLiteral("TCPESTABLISHED") + v4(pair4[0]), v4(pair4[1])), nullptr);
     EXPECT_EQ(form->NetView->node(QStringLiteral("TCPESTABLISHED") + v4(pair4[0])), nullptr);  // pruned
@@ -114,7 +119,7 @@ TEST_F(MonitorSocketsTest, ExecutablesShowTheHelperWithItsProcess)
     const QString pid = QString::number(helper.pid());
 
     form->mnuNetstatB->trigger();
-    const PortRow* row = rowOf(v4(pair4[1]), v4(pair4[0]));
+    const PortRow* row = rowOf(QStringLiteral("TCP"), v4(pair4[1]), v4(pair4[0]));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(*row, (PortRow{QStringLiteral("TCP"), v4(pair4[1]), v4(pair4[0]), QStringLiteral("ESTABLISHED"), pid,
                              QStringLiteral("[sockethelper]")}));
@@ -161,7 +166,7 @@ TEST_F(MonitorSocketsTest, AnExecutableNamedLikeARowAddsNoRow)
     // Both ends of the connection are there, named as netstat shows the name: on one line.
     const QString shown = QStringLiteral("[x\\n") + forged + QStringLiteral("]");
     for (const auto& [local, foreign] : {std::pair{pair[1], pair[0]}, std::pair{pair[0], pair[1]}}) {
-        const PortRow* row = rowOf(v4(local), v4(foreign));
+        const PortRow* row = rowOf(QStringLiteral("TCP"), v4(local), v4(foreign));
         ASSERT_NE(row, nullptr);
         EXPECT_EQ((*row)[ProcessId], QString::number(helper.pid()));
         EXPECT_EQ((*row)[Executable], shown);

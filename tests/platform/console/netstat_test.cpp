@@ -205,16 +205,19 @@ TEST(NetstatCommand, OptionsItDoesNotTakeShowTheUsage)
     }
 }
 
-// The lines of a netstat output that name a local endpoint (and a foreign
-// one, when given); with -b, each line with the line after it.
-QStringList linesFor(const QByteArray& output, const QString& local, bool withNext = false,
-                     const QString& foreign = {})
+// The lines of a netstat output for one socket, named by its protocol and
+// both endpoints: ports are shared by other tests' sockets (an ephemeral port
+// is reused towards another peer, a TIME_WAIT keeps it, TCP and UDP number
+// apart), so the local endpoint alone may match lines that aren't the
+// helper's. With -b, each line with the line after it.
+QStringList linesFor(const QByteArray& output, const QString& proto, const QString& local,
+                     const QString& foreign, bool withNext = false)
 {
     const QStringList lines = QString::fromUtf8(output).split(QStringLiteral("\r\n"));
     QStringList found;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() >= 3 && fields[1] == local && (foreign.isEmpty() || fields[2] == foreign))
+        if (fields.size() >= 3 && fields[0] == proto && fields[1] == local && fields[2] == foreign)
             found.append(withNext && i + 1 < lines.size() ? lines[i] + u'|' + lines[i + 1] : lines[i]);
     }
     return found;
@@ -249,23 +252,31 @@ TEST_F(NetstatReal, ShowsTheHelpersSocketsWithStateAndOwner)
     EXPECT_EQ(all.code, 0);
     // The accepted end of a connection has the listener's port.
     const struct {
+        QString proto;
         QString local;
         QString foreign;
         QString expected;  // the line's fields
     } rowsA[] = {
-        {v4(tcp4), {}, QStringLiteral("TCP %1 0.0.0.0:0 LISTENING").arg(v4(tcp4))},
-        {v6(tcp6), {}, QStringLiteral("TCP %1 [::]:0 LISTENING").arg(v6(tcp6))},
-        {v4(udp4), {}, QStringLiteral("UDP %1 *:*").arg(v4(udp4))},
-        {v6(udp6), {}, QStringLiteral("UDP %1 *:*").arg(v6(udp6))},
-        {v4(pair4[0]), QStringLiteral("0.0.0.0:0"), QStringLiteral("TCP %1 0.0.0.0:0 LISTENING").arg(v4(pair4[0]))},
-        {v4(pair4[1]), {}, QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v4(pair4[1]), v4(pair4[0]))},
-        {v4(pair4[0]), v4(pair4[1]), QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v4(pair4[0]), v4(pair4[1]))},
-        {v6(pair6[1]), {}, QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v6(pair6[1]), v6(pair6[0]))},
-        {v6(pair6[0]), v6(pair6[1]), QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v6(pair6[0]), v6(pair6[1]))},
+        {QStringLiteral("TCP"), v4(tcp4), QStringLiteral("0.0.0.0:0"),
+         QStringLiteral("TCP %1 0.0.0.0:0 LISTENING").arg(v4(tcp4))},
+        {QStringLiteral("TCP"), v6(tcp6), QStringLiteral("[::]:0"),
+         QStringLiteral("TCP %1 [::]:0 LISTENING").arg(v6(tcp6))},
+        {QStringLiteral("UDP"), v4(udp4), QStringLiteral("*:*"), QStringLiteral("UDP %1 *:*").arg(v4(udp4))},
+        {QStringLiteral("UDP"), v6(udp6), QStringLiteral("*:*"), QStringLiteral("UDP %1 *:*").arg(v6(udp6))},
+        {QStringLiteral("TCP"), v4(pair4[0]), QStringLiteral("0.0.0.0:0"),
+         QStringLiteral("TCP %1 0.0.0.0:0 LISTENING").arg(v4(pair4[0]))},
+        {QStringLiteral("TCP"), v4(pair4[1]), v4(pair4[0]),
+         QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v4(pair4[1]), v4(pair4[0]))},
+        {QStringLiteral("TCP"), v4(pair4[0]), v4(pair4[1]),
+         QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v4(pair4[0]), v4(pair4[1]))},
+        {QStringLiteral("TCP"), v6(pair6[1]), v6(pair6[0]),
+         QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v6(pair6[1]), v6(pair6[0]))},
+        {QStringLiteral("TCP"), v6(pair6[0]), v6(pair6[1]),
+         QStringLiteral("TCP %1 %2 ESTABLISHED").arg(v6(pair6[0]), v6(pair6[1]))},
     };
     for (const auto& row : rowsA) {
         SCOPED_TRACE(row.expected.toStdString());
-        const QStringList lines = linesFor(all.out, row.local, false, row.foreign);
+        const QStringList lines = linesFor(all.out, row.proto, row.local, row.foreign);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(fields(lines[0]), row.expected);
         // The Windows columns: local address at 9, foreign at 32, state at 55.
@@ -276,7 +287,7 @@ TEST_F(NetstatReal, ShowsTheHelpersSocketsWithStateAndOwner)
     EXPECT_EQ(owners.code, 0);
     for (const auto& row : rowsA) {
         SCOPED_TRACE(row.expected.toStdString());
-        const QStringList records = linesFor(owners.out, row.local, true, row.foreign);
+        const QStringList records = linesFor(owners.out, row.proto, row.local, row.foreign, true);
         ASSERT_EQ(records.size(), 1);
         const QString line = records[0].section(u'|', 0, 0);
         EXPECT_EQ(line.mid(71), pid) << line.toStdString();
@@ -285,9 +296,9 @@ TEST_F(NetstatReal, ShowsTheHelpersSocketsWithStateAndOwner)
 
     // Without -a, listeners and UDP are left out.
     const ConsoleRun connected = runWincmd({"netstat", "-b"});
-    EXPECT_TRUE(linesFor(connected.out, v4(tcp4)).isEmpty());
-    EXPECT_TRUE(linesFor(connected.out, v4(udp4)).isEmpty());
-    EXPECT_EQ(linesFor(connected.out, v4(pair4[1])).size(), 1);
+    EXPECT_TRUE(linesFor(connected.out, QStringLiteral("TCP"), v4(tcp4), QStringLiteral("0.0.0.0:0")).isEmpty());
+    EXPECT_TRUE(linesFor(connected.out, QStringLiteral("UDP"), v4(udp4), QStringLiteral("*:*")).isEmpty());
+    EXPECT_EQ(linesFor(connected.out, QStringLiteral("TCP"), v4(pair4[1]), v4(pair4[0])).size(), 1);
 }
 
 TEST_F(NetstatReal, AClosedConnectionLeavesATimeWaitThatNoProcessHolds)
@@ -299,7 +310,7 @@ TEST_F(NetstatReal, AClosedConnectionLeavesATimeWaitThatNoProcessHolds)
     ASSERT_TRUE(helper.close(0));
 
     const ConsoleRun run = runWincmd({"netstat", "-b"});
-    const QStringList records = linesFor(run.out, v4(pair[1]), true);
+    const QStringList records = linesFor(run.out, QStringLiteral("TCP"), v4(pair[1]), v4(pair[0]), true);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(fields(records[0].section(u'|', 0, 0)),
               QStringLiteral("TCP %1 %2 TIME_WAIT 0").arg(v4(pair[1]), v4(pair[0])));
