@@ -27,6 +27,7 @@
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
+#include "quorvane/support/runguard.h"
 
 using namespace modQuorvane;
 
@@ -188,7 +189,7 @@ void frmQuorvane::cmdGO_Click()
     // One run at a time: Start may be clicked again while an aborted run
     // (this one, or one over all selected nodes) finishes its last step; a
     // run started inside it would clear the abort it is stopping for.
-    if (s.CopyRunning || s.AllNodesRunning)
+    if (RunGuard::active({RunKind::Copy, RunKind::AllNodes}))
         return;
 
     // The port monitor stops without a word.
@@ -218,6 +219,11 @@ void frmQuorvane::cmdGO_Click()
         }
     }
 
+    RunGuard copyRun(RunKind::Copy, {RunKind::Copy, RunKind::AllNodes});
+    if (!copyRun.started()) {
+        DestFrame->setEnabled(true);
+        return;
+    }
     // The run's mode and options are fixed from here to its end.
     copyengine::RunSettings settings;
     settings.deleteMode = mnuDeleteSrc->isChecked();
@@ -234,15 +240,7 @@ void frmQuorvane::cmdGO_Click()
     ProgressBar1->setRange(1, barValue(progressMax, progressMax));
     ProgressBar1->setValue(1);
     ProgressBar1->show();
-    s.AbortRequested = false;
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdAbort->setText(QStringLiteral("&Abort"));
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
-    setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
-    s.TreeBusy = true;
-    s.CopyRunning = true;
+    copyRun.show({cmdGO, cmdAbort, RunGuard::Ending::StartEnabled, true, platform::ui::MousePointer::ArrowHourglass});
     for (QAction* option : {mnuBackup, mnuDeleteSrc, mnuCreateLogs})
         option->setEnabled(false);
 
@@ -267,19 +265,13 @@ void frmQuorvane::cmdGO_Click()
         result = run.result();
     }
 
-    cmdAbort->setEnabled(false);
-    cmdAbort->hide();
-    cmdGO->show();
-    cmdGO->setEnabled(true);
+    copyRun.end();
     ProgressBar1->hide();
     DestFrame->setEnabled(true);
     for (QAction* option : {mnuBackup, mnuDeleteSrc, mnuCreateLogs})
         option->setEnabled(true);
-    s.TreeBusy = false;
-    s.AbortRequested = false;
-    s.CopyRunning = false;
     s.CopyRunComplete = result.complete();
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    copyRun.release();
     platform::ui::DoEvents();
 }
 
@@ -303,7 +295,7 @@ void frmQuorvane::cmdAbort_Click()
     s.TreeBusy = false;
     cmdGO->show();
     // Start waits for the run under way to return before it can be used again.
-    if (s.SourceCount > 0 && !s.CopyRunning && !s.AllNodesRunning)
+    if (s.SourceCount > 0 && !RunGuard::active({RunKind::Copy, RunKind::AllNodes}))
         cmdGO->setEnabled(true);
     platform::ui::DoEvents();
 }

@@ -27,7 +27,7 @@ namespace modQuorvane {
 enum class LeaseAction;
 enum class NodeReportKind;
 class RunFile;
-class AllNodesRunScope;
+class RunGuard;
 }
 
 namespace platform::ui {
@@ -507,11 +507,12 @@ private:
     // the history before it, or left to the caller) and handed to the log
     // viewer or the history view brought up; an entry of lstSelected selected
     // (its text returned); the common end and "Ready.".
-    bool StartAllNodesRun(const modQuorvane::AllNodesRunScope& run);
-    modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst);
-    void ShowAbortForRun();
+    bool StartAllNodesRun(const modQuorvane::RunGuard& run);
+    modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst,
+                                        modQuorvane::RunGuard& run);
+    void ShowAbortForRun(modQuorvane::RunGuard& run);
     QString SelectRunEntry(int row);
-    void EndNodeReportRun();
+    void EndNodeReportRun(modQuorvane::RunGuard& run);
     // The DHCP lease commands: on CurrentNode, or (bAllNodes) the run over all
     // selected nodes.
     void LeaseCommand(modQuorvane::LeaseAction action);

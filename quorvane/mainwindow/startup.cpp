@@ -25,6 +25,7 @@
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 
 using namespace modQuorvane;
 
@@ -189,15 +190,5 @@ void frmQuorvane::mnuExit_Click()
 
 void frmQuorvane::AbortProcessing()
 {
-    State& s = state();
-    s.AbortRequested = false;
-    s.MonitorRunning = false;
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
-    cmdGO->show();
-    if (s.SourceCount > 0)
-        cmdGO->setEnabled(true);
-    cmdAbort->setText(QStringLiteral("&Abort"));
-    s.RequestPending.text = formCaption();
-    platform::ui::DoEvents();
+    modQuorvane::AbortProcessing(cmdGO, cmdAbort);
 }

@@ -20,6 +20,7 @@
 #include "quorvane/nodetools/runfile.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;
@@ -49,14 +50,13 @@ QString reportStep(NodeReportKind kind, const QString& node)
 
 }  // namespace
 
-RunFile frmQuorvane::OpenNodeReport(NodeReportKind kind, bool headingFirst)
+RunFile frmQuorvane::OpenNodeReport(NodeReportKind kind, bool headingFirst, RunGuard& run)
 {
     State& s = state();
     // CreateLogPath reports a Logs folder it cannot make; the run then goes
     // on in the history log.
     RunFile file(ReportRunnerName(kind), CreateLogPath(ReportFileName(kind)));
-    s.AbortRequested = false;
-    ShowAbortForRun();
+    ShowAbortForRun(run);
     if (headingFirst)
         WriteHistory(ReportStartHeading(kind), true, HeadingColor);
     file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
@@ -70,12 +70,9 @@ RunFile frmQuorvane::OpenNodeReport(NodeReportKind kind, bool headingFirst)
     return file;
 }
 
-void frmQuorvane::ShowAbortForRun()
+void frmQuorvane::ShowAbortForRun(RunGuard& run)
 {
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
+    run.show({cmdGO, cmdAbort, RunGuard::Ending::AbortProcessing});
 }
 
 QString frmQuorvane::SelectRunEntry(int row)
@@ -86,18 +83,16 @@ QString frmQuorvane::SelectRunEntry(int row)
     return entry->text();
 }
 
-void frmQuorvane::EndNodeReportRun()
+void frmQuorvane::EndNodeReportRun(RunGuard& run)
 {
-    AbortProcessing();
+    run.end();
     setFormMousePointer(MousePointer::Default);
     setStatusText(QStringLiteral("Ready."));
 }
 
-bool frmQuorvane::StartAllNodesRun(const AllNodesRunScope& run)
+bool frmQuorvane::StartAllNodesRun(const RunGuard& run)
 {
-    // Nothing starts inside another run, nor inside a copy run that Abort is
-    // stopping: this run's start and end would clear its abort.
-    if (!run.started() || state().CopyRunning)
+    if (!run.started())
         return false;
     state().MonitorRunning = false;
     platform::ui::DoEvents();
@@ -106,12 +101,12 @@ bool frmQuorvane::StartAllNodesRun(const AllNodesRunScope& run)
 
 void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
 {
-    const AllNodesRunScope run;
+    RunGuard run = AllNodesRun();
     if (!StartAllNodesRun(run))
         return;
     State& s = state();
 
-    RunFile file = OpenNodeReport(kind, true);
+    RunFile file = OpenNodeReport(kind, true, run);
     setFormMousePointer(MousePointer::ArrowHourglass);
     for (int i = 0; i < lstSelected->count(); ++i) {
         if (s.AbortRequested)
@@ -131,7 +126,7 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
         // Abort is seen here, before the next node.
         platform::ui::DoEvents();
     }
-    EndNodeReportRun();
+    EndNodeReportRun(run);
 }
 
 void frmQuorvane::ShowUsersOnAllNodes()
@@ -161,17 +156,16 @@ void frmQuorvane::ShowAdapterConfigOnAllNodes()
 
 void frmQuorvane::PingOnAllNodes()
 {
-    const AllNodesRunScope run;
+    RunGuard run = AllNodesRun();
     if (!StartAllNodesRun(run))
         return;
     State& s = state();
-    // Raised for the whole run; the list's menu lowers it when the run returns.
-    s.TreeBusy = true;
+    // Raised for the whole run.
+    run.busyTrees();
 
     RunFile file(QStringLiteral("PingOnAllNodes"), CreateLogPath(QString::fromLatin1(PingHostsFileName)));
     file.createAnew();
-    s.AbortRequested = false;
-    ShowAbortForRun();
+    ShowAbortForRun(run);
     file.append(PingHostsHeader(RunVersionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
 
     txtLog->hide();
@@ -211,7 +205,7 @@ void frmQuorvane::PingOnAllNodes()
         }
     }
 
-    AbortProcessing();
+    run.end();
     ProgressBar1->hide();
     setFormMousePointer(MousePointer::Default);
     setStatusText(QStringLiteral("Ready."));

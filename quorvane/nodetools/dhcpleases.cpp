@@ -16,6 +16,7 @@
 #include "quorvane/nodetools/runfile.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;
@@ -143,7 +144,7 @@ void frmQuorvane::LeaseCommand(LeaseAction action)
 
 void frmQuorvane::LeaseOnAllNodes(LeaseAction action)
 {
-    const AllNodesRunScope run;
+    RunGuard run = AllNodesRun();
     if (!StartAllNodesRun(run))
         return;
     State& s = state();
@@ -152,7 +153,7 @@ void frmQuorvane::LeaseOnAllNodes(LeaseAction action)
         return;
 
     const NodeReportKind kind = LeaseReportKind(action);
-    RunFile file = OpenNodeReport(kind, false);
+    RunFile file = OpenNodeReport(kind, false, run);
     setFormMousePointer(MousePointer::ArrowHourglass);
     platform::ui::DoEvents();
     WriteHistory(ReportStartHeading(kind), true, HeadingColor);
@@ -164,5 +165,5 @@ void frmQuorvane::LeaseOnAllNodes(LeaseAction action)
         // Abort is seen here, before the next node.
         platform::ui::DoEvents();
     }
-    EndNodeReportRun();
+    EndNodeReportRun(run);
 }

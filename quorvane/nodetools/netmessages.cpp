@@ -10,6 +10,7 @@
 #include "quorvane/nodetools/runfile.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;
@@ -54,7 +55,8 @@ void frmQuorvane::mnuMessage_Click()
         return;
     }
 
-    const AllNodesRunScope run;
+    // The messages may go out beside a copy run that Abort is stopping.
+    const RunGuard run(RunKind::AllNodes);
     if (!run.started())
         return;
     const QString warning = QStringLiteral("This action will popup a Message Box\r\n   ON EVERY NODE SELECTED   \r\n\r\n"

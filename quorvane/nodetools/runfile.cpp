@@ -42,15 +42,4 @@ QString RunVersionLine()
     return VersionLine(appversion::Major, appversion::Minor, appversion::Revision);
 }
 
-AllNodesRunScope::AllNodesRunScope() : started_(!state().AllNodesRunning)
-{
-    state().AllNodesRunning = true;
-}
-
-AllNodesRunScope::~AllNodesRunScope()
-{
-    if (started_)
-        state().AllNodesRunning = false;
-}
-
 }  // namespace modQuorvane

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "quorvane/support/runguard.h"
+
 // The file of one run over all selected nodes: opened for each block and
 // closed again, so that a reader sees each block at once and nothing the user
 // starts during the run's yields can take its lines elsewhere. A file that
@@ -36,21 +38,11 @@ private:
 // program's version.
 QString RunVersionLine();
 
-// Makes a run over all selected nodes the only one while it lasts: it yields
-// between nodes, and neither the Abort button (which frees the trees before
-// the run has finished its node) nor a menu opened meanwhile may start a second
-// run inside it. started() is false when another run is under way; the run
-// then does nothing.
-class AllNodesRunScope {
-public:
-    AllNodesRunScope();
-    ~AllNodesRunScope();
-    AllNodesRunScope(const AllNodesRunScope&) = delete;
-    AllNodesRunScope& operator=(const AllNodesRunScope&) = delete;
-    bool started() const { return started_; }
-
-private:
-    bool started_;
-};
+// Claims a run over all selected nodes: none starts inside another, nor inside
+// a copy run that Abort is stopping (its start and end would clear the abort).
+inline RunGuard AllNodesRun()
+{
+    return RunGuard(RunKind::AllNodes, {RunKind::AllNodes, RunKind::Copy});
+}
 
 }  // namespace modQuorvane

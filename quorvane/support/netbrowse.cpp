@@ -11,6 +11,7 @@
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/netview.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/shelljob.h"
 
 namespace modQuorvane {
@@ -56,25 +57,6 @@ void reportBrowseFailure(const QString& text, const QString& boxTitle)
     setPointer(platform::ui::MousePointer::Default);
 }
 
-// Marks a listing as running for its lifetime; another listing asked for
-// meanwhile (from a click handled during its waits) is not started.
-class BrowsingScope {
-public:
-    BrowsingScope() : started_(!state().NetBrowsing) { state().NetBrowsing = true; }
-    ~BrowsingScope()
-    {
-        if (started_)
-            state().NetBrowsing = false;
-    }
-    BrowsingScope(const BrowsingScope&) = delete;
-    BrowsingScope& operator=(const BrowsingScope&) = delete;
-    // False when another listing was running already.
-    bool started() const { return started_; }
-
-private:
-    bool started_;
-};
-
 }  // namespace
 
 bool IsValidNodeName(const QString& name)
@@ -95,7 +77,9 @@ QString NodeListingCommand(const QString& domain)
 void GetNetDomains()
 {
     MainForm* form = mainForm();
-    const BrowsingScope browsing;
+    // Another listing asked for meanwhile (from a click handled during the
+    // waits) is not started.
+    const RunGuard browsing(RunKind::Browsing);
     if (!form || !browsing.started())
         return;
     platform::ui::TreeView* tree = form->nodeTree();
@@ -162,7 +146,9 @@ void GetNetNeighborhood()
 {
     MainForm* form = mainForm();
     const QString domain = state().CurrentDomain;
-    const BrowsingScope browsing;
+    // Another listing asked for meanwhile (from a click handled during the
+    // waits) is not started.
+    const RunGuard browsing(RunKind::Browsing);
     if (!form || domain.isEmpty() || !browsing.started())
         return;
     platform::ui::TreeView* tree = form->nodeTree();

@@ -116,20 +116,20 @@ struct State {
     qint64 ShellBatchPid = -1;
     // The work files that ended instances left behind were looked for.
     bool ShellWorkFilesSwept = false;
-    // A listing of the domains or of a domain's nodes runs (it waits for NET
-    // VIEW); another listing is not started meanwhile.
+    // The runs under way, as the run guard (runguard.h) records them: only a
+    // RunGuard sets these. A listing of the domains or of a domain's nodes
+    // (it waits for NET VIEW); a run over all selected nodes (it yields
+    // between nodes); the copy run (Start waits for it to return).
     bool NetBrowsing = false;
-    // A run over all selected nodes is under way (it yields between nodes);
-    // another is not started meanwhile.
     bool AllNodesRunning = false;
+    bool CopyRunning = false;
     // The find dialog's state, kept while the program runs: a source found
     // since the last pass over the tree ended, and the last hit's position.
     bool SourceFound = false;
     int FindPosition = -1;
-    // The copy run: one runs now (Start waits for it to return); the last one
-    // did every source of every node; the temporary file a copy is writing
-    // (a local path), removed if the program ends meanwhile.
-    bool CopyRunning = false;
+    // The copy run: the last one did every source of every node; the
+    // temporary file a copy is writing (a local path), removed if the program
+    // ends meanwhile.
     bool CopyRunComplete = false;
     QString UnfinishedCopy;
 };

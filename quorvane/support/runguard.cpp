@@ -1,0 +1,146 @@
+#include "quorvane/support/runguard.h"
+
+#include <QPushButton>
+
+#include "quorvane/support/mainform.h"
+#include "quorvane/support/state.h"
+
+namespace modQuorvane {
+
+namespace {
+
+// The flag of the program's record that says a run of the kind is under way.
+bool& underWay(RunKind kind)
+{
+    State& s = state();
+    switch (kind) {
+    case RunKind::Copy: return s.CopyRunning;
+    case RunKind::AllNodes: return s.AllNodesRunning;
+    case RunKind::Browsing: return s.NetBrowsing;
+    }
+    return s.CopyRunning;
+}
+
+void setPointer(platform::ui::MousePointer pointer)
+{
+    if (MainForm* form = mainForm())
+        form->setFormMousePointer(pointer);
+}
+
+}  // namespace
+
+RunGuard::RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside)
+    : kind_(kind), started_(!active(refusedInside) && !underWay(kind))
+{
+    if (started_)
+        underWay(kind_) = true;
+    claimed_ = started_;
+}
+
+void RunGuard::release()
+{
+    end();
+    if (claimed_)
+        underWay(kind_) = false;
+    claimed_ = false;
+}
+
+bool RunGuard::active(std::initializer_list<RunKind> kinds)
+{
+    for (RunKind kind : kinds)
+        if (underWay(kind))
+            return true;
+    return false;
+}
+
+void RunGuard::busyTrees()
+{
+    if (!started_)
+        return;
+    state().TreeBusy = true;
+    treesTaken_ = true;
+}
+
+void RunGuard::show(const View& view)
+{
+    if (!started_)
+        return;
+    start_ = view.start;
+    abort_ = view.abort;
+    ending_ = view.ending;
+    shown_ = true;
+    state().AbortRequested = false;
+    if (abort_) {
+        abort_->show();
+        abort_->setEnabled(true);
+        abort_->setText(QStringLiteral("&Abort"));
+    }
+    if (start_) {
+        start_->hide();
+        start_->setEnabled(false);
+    }
+    if (view.pointer) {
+        setPointer(*view.pointer);
+        pointerShown_ = true;
+    }
+    if (view.busyTrees)
+        busyTrees();
+}
+
+void RunGuard::end()
+{
+    if (shown_)
+        giveBack();
+    if (treesTaken_) {
+        state().TreeBusy = false;
+        treesTaken_ = false;
+    }
+    if (pointerShown_) {
+        setPointer(platform::ui::MousePointer::Default);
+        pointerShown_ = false;
+    }
+}
+
+void RunGuard::giveBack()
+{
+    shown_ = false;
+    switch (ending_) {
+    case Ending::StartEnabled:
+        if (abort_) {
+            abort_->setEnabled(false);
+            abort_->hide();
+        }
+        if (start_) {
+            start_->show();
+            start_->setEnabled(true);
+        }
+        state().AbortRequested = false;
+        break;
+    case Ending::AbortProcessing:
+        AbortProcessing(start_, abort_);
+        break;
+    }
+}
+
+void AbortProcessing(QPushButton* start, QPushButton* abort)
+{
+    State& s = state();
+    s.AbortRequested = false;
+    s.MonitorRunning = false;
+    if (abort) {
+        abort->hide();
+        abort->setEnabled(false);
+    }
+    if (start) {
+        start->show();
+        if (s.SourceCount > 0)
+            start->setEnabled(true);
+    }
+    if (abort)
+        abort->setText(QStringLiteral("&Abort"));
+    if (MainForm* form = mainForm())
+        s.RequestPending.text = form->formCaption();
+    platform::ui::DoEvents();
+}
+
+}  // namespace modQuorvane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QPointer>
+#include <initializer_list>
+#include <optional>
+
+#include "platform/ui/doevents.h"
+
+class QPushButton;
+
+// The run guard: what every run that yields to the event loop between its
+// steps shares. A run claims its kind for its lifetime, so that a run asked
+// for during its yields (a click, a menu, a timer) finds it under way and
+// does nothing; while it shows, Abort stands in Start's place and the trees
+// may be busy; its end gives the window back as the run leaves it.
+namespace modQuorvane {
+
+// The kinds of run the guard keeps apart (flags of the program's record).
+enum class RunKind {
+    Copy,      // Start Copy (CopyRunning)
+    AllNodes,  // a run over all selected nodes (AllNodesRunning)
+    Browsing,  // a listing of the domains or of a domain's nodes (NetBrowsing)
+};
+
+class RunGuard {
+public:
+    // How the window is given back when the run ends.
+    enum class Ending {
+        // Abort hidden and disabled, Start shown and enabled; the abort
+        // request cleared, and the trees and the pointer given back when the
+        // run took them.
+        StartEnabled,
+        // AbortProcessing (below), the trees given back when the run took them.
+        AbortProcessing,
+    };
+
+    // What a run shows while it lives.
+    struct View {
+        QPushButton* start = nullptr;
+        QPushButton* abort = nullptr;
+        Ending ending = Ending::AbortProcessing;
+        bool busyTrees = false;  // TreeBusy raised
+        // The pointer the run shows (the default one again at its end), if any.
+        std::optional<platform::ui::MousePointer> pointer;
+    };
+
+    // Claims a run of `kind`. It is refused (started() false, and the guard
+    // does nothing) while a run of a kind in `refusedInside` is under way.
+    RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside);
+    // A run refused only inside one of its own kind.
+    explicit RunGuard(RunKind kind) : RunGuard(kind, {kind}) {}
+    // release()
+    ~RunGuard() { release(); }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+    // False when another run was under way: the run does nothing.
+    bool started() const { return started_; }
+
+    // True while a run of one of these kinds is under way.
+    static bool active(std::initializer_list<RunKind> kinds);
+
+    // Raises TreeBusy now, before the run shows; its end lowers it.
+    void busyTrees();
+    // Shows the run: the abort request cleared, Abort shown, enabled and
+    // captioned "&Abort", Start hidden and disabled; the trees busy and the
+    // pointer shown when the view asks for them.
+    void show(const View& view);
+    // Gives the window back as the view's ending says (once; the destructor
+    // does it if the run has not).
+    void end();
+    // Ends the run (end()) and releases its claim: a run of its kind may
+    // start again.
+    void release();
+
+private:
+    void giveBack();
+
+    RunKind kind_;
+    bool started_ = false;
+    bool claimed_ = false;
+    bool shown_ = false;
+    bool treesTaken_ = false;
+    bool pointerShown_ = false;
+    Ending ending_ = Ending::AbortProcessing;
+    QPointer<QPushButton> start_;
+    QPointer<QPushButton> abort_;
+};
+
+// The common end of a run: the abort request and the port monitor's run
+// cleared, Abort hidden, disabled and captioned "&Abort" again, Start shown
+// (and enabled when the copy plan holds sources), the request-pending text
+// the window's caption; the window's events handled once.
+void AbortProcessing(QPushButton* start, QPushButton* abort);
+
+}  // namespace modQuorvane

@@ -1,0 +1,173 @@
+// The run guard: a run claims its kind for its lifetime and a run asked for
+// inside it is refused as its kind says; while it shows, Abort stands in
+// Start's place, and its end gives the window back.
+#include <QPushButton>
+
+#include "platform/ui/doevents.h"
+#include "quorvane/support/runguard.h"
+#include "support/supportfixture.h"
+
+using modQuorvane::RunGuard;
+using modQuorvane::RunKind;
+using platform::ui::MousePointer;
+
+namespace {
+
+class RunGuardTest : public SupportTest {
+protected:
+    QPushButton* start() const { return form->cmdGO; }
+    QPushButton* abort() const { return form->cmdAbort; }
+    MousePointer pointer() const { return platform::ui::mousePointer(form.get()); }
+
+    // Start as an idle window shows it, Abort hidden.
+    void idle()
+    {
+        start()->show();
+        start()->setEnabled(true);
+        abort()->hide();
+        abort()->setEnabled(false);
+    }
+    void expectShown() const
+    {
+        EXPECT_TRUE(start()->isHidden());
+        EXPECT_FALSE(start()->isEnabled());
+        EXPECT_FALSE(abort()->isHidden());
+        EXPECT_TRUE(abort()->isEnabled());
+        EXPECT_EQ(abort()->text(), QStringLiteral("&Abort"));
+    }
+};
+
+TEST_F(RunGuardTest, ARunInsideAnotherIsRefusedAsItsKindSays)
+{
+    struct Case {
+        RunKind outer;
+        RunKind inner;
+        std::initializer_list<RunKind> refusedInside;
+        bool started;
+    };
+    const Case cases[] = {
+        {RunKind::Copy, RunKind::Copy, {RunKind::Copy, RunKind::AllNodes}, false},
+        {RunKind::Copy, RunKind::AllNodes, {RunKind::AllNodes, RunKind::Copy}, false},
+        {RunKind::AllNodes, RunKind::Copy, {RunKind::Copy, RunKind::AllNodes}, false},
+        {RunKind::AllNodes, RunKind::AllNodes, {RunKind::AllNodes}, false},
+        // The messages to all selected nodes are refused only inside their own kind.
+        {RunKind::Copy, RunKind::AllNodes, {RunKind::AllNodes}, true},
+        {RunKind::Browsing, RunKind::Browsing, {RunKind::Browsing}, false},
+        {RunKind::Browsing, RunKind::Copy, {RunKind::Copy, RunKind::AllNodes}, true},
+        {RunKind::Copy, RunKind::Browsing, {RunKind::Browsing}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        {
+            const RunGuard outer(c.outer);
+            ASSERT_TRUE(outer.started());
+            {
+                const RunGuard inner(c.inner, c.refusedInside);
+                EXPECT_EQ(inner.started(), c.started);
+                EXPECT_EQ(RunGuard::active({c.inner}), c.started || c.inner == c.outer);
+            }
+            // A refused run leaves the claim of the one under way alone.
+            EXPECT_TRUE(RunGuard::active({c.outer}));
+            EXPECT_EQ(RunGuard::active({c.inner}), c.inner == c.outer);
+        }
+        EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
+    }
+    // The record's flags are the guard's.
+    {
+        const RunGuard copy(RunKind::Copy);
+        const RunGuard nodes(RunKind::AllNodes);
+        const RunGuard browsing(RunKind::Browsing);
+        EXPECT_TRUE(state().CopyRunning);
+        EXPECT_TRUE(state().AllNodesRunning);
+        EXPECT_TRUE(state().NetBrowsing);
+    }
+    EXPECT_FALSE(state().CopyRunning || state().AllNodesRunning || state().NetBrowsing);
+}
+
+TEST_F(RunGuardTest, ARunShowsAbortAndItsEndGivesStartBack)
+{
+    idle();
+    start()->setText(QStringLiteral("Start &Copy"));
+    abort()->setText(QStringLiteral("&Abort (99%)"));  // as an earlier run left it
+    state().AbortRequested = true;
+    {
+        RunGuard run(RunKind::Copy);
+        run.show({start(), abort(), RunGuard::Ending::StartEnabled, true, MousePointer::ArrowHourglass});
+        expectShown();
+        EXPECT_FALSE(state().AbortRequested);
+        EXPECT_TRUE(state().TreeBusy);
+        EXPECT_EQ(pointer(), MousePointer::ArrowHourglass);
+        EXPECT_TRUE(state().CopyRunning);
+
+        state().AbortRequested = true;
+        abort()->setText(QStringLiteral("&Abort (50%)"));
+        run.end();
+        EXPECT_FALSE(start()->isHidden());
+        EXPECT_TRUE(start()->isEnabled());
+        EXPECT_TRUE(abort()->isHidden());
+        EXPECT_FALSE(abort()->isEnabled());
+        EXPECT_EQ(abort()->text(), QStringLiteral("&Abort (50%)"));
+        EXPECT_FALSE(state().AbortRequested);
+        EXPECT_FALSE(state().TreeBusy);
+        EXPECT_EQ(pointer(), MousePointer::Default);
+        // Ended, the run still holds its claim until it is released.
+        EXPECT_TRUE(state().CopyRunning);
+        run.release();
+        EXPECT_FALSE(state().CopyRunning);
+    }
+    EXPECT_EQ(start()->text(), QStringLiteral("Start &Copy"));
+}
+
+// The end of a run over all selected nodes: Start comes back enabled only when
+// the plan holds sources; Abort's caption, the request-pending text and the
+// port monitor's run are reset; the trees taken before the run showed are
+// given back. A guard that goes out of scope ends its run.
+TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
+{
+    for (const qint64 sources : {qint64(0), qint64(3)}) {
+        SCOPED_TRACE(sources);
+        idle();
+        state().SourceCount = sources;
+        state().RequestPending.text = QStringLiteral("node busy");
+        {
+            RunGuard run(RunKind::AllNodes);
+            run.busyTrees();
+            EXPECT_TRUE(state().TreeBusy);
+            run.show({start(), abort(), RunGuard::Ending::AbortProcessing});
+            expectShown();
+            state().MonitorRunning = true;
+            abort()->setText(QStringLiteral("&Abort (40%)"));
+        }
+        EXPECT_FALSE(start()->isHidden());
+        EXPECT_EQ(start()->isEnabled(), sources > 0);
+        EXPECT_TRUE(abort()->isHidden());
+        EXPECT_FALSE(abort()->isEnabled());
+        EXPECT_EQ(abort()->text(), QStringLiteral("&Abort"));
+        EXPECT_EQ(state().RequestPending.text, form->formCaption());
+        EXPECT_FALSE(state().MonitorRunning);
+        EXPECT_FALSE(state().TreeBusy);
+        EXPECT_FALSE(state().AllNodesRunning);
+    }
+}
+
+// A run refused inside another shows nothing and gives nothing back.
+TEST_F(RunGuardTest, ARefusedRunLeavesTheRunningOneAsItShows)
+{
+    idle();
+    RunGuard outer(RunKind::AllNodes);
+    outer.show({start(), abort(), RunGuard::Ending::AbortProcessing});
+    state().TreeBusy = false;
+    {
+        RunGuard inner(RunKind::AllNodes);
+        ASSERT_FALSE(inner.started());
+        inner.busyTrees();
+        inner.show({start(), abort(), RunGuard::Ending::StartEnabled, true, MousePointer::Hourglass});
+        EXPECT_FALSE(state().TreeBusy);
+        EXPECT_NE(pointer(), MousePointer::Hourglass);
+        inner.end();
+    }
+    expectShown();
+    EXPECT_TRUE(state().AllNodesRunning);
+}
+
+}  // namespace
