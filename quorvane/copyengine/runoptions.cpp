@@ -5,7 +5,8 @@
 #include <QPushButton>
 
 #include "platform/ui/richtextbox.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyengine/copyrunner.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct OptionTexts {
 
 // Switches an option: the status text, a grey note in the history log and
 // the item's check mark. Returns the option's new state.
-bool switchOption(frmQuorvane& form, QAction* item, const OptionTexts& off, const OptionTexts& on)
+bool switchOption(modQuorvane::MainForm& form, QAction* item, const OptionTexts& off, const OptionTexts& on)
 {
     const bool wasOn = item->isChecked();
     const OptionTexts& texts = wasOn ? off : on;
@@ -33,9 +34,11 @@ bool switchOption(frmQuorvane& form, QAction* item, const OptionTexts& off, cons
 
 }  // namespace
 
-void frmQuorvane::mnuBackup_Click()
+namespace copyengine {
+
+void CopyRunner::switchBackup()
 {
-    switchOption(*this, mnuBackup,
+    switchOption(*window_.form, controls_.backup,
                  {QStringLiteral("Remote Backup is Off."), QStringLiteral("Remote Backup is Off."),
                   {QStringLiteral("Quorvane will overwrite the Source File on the"),
                    QStringLiteral("Selected Node if it exists without making a backup first.")}},
@@ -47,24 +50,24 @@ void frmQuorvane::mnuBackup_Click()
     showHistoryForOption();
 }
 
-void frmQuorvane::mnuDeleteSrc_Click()
+void CopyRunner::switchDeleteSources()
 {
     const bool on =
-        switchOption(*this, mnuDeleteSrc,
+        switchOption(*window_.form, controls_.deleteSources,
                      {QStringLiteral("Delete Destination Files is Off."), QStringLiteral("Delete Destination Files is Off."),
                       {QStringLiteral("Quorvane will COPY Source Files to"),
                        QStringLiteral("Destination Folders on all Selected Nodes.")}},
                      {QStringLiteral("Delete Destination Files is On."), QStringLiteral("Delete Detination Files is On."),
                       {QStringLiteral("Quorvane will DELETE any source files it finds in the"),
                        QStringLiteral("Destination Folder on any Selected Nodes instead of copying them.")}});
-    cmdGO->setText(on ? QStringLiteral("Start &Delete") : QStringLiteral("Start &Copy"));
-    tvwCopyPath_Click();
+    controls_.start->setText(on ? QStringLiteral("Start &Delete") : QStringLiteral("Start &Copy"));
+    window_.recountPlan();
     showHistoryForOption();
 }
 
-void frmQuorvane::mnuCreateLogs_Click()
+void CopyRunner::switchCreateLogs()
 {
-    switchOption(*this, mnuCreateLogs,
+    switchOption(*window_.form, controls_.createLogs,
                  {QStringLiteral("Log Monitoring is Off."), QStringLiteral("Log Monitoring is Off."),
                   {QStringLiteral("Quorvane will NOT monitor any Logs or Reports"),
                    QStringLiteral("it creates with Pellicor.")}},
@@ -73,9 +76,11 @@ void frmQuorvane::mnuCreateLogs_Click()
     showHistoryForOption();
 }
 
-void frmQuorvane::showHistoryForOption()
+void CopyRunner::showHistoryForOption()
 {
     // The note is seen: the history view comes up.
-    if (txtLog->isHidden())
-        StatusBar1_PanelClick(1);
+    if (history_->isHidden())
+        window_.showHistory();
 }
+
+}  // namespace copyengine

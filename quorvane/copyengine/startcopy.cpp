@@ -1,10 +1,8 @@
-// Start Copy and Abort: the copy run of the copy plan driven from the main
-// window, interactively and unattended. The walk itself is the copy
-// engine's core (copyengine::CopyRun); the window shows its progress on the
-// progress bar, the Abort button and the copy-paths tree's items, answers its
-// questions with boxes and lends it the shell pipe and the connection check.
+// Start Copy and Abort: the copy run of the copy plan, interactively and
+// unattended.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -23,9 +21,10 @@
 #include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/copyplan.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/runguard.h"
 
@@ -42,11 +41,13 @@ int barValue(qint64 count, qint64 maximum)
     return int(double(count) * double(limit) / double(maximum));
 }
 
-// What the copy run needs of the main window.
+// What the copy run needs of the window.
 class WindowHost : public copyengine::Host {
 public:
-    WindowHost(frmQuorvane& form, qint64 progressMax)
-        : form_(form), progressMax_(progressMax), hidden_(state().CommandLineMode), yield_(state().Timings.SliceMs)
+    WindowHost(const copyengine::RunnerControls& controls, platform::ui::RichTextBox* history, MainForm& form,
+               QString& unfinishedCopy, qint64 progressMax)
+        : controls_(controls), history_(history), form_(form), unfinishedCopy_(unfinishedCopy),
+          progressMax_(progressMax), hidden_(state().CommandLineMode), yield_(state().Timings.SliceMs)
     {
     }
 
@@ -60,7 +61,7 @@ public:
             return;
         // The entries written between two yields are laid out together.
         if (!historyBatch_) {
-            historyBatch_.emplace(form_.txtLog->document());
+            historyBatch_.emplace(history_->document());
             historyBatch_->beginEditBlock();
         }
         WriteHistory(text, bold, color);
@@ -76,15 +77,14 @@ public:
             return;
         // A value above the bar's maximum is not taken.
         if (reached <= progressMax_)
-            form_.ProgressBar1->setValue(barValue(reached, progressMax_));
-        form_.cmdAbort->setText(QStringLiteral("&Abort (") + QString::number(percent) + QStringLiteral("%)"));
+            controls_.progress->setValue(barValue(reached, progressMax_));
+        controls_.abort->setText(QStringLiteral("&Abort (") + QString::number(percent) + QStringLiteral("%)"));
     }
     void setItemState(const QString& key, copyengine::ItemState state) override
     {
         if (hidden_)
             return;
-        platform::ui::TreeView* tree = form_.tvwCopyPath;
-        QTreeWidgetItem* item = tree->node(key);
+        QTreeWidgetItem* item = controls_.copyPaths->node(key);
         if (!item)
             return;  // no longer in the tree: the plan was changed during the run
         switch (state) {
@@ -104,7 +104,7 @@ public:
     {
         settle();
         return platform::ui::msgBox(text, platform::ui::msg::OKCancel | platform::ui::msg::Critical,
-                                    form_.formCaption(), &form_) == platform::ui::msg::OK;
+                                    form_.formCaption(), form_.formWidget()) == platform::ui::msg::OK;
     }
     // The run yields after every folder, source and success; the window
     // handles its events (repaint, Abort) once a slice has passed, so that a
@@ -126,7 +126,7 @@ public:
     bool firstUse(const QString& nodeName) override
     {
         // lstSID: the nodes tried since the program started, compared exactly.
-        QListWidget* tried = form_.lstSID;
+        QListWidget* tried = controls_.triedNodes;
         for (int i = 0; i < tried->count(); ++i)
             if (tried->item(i)->text() == nodeName)
                 return false;
@@ -138,7 +138,7 @@ public:
         settle();
         return CheckNetConnection(nodeName);
     }
-    void unfinishedFile(const QString& localPath) override { state().UnfinishedCopy = localPath; }
+    void unfinishedFile(const QString& localPath) override { unfinishedCopy_ = localPath; }
 
 private:
     // Before the window handles events (a yield, a box, a console command):
@@ -150,12 +150,12 @@ private:
             historyBatch_->endEditBlock();
             historyBatch_.reset();
             // The log shows its end, as after every single entry.
-            form_.txtLog->ensureCursorVisible();
+            history_->ensureCursorVisible();
         }
         if (shownLast_) {
             for (QTreeWidgetItem* parent = shownLast_->parent(); parent; parent = parent->parent())
                 parent->setExpanded(true);
-            form_.tvwCopyPath->scrollToItem(shownLast_);
+            controls_.copyPaths->scrollToItem(shownLast_);
             shownLast_ = nullptr;
         }
     }
@@ -166,14 +166,17 @@ private:
     }
     void show(QTreeWidgetItem* item, int image, int expandedImage)
     {
-        platform::ui::TreeView* tree = form_.tvwCopyPath;
+        platform::ui::TreeView* tree = controls_.copyPaths;
         tree->setImage(item, image);
         tree->setExpandedImage(item, expandedImage);
         // Only what is on the screen at the next repaint needs scrolling to.
         shownLast_ = item;
     }
 
-    frmQuorvane& form_;
+    const copyengine::RunnerControls& controls_;
+    platform::ui::RichTextBox* history_;
+    MainForm& form_;
+    QString& unfinishedCopy_;
     qint64 progressMax_;
     const bool hidden_;  // unattended: no window is shown
     platform::ui::SlicedYield yield_;
@@ -183,9 +186,31 @@ private:
 
 }  // namespace
 
-void frmQuorvane::cmdGO_Click()
+namespace copyengine {
+
+CopyRunner::CopyRunner(const RunnerControls& controls, platform::ui::RichTextBox* history,
+                       const copyplan::CopyPlan& plan, RunnerWindow window, QObject* parent)
+    : QObject(parent), controls_(controls), history_(history), plan_(plan), window_(std::move(window))
+{
+    setObjectName(QStringLiteral("copyRunner"));
+}
+
+bool CopyRunner::running() const
+{
+    return RunGuard::active({RunKind::Copy});
+}
+
+void CopyRunner::removeUnfinishedCopy()
+{
+    if (!unfinishedCopy_.isEmpty())
+        QFile::remove(unfinishedCopy_);
+}
+
+void CopyRunner::start()
 {
     State& s = state();
+    MainForm& form = *window_.form;
+    const RunnerControls& c = controls_;
     // One run at a time: Start may be clicked again while an aborted run
     // (this one, or one over all selected nodes) finishes its last step; a
     // run started inside it would clear the abort it is stopping for.
@@ -195,66 +220,66 @@ void frmQuorvane::cmdGO_Click()
     // The port monitor stops without a word.
     s.MonitorRunning = false;
     s.MonitorView = false;
-    IPMonitor->stop();
+    c.monitorTimer->stop();
     platform::ui::DoEvents();
-    NetView->hide();
-    mnuNetStatA->setChecked(false);
-    mnuNetstatB->setChecked(false);
-    SampleIndicator->hide();
+    c.monitorTree->hide();
+    c.monitorAll->setChecked(false);
+    c.monitorPrograms->setChecked(false);
+    c.sampleIndicator->hide();
 
-    DestFrame->setEnabled(false);
-    txtLog->setToolTip(QString());
-    Form_Resize();
-    tvwCopyPath_Click();
+    c.destFrame->setEnabled(false);
+    history_->setToolTip(QString());
+    window_.relayout();
+    window_.recountPlan();
 
-    if (mnuDeleteSrc->isChecked() && !s.CommandLineMode) {
+    if (c.deleteSources->isChecked() && !s.CommandLineMode) {
         const int answer = platform::ui::msgBox(
-            QStringLiteral("Are you SURE you want to DELETE \r\n\t") + copyengine::grouped(s.SourceCount) +
+            QStringLiteral("Are you SURE you want to DELETE \r\n\t") + grouped(s.SourceCount) +
                 QStringLiteral(" network files?"),
             platform::ui::msg::YesNo | platform::ui::msg::Critical,
-            QStringLiteral("Delete All Source Files on Selected Nodes"), this);
+            QStringLiteral("Delete All Source Files on Selected Nodes"), form.formWidget());
         if (answer != platform::ui::msg::Yes) {
-            DestFrame->setEnabled(true);
+            c.destFrame->setEnabled(true);
             return;
         }
     }
 
     RunGuard copyRun(RunKind::Copy, {RunKind::Copy, RunKind::AllNodes});
     if (!copyRun.started()) {
-        DestFrame->setEnabled(true);
+        c.destFrame->setEnabled(true);
         return;
     }
     // The run's mode and options are fixed from here to its end.
-    copyengine::RunSettings settings;
-    settings.deleteMode = mnuDeleteSrc->isChecked();
-    settings.backup = mnuBackup->isChecked();
-    const bool handOver = mnuCreateLogs->isChecked() && !s.CommandLineMode;
-    settings.caption = formCaption();
+    RunSettings settings;
+    settings.deleteMode = c.deleteSources->isChecked();
+    settings.backup = c.backup->isChecked();
+    const bool handOver = c.createLogs->isChecked() && !s.CommandLineMode;
+    settings.caption = form.formCaption();
     settings.localNode = s.LocalNodeName;
     settings.userName = s.LocalUserName;
     // The plan as it stands now: changes made to it during the run's yields
     // do not reach the run.
-    const QList<copyplan::Node> nodes = copyPlan().nodes();
+    const QList<copyplan::Node> nodes = plan_.nodes();
 
-    const qint64 progressMax = qMax<qint64>(copyPlan().sourceCount(), 2);
-    ProgressBar1->setRange(1, barValue(progressMax, progressMax));
-    ProgressBar1->setValue(1);
-    ProgressBar1->show();
-    copyRun.show({cmdGO, cmdAbort, RunGuard::Ending::StartEnabled, true, platform::ui::MousePointer::ArrowHourglass});
-    for (QAction* option : {mnuBackup, mnuDeleteSrc, mnuCreateLogs})
+    const qint64 progressMax = qMax<qint64>(plan_.sourceCount(), 2);
+    c.progress->setRange(1, barValue(progressMax, progressMax));
+    c.progress->setValue(1);
+    c.progress->show();
+    copyRun.show({c.start, c.abort, RunGuard::Ending::StartEnabled, true, platform::ui::MousePointer::ArrowHourglass});
+    for (QAction* option : {c.backup, c.deleteSources, c.createLogs})
         option->setEnabled(false);
 
     // One copy log per program instance and day: the process's number
     // stands for the instance.
-    const QString logName = copyengine::copyLogName(QCoreApplication::applicationPid(), QDate::currentDate());
+    const QString logName = copyLogName(QCoreApplication::applicationPid(), QDate::currentDate());
     settings.copyLogPath = CreateLogPath(logName);
     // A log that can't be made is named in the report of its failure.
     if (settings.copyLogPath.isEmpty())
         settings.copyLogPath = LogFilePath(logName);
-    copyengine::RunResult result;
+    RunResult result;
     {
-        WindowHost host(*this, progressMax);
-        copyengine::CopyRun run(host, settings);
+        WindowHost host(controls_, history_, form, unfinishedCopy_, progressMax);
+        CopyRun run(host, settings);
         if (run.openLog()) {
             if (handOver)
                 ShowLog(run.logPath());
@@ -266,36 +291,38 @@ void frmQuorvane::cmdGO_Click()
     }
 
     copyRun.end();
-    ProgressBar1->hide();
-    DestFrame->setEnabled(true);
-    for (QAction* option : {mnuBackup, mnuDeleteSrc, mnuCreateLogs})
+    c.progress->hide();
+    c.destFrame->setEnabled(true);
+    for (QAction* option : {c.backup, c.deleteSources, c.createLogs})
         option->setEnabled(true);
-    s.CopyRunComplete = result.complete();
+    complete_ = result.complete();
     copyRun.release();
     platform::ui::DoEvents();
 }
 
-void frmQuorvane::cmdAbort_Click()
+void CopyRunner::abort()
 {
     State& s = state();
     s.AbortRequested = true;
     platform::ui::DoEvents();
     s.MonitorRunning = false;
-    IPMonitor->stop();
+    controls_.monitorTimer->stop();
     // Whatever an operation wrote last, the history log goes on plainly.
-    txtLog->setSelStart(txtLog->textLength());
-    txtLog->setSelLength(0);
-    txtLog->setSelFontName(QStringLiteral("Courier New"));
-    txtLog->setSelFontSize(8);
-    txtLog->setSelColor(Qt::black);
-    txtLog->setSelBold(false);
-    txtLog->setSelUnderline(false);
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
+    history_->setSelStart(history_->textLength());
+    history_->setSelLength(0);
+    history_->setSelFontName(QStringLiteral("Courier New"));
+    history_->setSelFontSize(8);
+    history_->setSelColor(Qt::black);
+    history_->setSelBold(false);
+    history_->setSelUnderline(false);
+    controls_.abort->hide();
+    controls_.abort->setEnabled(false);
     s.TreeBusy = false;
-    cmdGO->show();
+    controls_.start->show();
     // Start waits for the run under way to return before it can be used again.
     if (s.SourceCount > 0 && !RunGuard::active({RunKind::Copy, RunKind::AllNodes}))
-        cmdGO->setEnabled(true);
+        controls_.start->setEnabled(true);
     platform::ui::DoEvents();
 }
+
+}  // namespace copyengine

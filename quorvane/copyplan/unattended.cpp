@@ -8,6 +8,7 @@
 #include "platform/core/process.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
@@ -55,7 +56,7 @@ void frmQuorvane::ParseCommandLine()
 
     // Complete: every source of every node was done, nothing failed and
     // every entry reached the event log.
-    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !s.CopyRunComplete ||
+    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !copyRunner().complete() ||
                                           platform::eventlog::fileFailures() > 0
                                       ? copyplan::RunFailed
                                       : copyplan::RunCompleted);

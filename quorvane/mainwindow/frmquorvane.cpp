@@ -25,6 +25,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
+#include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
@@ -442,6 +443,12 @@ void frmQuorvane::connectHandlers()
     connect(CopyAll, &QPushButton::clicked, this, &frmQuorvane::CopyAll_Click);
     connect(RemoveAll, &QPushButton::clicked, this, &frmQuorvane::RemoveAll_Click);
     connect(lstSelected, &QListWidget::itemSelectionChanged, this, &frmQuorvane::lstSelected_Click);
+    copyRunner_ = new copyengine::CopyRunner(
+        {cmdGO, cmdAbort, ProgressBar1, DestFrame, tvwCopyPath, lstSID, mnuBackup, mnuDeleteSrc, mnuCreateLogs,
+         IPMonitor, NetView, mnuNetStatA, mnuNetstatB, SampleIndicator},
+        txtLog, *plan_,
+        {this, [this] { Form_Resize(); }, [this] { tvwCopyPath_Click(); }, [this] { StatusBar1_PanelClick(1); }},
+        this);
     connect(cmdGO, &QPushButton::clicked, this, &frmQuorvane::cmdGO_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmQuorvane::cmdAbort_Click);
 
@@ -688,3 +695,28 @@ void frmQuorvane::setFormMousePointer(platform::ui::MousePointer pointer)
     platform::ui::setMousePointer(this, pointer);
 }
 
+// The copy engine's handlers: doors into the copy runner.
+void frmQuorvane::cmdGO_Click()
+{
+    copyRunner_->start();
+}
+
+void frmQuorvane::cmdAbort_Click()
+{
+    copyRunner_->abort();
+}
+
+void frmQuorvane::mnuBackup_Click()
+{
+    copyRunner_->switchBackup();
+}
+
+void frmQuorvane::mnuDeleteSrc_Click()
+{
+    copyRunner_->switchDeleteSources();
+}
+
+void frmQuorvane::mnuCreateLogs_Click()
+{
+    copyRunner_->switchCreateLogs();
+}

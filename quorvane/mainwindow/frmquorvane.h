@@ -23,6 +23,10 @@ namespace copyplan {
 class CopyPlan;
 }
 
+namespace copyengine {
+class CopyRunner;
+}
+
 namespace modQuorvane {
 enum class LeaseAction;
 enum class NodeReportKind;
@@ -349,6 +353,8 @@ public:
     platform::ui::ControlDrag& controlDrag() { return *drag_; }
 
     // ---- The copy engine: Start, Abort and the run options --------------------
+    // The copy runner: the copy run, its state and the run options.
+    copyengine::CopyRunner& copyRunner() { return *copyRunner_; }
     // Start Copy: carries the copy plan out on every destination node (also
     // the unattended run's one step). Its walk is copyengine::CopyRun.
     void cmdGO_Click();
@@ -493,8 +499,6 @@ private:
     void moveSourcesTo(QTreeWidgetItem* target);
     void scrollStep(bool up);
     void reportRefusedSource(const QString& text);
-    // The copy engine's part of the window: a run option's note is shown.
-    void showHistoryForOption();
     // The node tools: a WMI report on CurrentNode, and the frame of the report
     // runs over all selected nodes.
     void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
@@ -522,6 +526,7 @@ private:
 
     std::uint32_t backColor_ = 0x80000005u;
     copyplan::CopyPlan* plan_ = nullptr;
+    copyengine::CopyRunner* copyRunner_ = nullptr;
     platform::ui::ControlDrag* drag_ = nullptr;
     QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1
     QStringList commandLine_;

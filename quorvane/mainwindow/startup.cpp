@@ -21,6 +21,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
+#include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/support/modquorvane.h"
@@ -178,8 +179,7 @@ bool frmQuorvane::Form_QueryUnload()
     }
     DeleteShellWorkFiles();
     // A copy cut short by the end of the program leaves no partial file.
-    if (!s.UnfinishedCopy.isEmpty())
-        QFile::remove(s.UnfinishedCopy);
+    copyRunner_->removeUnfinishedCopy();
     return true;
 }
 

@@ -127,11 +127,6 @@ struct State {
     // since the last pass over the tree ended, and the last hit's position.
     bool SourceFound = false;
     int FindPosition = -1;
-    // The copy run: the last one did every source of every node; the
-    // temporary file a copy is writing (a local path), removed if the program
-    // ends meanwhile.
-    bool CopyRunComplete = false;
-    QString UnfinishedCopy;
 };
 
 // Installs a fresh record for its lifetime (main() and each test own one):

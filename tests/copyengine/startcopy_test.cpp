@@ -19,6 +19,7 @@
 #include "monitors/monitorfixture.h"
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
@@ -110,7 +111,7 @@ TEST_F(StartCopyTest, StartCopiesThePlanToEveryNodeAndRestoresTheWindow)
     bool sawRunning = false;
     QStringList captions;
     start([&] {
-        if (!state().CopyRunning)
+        if (!form->copyRunner().running())
             return;
         sawRunning = true;
         EXPECT_TRUE(form->cmdGO->isHidden());
@@ -137,8 +138,8 @@ TEST_F(StartCopyTest, StartCopiesThePlanToEveryNodeAndRestoresTheWindow)
     EXPECT_TRUE(form->DestFrame->isEnabled());
     EXPECT_TRUE(form->mnuBackup->isEnabled());
     EXPECT_FALSE(state().TreeBusy);
-    EXPECT_FALSE(state().CopyRunning);
-    EXPECT_TRUE(state().CopyRunComplete);
+    EXPECT_FALSE(form->copyRunner().running());
+    EXPECT_TRUE(form->copyRunner().complete());
 
     EXPECT_EQ(images(folderItem(atlas, "\\C$\\Apps")), "19/20");
     EXPECT_EQ(folderItem(atlas, "\\C$\\Apps")->text(0), "\\C$\\Apps\\");
@@ -206,7 +207,7 @@ TEST_F(StartCopyTest, TheFailureBoxSkipsTheFolderOnOkAndStopsEverythingOnCancel)
     EXPECT_EQ(images(sourceItem(atlas, "\\C$\\Apps\\", a)), "1/1");
     EXPECT_EQ(images(folderItem(atlas, "\\C$\\Apps\\")), "1/1");
     EXPECT_EQ(images(folderItem(atlas, "\\C$\\Docs\\")), "19/20");
-    EXPECT_FALSE(state().CopyRunComplete);
+    EXPECT_FALSE(form->copyRunner().complete());
 
     QFile::remove(share(atlas) + "/Docs/b.txt");
     QFile::remove(share(boreas) + "/Apps/a.txt");
@@ -261,7 +262,7 @@ TEST_F(StartCopyTest, AbortStopsTheRunAndStartWaitsUntilItHasReturned)
         EXPECT_EQ(TempWorld::readFile(share(atlas) + QString("/Apps/%1.txt").arg(i)), QByteArray(10, char('0' + i)));
     EXPECT_TRUE(QFileInfo::exists(share(boreas) + "/Apps/1.txt"));
     EXPECT_EQ(count(copyLog(), "\tStarted on: "), 2);
-    EXPECT_TRUE(state().CopyRunComplete);
+    EXPECT_TRUE(form->copyRunner().complete());
 }
 
 // Abort while the run waits for the console's mkdir: the command goes on and
@@ -276,7 +277,7 @@ TEST_F(StartCopyTest, AbortWhileMkdirRunsLetsThatSourceFinishAndStopsBeforeTheNe
 
     bool aborted = false;
     start([&] {
-        if (aborted || !state().CopyRunning || !state().PendingShellJob)
+        if (aborted || !form->copyRunner().running() || !state().PendingShellJob)
             return;
         aborted = true;
         QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
@@ -292,7 +293,7 @@ TEST_F(StartCopyTest, AbortWhileMkdirRunsLetsThatSourceFinishAndStopsBeforeTheNe
     EXPECT_TRUE(copyLog().contains("\tCopied 5 source bytes (1 files)\r\n"));
     EXPECT_EQ(images(sourceItem(atlas, "\\C$\\Apps\\", a)), "2/2");
     EXPECT_EQ(images(folderItem(atlas, "\\C$\\Apps\\")), "8/8");
-    EXPECT_FALSE(state().CopyRunComplete);
+    EXPECT_FALSE(form->copyRunner().complete());
     EXPECT_TRUE(form->cmdGO->isEnabled());
 }
 
@@ -367,7 +368,7 @@ TEST_F(StartCopyTest, StartDuringASampleRunsAfterItsCommandAndTheSampleStopsTheM
 
     ASSERT_TRUE(clicked);
     EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/a.txt"), "alpha");
-    EXPECT_TRUE(state().CopyRunComplete);
+    EXPECT_TRUE(form->copyRunner().complete());
     expectMonitorOff(*form);
     EXPECT_EQ(state().PendingShellJob, nullptr);
     const QString text = history();
@@ -390,7 +391,7 @@ TEST_F(StartCopyTest, AbortLeavesAMonitorStartedDuringTheRunStalled)
     bool monitorStarted = false;
     bool aborted = false;
     start([&] {
-        if (!state().CopyRunning || aborted)
+        if (!form->copyRunner().running() || aborted)
             return;
         const QString caption = form->cmdAbort->text();
         if (!monitorStarted && caption == "&Abort (25%)") {
@@ -493,7 +494,7 @@ TEST_F(StartCopyTest, NodesWhoseConnectionFailsAreSkippedWithTheirBlockInTheCopy
         EXPECT_TRUE(copyLog().contains(QString("\r\n\r\nCan't access Security Descriptor on node ") + node + "\r\n\r\n"));
     }
     EXPECT_FALSE(QFileInfo::exists(share("\\\\CALLISTO") + "/Apps"));
-    EXPECT_FALSE(state().CopyRunComplete);
+    EXPECT_FALSE(form->copyRunner().complete());
 
     // The next run tries them without a check: their folders fail.
     dialogs.message("Can't create folder: \r\n\\\\GHOST\\C$\\Apps\\", OK);
@@ -528,7 +529,7 @@ TEST_F(StartCopyTest, ClosingTheWindowDuringACopyRemovesTheUnfinishedFile)
     // tests), as the window keeps it.
     const QString unfinished = share(atlas) + "/.a.txt.qvn1.tmp";
     TempWorld::writeFile(unfinished, "half");
-    state().UnfinishedCopy = unfinished;
+    form->copyRunner().setUnfinishedCopy(unfinished);
     form->cmdGO->setEnabled(false);  // a run is on: nothing is asked
     EXPECT_TRUE(form->Form_QueryUnload());
     EXPECT_FALSE(QFileInfo::exists(unfinished));

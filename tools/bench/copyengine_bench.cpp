@@ -23,6 +23,7 @@
 #include "filesizes.h"
 #include "platform/core/paths.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
@@ -205,7 +206,7 @@ double windowSeconds(const World& world, double* cpu)
     form.cmdGO_Click();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     *cpu = cpuSeconds() - cpuBefore;
-    if (!modQuorvane::state().CopyRunComplete)
+    if (!form.copyRunner().complete())
         std::printf("the run in the window did not complete\n");
     return seconds;
 }
