@@ -28,6 +28,7 @@
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
+#include "quorvane/nodetools/nodetools.h"
 #include "quorvane/support/modquorvane.h"
 
 using platform::ui::setTwipsGeometry;
@@ -465,6 +466,8 @@ void frmQuorvane::connectHandlers()
     option(mnuCreateLogs, &frmQuorvane::mnuCreateLogs_Click);
 
     // The node menu's commands.
+    nodeTools_ = new nodetools::NodeTools({lstSelected, ProgressBar1, cmdGO, cmdAbort, mnuCreateLogs}, txtLog,
+                                          {this, [this] { StatusBar1_PanelClick(1); }}, this);
     on(mnuPing, &frmQuorvane::mnuPing_Click);
     on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
     on(mnuExplore, &frmQuorvane::mnuExplore_Click);
@@ -719,4 +722,65 @@ void frmQuorvane::mnuDeleteSrc_Click()
 void frmQuorvane::mnuCreateLogs_Click()
 {
     copyRunner_->switchCreateLogs();
+}
+
+// The node menu's handlers: doors into the node tools.
+void frmQuorvane::mnuPing_Click()
+{
+    nodeTools_->ping(bAllNodes);
+}
+
+void frmQuorvane::mnuTraceRoute_Click()
+{
+    nodeTools_->traceRoute(bAllNodes);
+}
+
+void frmQuorvane::mnuSysSumm_Click()
+{
+    nodeTools_->systemSummary(bAllNodes);
+}
+
+void frmQuorvane::mnuIPStats_Click()
+{
+    nodeTools_->ipConfiguration(bAllNodes);
+}
+
+void frmQuorvane::mnuAdapterConfig_Click()
+{
+    nodeTools_->adapterConfiguration(bAllNodes);
+}
+
+void frmQuorvane::mnuUsers_Click()
+{
+    nodeTools_->users(bAllNodes);
+}
+
+void frmQuorvane::mnuExplore_Click()
+{
+    nodeTools_->explore();
+}
+
+void frmQuorvane::mnuSysInfo_Click()
+{
+    nodeTools_->systemInformation();
+}
+
+void frmQuorvane::mnuRemoteMGT_Click()
+{
+    nodeTools_->remoteManagement();
+}
+
+void frmQuorvane::mnuMessage_Click()
+{
+    nodeTools_->message(bAllNodes);
+}
+
+void frmQuorvane::mnuReleaseDHCP_Click()
+{
+    nodeTools_->releaseLeases(bAllNodes);
+}
+
+void frmQuorvane::mnuRenewDNS_Click()
+{
+    nodeTools_->renewLeases(bAllNodes);
 }

@@ -27,11 +27,8 @@ namespace copyengine {
 class CopyRunner;
 }
 
-namespace modQuorvane {
-enum class LeaseAction;
-enum class NodeReportKind;
-class RunFile;
-class RunGuard;
+namespace nodetools {
+class NodeTools;
 }
 
 namespace platform::ui {
@@ -365,6 +362,8 @@ public:
 
     // ---- Commands of the node menu (the node tools): on CurrentNode, or on
     // every selected node while bAllNodes is set ------------------------------
+    // The node tools: the node menu's commands and the runs over all selected nodes.
+    nodetools::NodeTools& nodeTools() { return *nodeTools_; }
     void mnuPing_Click();
     void mnuTraceRoute_Click();
     void mnuSysSumm_Click();
@@ -378,16 +377,6 @@ public:
     void mnuMessage_Click();
     void mnuReleaseDHCP_Click();
     void mnuRenewDNS_Click();
-
-    // ---- Runs over all selected nodes ------------------------------------------
-    void PingOnAllNodes();
-    void ShowUsersOnAllNodes();
-    void TraceRouteOnAllNodes();
-    void ShowIPConfigOnAllNodes();
-    void ShowSystemSummaryOnAllNodes();
-    void ShowAdapterConfigOnAllNodes();
-    void ReleaseDHCPOnAllNodes();
-    void RenewDHCPOnAllNodes();
 
     // ---- Local network monitors (quorvane/monitors) --------------------------
     // One sample of the port monitor: the tick of IPMonitor, also called for a
@@ -499,34 +488,11 @@ private:
     void moveSourcesTo(QTreeWidgetItem* target);
     void scrollStep(bool up);
     void reportRefusedSource(const QString& text);
-    // The node tools: a WMI report on CurrentNode, and the frame of the report
-    // runs over all selected nodes.
-    void NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
-                           bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)());
-    void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
-    // The frame of the runs over all selected nodes: the start (nothing when
-    // another run is under way; the port monitor stopped and the window
-    // served once; false when the list holds no entry); Abort shown and Start
-    // hidden; the report file opened with its header (the start heading in
-    // the history before it, or left to the caller) and handed to the log
-    // viewer or the history view brought up; an entry of lstSelected selected
-    // (its text returned); the common end and "Ready.".
-    bool StartAllNodesRun(const modQuorvane::RunGuard& run);
-    modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst,
-                                        modQuorvane::RunGuard& run);
-    void ShowAbortForRun(modQuorvane::RunGuard& run);
-    QString SelectRunEntry(int row);
-    void EndNodeReportRun(modQuorvane::RunGuard& run);
-    // The DHCP lease commands: on CurrentNode, or (bAllNodes) the run over all
-    // selected nodes.
-    void LeaseCommand(modQuorvane::LeaseAction action);
-    void LeaseOnAllNodes(modQuorvane::LeaseAction action);
-    // Sends the enclosed message to a host and shows the outcome.
-    void SendMessageToHost(const QString& host, const QString& enclosed);
 
     std::uint32_t backColor_ = 0x80000005u;
     copyplan::CopyPlan* plan_ = nullptr;
     copyengine::CopyRunner* copyRunner_ = nullptr;
+    nodetools::NodeTools* nodeTools_ = nullptr;
     platform::ui::ControlDrag* drag_ = nullptr;
     QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1
     QStringList commandLine_;

@@ -13,11 +13,11 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/core/reportfiles.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
+#include "quorvane/nodetools/windowwmi.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
@@ -50,7 +50,9 @@ QString reportStep(NodeReportKind kind, const QString& node)
 
 }  // namespace
 
-RunFile frmQuorvane::OpenNodeReport(NodeReportKind kind, bool headingFirst, RunGuard& run)
+namespace nodetools {
+
+RunFile NodeTools::OpenNodeReport(NodeReportKind kind, bool headingFirst, RunGuard& run)
 {
     State& s = state();
     // CreateLogPath reports a Logs folder it cannot make; the run then goes
@@ -61,45 +63,44 @@ RunFile frmQuorvane::OpenNodeReport(NodeReportKind kind, bool headingFirst, RunG
         WriteHistory(ReportStartHeading(kind), true, HeadingColor);
     file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
 
-    if (file.usable() && mnuCreateLogs->isChecked()) {
+    if (file.usable() && controls_.createLogs->isChecked()) {
         ShowLog(file.path());
     } else {
-        txtLog->hide();
-        StatusBar1_PanelClick(1);
+        showHistoryView();
     }
     return file;
 }
 
-void frmQuorvane::ShowAbortForRun(RunGuard& run)
+void NodeTools::ShowAbortForRun(RunGuard& run)
 {
-    run.show({cmdGO, cmdAbort, RunGuard::Ending::AbortProcessing});
+    run.show({controls_.start, controls_.abort, RunGuard::Ending::AbortProcessing});
 }
 
-QString frmQuorvane::SelectRunEntry(int row)
+QString NodeTools::SelectRunEntry(int row)
 {
-    QListWidgetItem* entry = lstSelected->item(row);
-    lstSelected->setCurrentItem(entry);
+    QListWidgetItem* entry = controls_.selectedNodes->item(row);
+    controls_.selectedNodes->setCurrentItem(entry);
     entry->setSelected(true);
     return entry->text();
 }
 
-void frmQuorvane::EndNodeReportRun(RunGuard& run)
+void NodeTools::EndNodeReportRun(RunGuard& run)
 {
     run.end();
-    setFormMousePointer(MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    form_.setFormMousePointer(MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Ready."));
 }
 
-bool frmQuorvane::StartAllNodesRun(const RunGuard& run)
+bool NodeTools::StartAllNodesRun(const RunGuard& run)
 {
     if (!run.started())
         return false;
     state().MonitorRunning = false;
     platform::ui::DoEvents();
-    return lstSelected->count() > 0;
+    return controls_.selectedNodes->count() > 0;
 }
 
-void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
+void NodeTools::ReportOnAllNodes(NodeReportKind kind)
 {
     RunGuard run = AllNodesRun();
     if (!StartAllNodesRun(run))
@@ -107,14 +108,14 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
     State& s = state();
 
     RunFile file = OpenNodeReport(kind, true, run);
-    setFormMousePointer(MousePointer::ArrowHourglass);
-    for (int i = 0; i < lstSelected->count(); ++i) {
+    form_.setFormMousePointer(MousePointer::ArrowHourglass);
+    for (int i = 0; i < controls_.selectedNodes->count(); ++i) {
         if (s.AbortRequested)
             break;
         const QString node = SelectRunEntry(i);
         if (!node.isEmpty()) {
             const NodeStepTexts texts = ReportStepTexts(kind, node);
-            setStatusText(texts.status);
+            form_.setStatusText(texts.status);
             if (!texts.heading.isEmpty())
                 WriteHistory(texts.heading, true, HeadingColor);
             if (!texts.busyNode.isEmpty())
@@ -129,32 +130,32 @@ void frmQuorvane::ReportOnAllNodes(NodeReportKind kind)
     EndNodeReportRun(run);
 }
 
-void frmQuorvane::ShowUsersOnAllNodes()
+void NodeTools::ShowUsersOnAllNodes()
 {
     ReportOnAllNodes(NodeReportKind::Users);
 }
 
-void frmQuorvane::TraceRouteOnAllNodes()
+void NodeTools::TraceRouteOnAllNodes()
 {
     ReportOnAllNodes(NodeReportKind::Routes);
 }
 
-void frmQuorvane::ShowIPConfigOnAllNodes()
+void NodeTools::ShowIPConfigOnAllNodes()
 {
     ReportOnAllNodes(NodeReportKind::IPConfigs);
 }
 
-void frmQuorvane::ShowSystemSummaryOnAllNodes()
+void NodeTools::ShowSystemSummaryOnAllNodes()
 {
     ReportOnAllNodes(NodeReportKind::SystemSummary);
 }
 
-void frmQuorvane::ShowAdapterConfigOnAllNodes()
+void NodeTools::ShowAdapterConfigOnAllNodes()
 {
     ReportOnAllNodes(NodeReportKind::Adapters);
 }
 
-void frmQuorvane::PingOnAllNodes()
+void NodeTools::PingOnAllNodes()
 {
     RunGuard run = AllNodesRun();
     if (!StartAllNodesRun(run))
@@ -168,25 +169,24 @@ void frmQuorvane::PingOnAllNodes()
     ShowAbortForRun(run);
     file.append(PingHostsHeader(RunVersionLine(), file.path(), QDateTime::currentDateTime(), s.LocalNodeName));
 
-    txtLog->hide();
-    StatusBar1_PanelClick(1);
-    setFormMousePointer(MousePointer::ArrowHourglass);
+    showHistoryView();
+    form_.setFormMousePointer(MousePointer::ArrowHourglass);
     WriteHistory(QStringLiteral("Ping all Selected Nodes:"), true, HeadingColor);
     platform::ui::DoEvents();
 
-    const int count = lstSelected->count();
-    ProgressBar1->setMinimum(0);
-    ProgressBar1->setMaximum(count);
-    ProgressBar1->show();
-    for (int i = 0; i < count && i < lstSelected->count(); ++i) {
+    const int count = controls_.selectedNodes->count();
+    controls_.progress->setMinimum(0);
+    controls_.progress->setMaximum(count);
+    controls_.progress->show();
+    for (int i = 0; i < count && i < controls_.selectedNodes->count(); ++i) {
         if (s.AbortRequested)
             break;
         const QString name = SelectRunEntry(i).mid(2);
         const QString pinging = QStringLiteral("Pinging ") + name + QStringLiteral("...");
-        setStatusText(pinging);
+        form_.setStatusText(pinging);
         platform::ui::DoEvents();
-        ProgressBar1->setValue(i);
-        cmdAbort->setText(QStringLiteral("&Abort (") + QString::number(PingProgressPercent(i, count)) +
+        controls_.progress->setValue(i);
+        controls_.abort->setText(QStringLiteral("&Abort (") + QString::number(PingProgressPercent(i, count)) +
                           QStringLiteral("%)"));
         WriteHistory(pinging, true, HeadingColor);
 
@@ -198,7 +198,7 @@ void frmQuorvane::PingOnAllNodes()
             WriteHistory(reply->excerpt, false, OutputColor);
         } else {
             const QString silent = QStringLiteral("No reply from ") + name;
-            setStatusText(silent);
+            form_.setStatusText(silent);
             WriteHistory(silent, false, OutputColor);
             platform::ui::DoEvents();
             file.append({PingHostsLine(std::nullopt, name)});
@@ -206,9 +206,9 @@ void frmQuorvane::PingOnAllNodes()
     }
 
     run.end();
-    ProgressBar1->hide();
-    setFormMousePointer(MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    controls_.progress->hide();
+    form_.setFormMousePointer(MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Ready."));
     // Notepad shows the file, if there is one; the program does not wait for it.
     if (file.usable()) {
         QString reason;
@@ -219,3 +219,5 @@ void frmQuorvane::PingOnAllNodes()
         }
     }
 }
+
+}  // namespace nodetools

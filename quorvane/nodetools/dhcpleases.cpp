@@ -10,10 +10,11 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/nodetools/core/dhcpleases.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
+#include "quorvane/nodetools/windowwmi.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
@@ -25,7 +26,7 @@ using platform::wmi::Instance;
 namespace {
 
 // The status text, shown also as a history entry.
-void showStep(frmQuorvane& form, const QString& text, bool bold, std::uint32_t color)
+void showStep(MainForm& form, const QString& text, bool bold, std::uint32_t color)
 {
     form.setStatusText(text);
     WriteHistory(text, bold, color);
@@ -34,7 +35,7 @@ void showStep(frmQuorvane& form, const QString& text, bool bold, std::uint32_t c
 // One node's section of a run: its opening lines, its connection check, and
 // a result for each DHCP-enabled adapter. False when Abort ended the run
 // before an adapter.
-bool leaseNodeInRun(frmQuorvane& form, LeaseAction action, const QString& node, RunFile& file)
+bool leaseNodeInRun(MainForm& form, LeaseAction action, const QString& node, RunFile& file)
 {
     State& s = state();
     const QString bare = BareName(node);
@@ -70,58 +71,60 @@ bool leaseNodeInRun(frmQuorvane& form, LeaseAction action, const QString& node, 
 
 }  // namespace
 
-void frmQuorvane::mnuReleaseDHCP_Click()
+namespace nodetools {
+
+void NodeTools::releaseLeases(bool& allNodes)
 {
-    LeaseCommand(LeaseAction::Release);
+    LeaseCommand(allNodes, LeaseAction::Release);
 }
 
-void frmQuorvane::mnuRenewDNS_Click()
+void NodeTools::renewLeases(bool& allNodes)
 {
-    LeaseCommand(LeaseAction::Renew);
+    LeaseCommand(allNodes, LeaseAction::Renew);
 }
 
-void frmQuorvane::ReleaseDHCPOnAllNodes()
+void NodeTools::ReleaseDHCPOnAllNodes()
 {
     LeaseOnAllNodes(LeaseAction::Release);
 }
 
-void frmQuorvane::RenewDHCPOnAllNodes()
+void NodeTools::RenewDHCPOnAllNodes()
 {
     LeaseOnAllNodes(LeaseAction::Renew);
 }
 
-void frmQuorvane::LeaseCommand(LeaseAction action)
+void NodeTools::LeaseCommand(bool& allNodes, LeaseAction action)
 {
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (bAllNodes) {
+    if (allNodes) {
         LeaseOnAllNodes(action);
-        bAllNodes = false;
+        allNodes = false;
         return;
     }
 
     const QString node = s.CurrentNode;
     const QString bare = BareName(node);
     const auto finish = [&] {
-        s.RequestPending.text = formCaption();
-        setFormMousePointer(MousePointer::Default);
+        s.RequestPending.text = form_.formCaption();
+        form_.setFormMousePointer(MousePointer::Default);
     };
     // The release shows the node as CurrentNode holds it and checks the
     // connection after its heading; the renewal checks first and shows the
     // bare name.
     if (action == LeaseAction::Release) {
         s.RequestPending.text = WmiBusyText(node);
-        showStep(*this, LeaseStartText(action, node), true, HeadingColor);
-        setFormMousePointer(MousePointer::Hourglass);
+        showStep(form_, LeaseStartText(action, node), true, HeadingColor);
+        form_.setFormMousePointer(MousePointer::Hourglass);
         platform::ui::DoEvents();
         if (!CheckNetConnection(node))
             return finish();
     } else {
         if (!CheckNetConnection(node))
             return finish();
-        showStep(*this, LeaseStartText(action, bare), true, HeadingColor);
-        setFormMousePointer(MousePointer::Hourglass);
+        showStep(form_, LeaseStartText(action, bare), true, HeadingColor);
+        form_.setFormMousePointer(MousePointer::Hourglass);
         platform::ui::DoEvents();
         s.RequestPending.text = WmiBusyText(bare);
     }
@@ -129,41 +132,43 @@ void frmQuorvane::LeaseCommand(LeaseAction action)
     const platform::wmi::Service service = WindowWmiAccess().bind(bare);
     const std::optional<QList<Instance>> adapters = DhcpAdapters(service);
     if (!adapters) {
-        showStep(*this, WmiNotRespondingText(bare), true, ErrorColor);
+        showStep(form_, WmiNotRespondingText(bare), true, ErrorColor);
         return finish();
     }
     // Every DHCP-enabled adapter, a result each; none leaves the first status.
     for (const Instance& adapter : *adapters) {
-        setFormMousePointer(MousePointer::Hourglass);
+        form_.setFormMousePointer(MousePointer::Hourglass);
         platform::ui::DoEvents();
         const bool succeeded = LeaseSucceeded(service.execMethod(adapter, LeaseMethod(action)));
-        showStep(*this, LeaseNodeOutcome(action, bare, succeeded), !succeeded, succeeded ? OutputColor : ErrorColor);
+        showStep(form_, LeaseNodeOutcome(action, bare, succeeded), !succeeded, succeeded ? OutputColor : ErrorColor);
     }
     finish();
 }
 
-void frmQuorvane::LeaseOnAllNodes(LeaseAction action)
+void NodeTools::LeaseOnAllNodes(LeaseAction action)
 {
     RunGuard run = AllNodesRun();
     if (!StartAllNodesRun(run))
         return;
     State& s = state();
     if (Box(LeaseConfirmation(action, s.CurrentDomain), platform::ui::msg::YesNo | platform::ui::msg::Critical,
-            formCaption()) != platform::ui::msg::Yes)
+            form_.formCaption()) != platform::ui::msg::Yes)
         return;
 
     const NodeReportKind kind = LeaseReportKind(action);
     RunFile file = OpenNodeReport(kind, false, run);
-    setFormMousePointer(MousePointer::ArrowHourglass);
+    form_.setFormMousePointer(MousePointer::ArrowHourglass);
     platform::ui::DoEvents();
     WriteHistory(ReportStartHeading(kind), true, HeadingColor);
 
-    for (int i = 0; i < lstSelected->count() && !s.AbortRequested; ++i) {
+    for (int i = 0; i < controls_.selectedNodes->count() && !s.AbortRequested; ++i) {
         const QString node = SelectRunEntry(i);
-        if (!node.isEmpty() && !leaseNodeInRun(*this, action, node, file))
+        if (!node.isEmpty() && !leaseNodeInRun(form_, action, node, file))
             break;
         // Abort is seen here, before the next node.
         platform::ui::DoEvents();
     }
     EndNodeReportRun(run);
 }
+
+}  // namespace nodetools

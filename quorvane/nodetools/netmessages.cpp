@@ -5,9 +5,10 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/nodetools/core/netmessages.h"
+#include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
@@ -29,29 +30,31 @@ std::optional<QString> askMessage(const QString& target, const QString& title, Q
 
 }  // namespace
 
-void frmQuorvane::SendMessageToHost(const QString& host, const QString& enclosed)
+namespace nodetools {
+
+void NodeTools::SendMessageToHost(const QString& host, const QString& enclosed)
 {
     const SendOutcome outcome = NetSendOutcome(ShellPipe(NetSendCommandLine(host, state().LocalUserName, enclosed)), host);
-    setStatusText(outcome.text);
+    form_.setStatusText(outcome.text);
     WriteHistory(outcome.text, outcome.failed, outcome.failed ? ErrorColor : OutputColor);
     platform::ui::DoEvents();
 }
 
-void frmQuorvane::mnuMessage_Click()
+void NodeTools::message(bool allNodes)
 {
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
 
-    if (!bAllNodes) {
-        const std::optional<QString> typed = askMessage(s.CurrentNode, formCaption(), this);
+    if (!allNodes) {
+        const std::optional<QString> typed = askMessage(s.CurrentNode, form_.formCaption(), form_.formWidget());
         if (!typed)
             return;
         const QString enclosed = EnclosedMessage(*typed);
         WriteHistory(QStringLiteral("Sent:\r\n") + enclosed + QStringLiteral("\r\nto node: ") + s.CurrentNode, true,
                      OutputColor);
         SendMessageToHost(s.CurrentNode.mid(2), enclosed);
-        setFormMousePointer(MousePointer::Default);
+        form_.setFormMousePointer(MousePointer::Default);
         return;
     }
 
@@ -61,24 +64,26 @@ void frmQuorvane::mnuMessage_Click()
         return;
     const QString warning = QStringLiteral("This action will popup a Message Box\r\n   ON EVERY NODE SELECTED   \r\n\r\n"
                                            "Are you sure you want to do this?");
-    if (Box(warning, platform::ui::msg::OKCancel | platform::ui::msg::Exclamation, formCaption()) ==
+    if (Box(warning, platform::ui::msg::OKCancel | platform::ui::msg::Exclamation, form_.formCaption()) ==
         platform::ui::msg::Cancel)
         return;
-    const std::optional<QString> typed = askMessage(s.CurrentDomain, formCaption(), this);
+    const std::optional<QString> typed = askMessage(s.CurrentDomain, form_.formCaption(), form_.formWidget());
     if (!typed)
         return;
     const QString enclosed = EnclosedMessage(*typed);
     WriteHistory(QStringLiteral("Send:\r\n") + enclosed + QStringLiteral("\r\nto All Selected nodes:"), true,
                  HeadingColor);
-    if (lstSelected->count() > 0)
-        lstSelected->setCurrentRow(0);
-    for (int i = 0; i < lstSelected->count(); ++i) {
+    if (controls_.selectedNodes->count() > 0)
+        controls_.selectedNodes->setCurrentRow(0);
+    for (int i = 0; i < controls_.selectedNodes->count(); ++i) {
         if (s.AbortRequested)
             break;
-        setFormMousePointer(MousePointer::Hourglass);
+        form_.setFormMousePointer(MousePointer::Hourglass);
         const QString node = SelectRunEntry(i);
         if (!node.isEmpty())
             SendMessageToHost(node.mid(2), enclosed);
     }
-    setFormMousePointer(MousePointer::Default);
+    form_.setFormMousePointer(MousePointer::Default);
 }
+
+}  // namespace nodetools

@@ -5,9 +5,10 @@
 
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/nodetools.h"
+#include "quorvane/nodetools/windowwmi.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
@@ -23,91 +24,105 @@ QString hostName(const QString& node)
 
 }  // namespace
 
-void frmQuorvane::mnuPing_Click()
+namespace nodetools {
+
+NodeTools::NodeTools(const Controls& controls, platform::ui::RichTextBox* history, Window window, QObject* parent)
+    : QObject(parent), controls_(controls), history_(history), window_(std::move(window)), form_(*window_.form)
 {
-    if (bAllNodes) {
+    setObjectName(QStringLiteral("nodeTools"));
+}
+
+void NodeTools::showHistoryView()
+{
+    history_->hide();
+    window_.showHistory();
+}
+
+void NodeTools::ping(bool& allNodes)
+{
+    if (allNodes) {
         PingOnAllNodes();
-        bAllNodes = false;
+        allNodes = false;
         return;
     }
-    setFormMousePointer(MousePointer::Hourglass);
+    form_.setFormMousePointer(MousePointer::Hourglass);
     const QString host = hostName(state().CurrentNode);
     const QString pinging = QStringLiteral("Pinging ") + host + QStringLiteral("...");
-    setStatusText(pinging);
+    form_.setStatusText(pinging);
     WriteHistory(pinging, true, HeadingColor);
     const std::optional<PingReply> reply = ParsePingReply(ShellPipe(QStringLiteral("Ping -n 1 ") + host));
     // A reply that reports a failure (no address, byte count or TTL) is no reply.
     const QString outcome = reply ? reply->excerpt : QStringLiteral("No reply from ") + host;
-    setStatusText(outcome);
+    form_.setStatusText(outcome);
     WriteHistory(outcome, false, OutputColor);
-    setFormMousePointer(MousePointer::Default);
+    form_.setFormMousePointer(MousePointer::Default);
 }
 
-void frmQuorvane::mnuTraceRoute_Click()
+void NodeTools::traceRoute(bool& allNodes)
 {
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (bAllNodes) {
+    if (allNodes) {
         TraceRouteOnAllNodes();
-        bAllNodes = false;
+        allNodes = false;
         return;
     }
-    setFormMousePointer(MousePointer::Hourglass);
-    setStatusText(QStringLiteral("Working..."));
+    form_.setFormMousePointer(MousePointer::Hourglass);
+    form_.setStatusText(QStringLiteral("Working..."));
     const QString host = hostName(s.CurrentNode);
     WriteHistory(QStringLiteral("Trace Route to ") + host, true, HeadingColor);
     WriteHistory(ShellPipe(QStringLiteral("tracert ") + host), false, OutputColor);
-    setFormMousePointer(MousePointer::Default);
-    txtLog->hide();
-    StatusBar1_PanelClick(1);
+    form_.setFormMousePointer(MousePointer::Default);
+    showHistoryView();
 }
 
-void frmQuorvane::NodeReportCommand(const QString& heading, QString (*report)(const QString& node), bool hourglass,
-                                    bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)())
+void NodeTools::NodeReportCommand(bool& allNodes, const QString& heading, QString (*report)(const QString& node),
+                                  bool hourglass, bool lineBreakAfter, void (NodeTools::*allNodesRunner)())
 {
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (bAllNodes) {
+    if (allNodes) {
         (this->*allNodesRunner)();
-        bAllNodes = false;
+        allNodes = false;
         return;
     }
     if (hourglass)
-        setFormMousePointer(MousePointer::Hourglass);
-    setStatusText(QStringLiteral("Working..."));
+        form_.setFormMousePointer(MousePointer::Hourglass);
+    form_.setStatusText(QStringLiteral("Working..."));
     // A node whose WMI service does not answer is named while the report waits.
     s.RequestPending.text = WmiBusyText(s.CurrentNode);
     WriteHistory(heading + s.CurrentNode, true, HeadingColor);
     const QString result = report(s.CurrentNode);
     WriteHistory(lineBreakAfter ? result + QStringLiteral("\r\n") : result, false, OutputColor);
-    s.RequestPending.text = formCaption();
-    txtLog->hide();
-    StatusBar1_PanelClick(1);
-    setFormMousePointer(MousePointer::Default);
+    s.RequestPending.text = form_.formCaption();
+    showHistoryView();
+    form_.setFormMousePointer(MousePointer::Default);
 }
 
-void frmQuorvane::mnuSysSumm_Click()
+void NodeTools::systemSummary(bool& allNodes)
 {
-    NodeReportCommand(QStringLiteral("Operating System on node "), &modQuorvane::GetSystemSummary, true, false,
-                      &frmQuorvane::ShowSystemSummaryOnAllNodes);
+    NodeReportCommand(allNodes, QStringLiteral("Operating System on node "), &modQuorvane::GetSystemSummary, true,
+                      false, &NodeTools::ShowSystemSummaryOnAllNodes);
 }
 
-void frmQuorvane::mnuIPStats_Click()
+void NodeTools::ipConfiguration(bool& allNodes)
 {
-    NodeReportCommand(QStringLiteral("IP Configuration for node "), &modQuorvane::GetIPConfiguration, true, false,
-                      &frmQuorvane::ShowIPConfigOnAllNodes);
+    NodeReportCommand(allNodes, QStringLiteral("IP Configuration for node "), &modQuorvane::GetIPConfiguration, true,
+                      false, &NodeTools::ShowIPConfigOnAllNodes);
 }
 
-void frmQuorvane::mnuAdapterConfig_Click()
+void NodeTools::adapterConfiguration(bool& allNodes)
 {
-    NodeReportCommand(QStringLiteral("Adapter Configuration for node "), &modQuorvane::GetAdapterConfiguration, true,
-                      true, &frmQuorvane::ShowAdapterConfigOnAllNodes);
+    NodeReportCommand(allNodes, QStringLiteral("Adapter Configuration for node "),
+                      &modQuorvane::GetAdapterConfiguration, true, true, &NodeTools::ShowAdapterConfigOnAllNodes);
 }
 
-void frmQuorvane::mnuUsers_Click()
+void NodeTools::users(bool& allNodes)
 {
-    NodeReportCommand(QStringLiteral("Current Users Logged into node "), &modQuorvane::GetCurrentUsers, false, true,
-                      &frmQuorvane::ShowUsersOnAllNodes);
+    NodeReportCommand(allNodes, QStringLiteral("Current Users Logged into node "), &modQuorvane::GetCurrentUsers,
+                      false, true, &NodeTools::ShowUsersOnAllNodes);
 }
+
+}  // namespace nodetools

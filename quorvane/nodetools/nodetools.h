@@ -1,24 +1,109 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <functional>
 
-#include "quorvane/nodetools/core/wmireports.h"
+class QAction;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
 
-// The node reports as the window's commands call them: the connection check
-// of the support services first, and a node whose WMI service does not answer
-// within the request-pending time-out shows the WMI busy text while the
-// window goes on working.
 namespace modQuorvane {
-
-WmiAccess WindowWmiAccess();
-
-QString GetSystemSummary(const QString& node);
-QString GetIPConfiguration(const QString& node);
-QString GetAdapterConfiguration(const QString& node);
-QString GetCurrentUsers(const QString& node);
-
-// Starts the System Information tool for CurrentNode; its failure is reported
-// ("System Information Is Unavailable.").
-void StartNodeSysInfo();
-
+class MainForm;
+class RunFile;
+class RunGuard;
+enum class LeaseAction;
+enum class NodeReportKind;
 }  // namespace modQuorvane
+
+namespace platform::ui {
+class RichTextBox;
+}
+
+// The node tools: the node menu's commands on CurrentNode, or on every
+// selected node when the menu was opened from the list of selected nodes,
+// and the runs over all selected nodes.
+namespace nodetools {
+
+// The controls the node tools drive; the window creates and owns them.
+struct Controls {
+    QListWidget* selectedNodes = nullptr;  // lstSelected
+    QProgressBar* progress = nullptr;      // ProgressBar1
+    QPushButton* start = nullptr;          // cmdGO
+    QPushButton* abort = nullptr;          // cmdAbort
+    QAction* createLogs = nullptr;         // mnuCreateLogs: reports handed to the log viewer
+};
+
+// What the node tools ask of the window beside its controls.
+struct Window {
+    modQuorvane::MainForm* form = nullptr;  // status text, caption, pointer, owner of boxes
+    std::function<void()> showHistory;      // brings the history view up (status bar panel 1)
+};
+
+class NodeTools : public QObject {
+    Q_OBJECT
+public:
+    NodeTools(const Controls& controls, platform::ui::RichTextBox* history, Window window, QObject* parent);
+
+    // The node menu's commands. allNodes: the menu was opened from the list
+    // of selected nodes; a command that runs over all of them lowers it when
+    // its run returns.
+    void ping(bool& allNodes);
+    void traceRoute(bool& allNodes);
+    void systemSummary(bool& allNodes);
+    void ipConfiguration(bool& allNodes);
+    void adapterConfiguration(bool& allNodes);
+    void users(bool& allNodes);
+    void message(bool allNodes);
+    void releaseLeases(bool& allNodes);
+    void renewLeases(bool& allNodes);
+    // The remote tools, on CurrentNode only (hidden for all selected nodes).
+    void explore();
+    void systemInformation();
+    void remoteManagement();
+
+    // The runs over all selected nodes.
+    void PingOnAllNodes();
+    void ShowUsersOnAllNodes();
+    void TraceRouteOnAllNodes();
+    void ShowIPConfigOnAllNodes();
+    void ShowSystemSummaryOnAllNodes();
+    void ShowAdapterConfigOnAllNodes();
+    void ReleaseDHCPOnAllNodes();
+    void RenewDHCPOnAllNodes();
+
+private:
+    // A WMI report on CurrentNode, or (allNodes) its run over all selected nodes.
+    void NodeReportCommand(bool& allNodes, const QString& heading, QString (*report)(const QString& node),
+                           bool hourglass, bool lineBreakAfter, void (NodeTools::*allNodesRunner)());
+    void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
+    // The frame of the runs over all selected nodes: the start (nothing when
+    // another run is under way; the port monitor stopped and the window
+    // served once; false when the list holds no entry); Abort shown and Start
+    // hidden; the report file opened with its header (the start heading in
+    // the history before it, or left to the caller) and handed to the log
+    // viewer or the history view brought up; an entry of the selected list
+    // selected (its text returned); the common end and "Ready.".
+    bool StartAllNodesRun(const modQuorvane::RunGuard& run);
+    modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst,
+                                        modQuorvane::RunGuard& run);
+    void ShowAbortForRun(modQuorvane::RunGuard& run);
+    QString SelectRunEntry(int row);
+    void EndNodeReportRun(modQuorvane::RunGuard& run);
+    // The DHCP lease commands: on CurrentNode, or (allNodes) the run over all
+    // selected nodes.
+    void LeaseCommand(bool& allNodes, modQuorvane::LeaseAction action);
+    void LeaseOnAllNodes(modQuorvane::LeaseAction action);
+    // Sends the enclosed message to a host and shows the outcome.
+    void SendMessageToHost(const QString& host, const QString& enclosed);
+    // The history view brought up, showing the log's end.
+    void showHistoryView();
+
+    Controls controls_;
+    platform::ui::RichTextBox* history_;
+    Window window_;
+    modQuorvane::MainForm& form_;
+};
+
+}  // namespace nodetools

@@ -8,18 +8,21 @@
 #include "platform/core/process.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/nodetools/core/remotetools.h"
 #include "quorvane/nodetools/nodetools.h"
+#include "quorvane/nodetools/windowwmi.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;
 
-void frmQuorvane::mnuExplore_Click()
+namespace nodetools {
+
+void NodeTools::explore()
 {
-    setFormMousePointer(MousePointer::Hourglass);
+    form_.setFormMousePointer(MousePointer::Hourglass);
     const QString node = state().CurrentNode;
     // The node's C$ share when it can be reached, else the node itself,
     // which shows its shares.
@@ -27,39 +30,41 @@ void frmQuorvane::mnuExplore_Click()
     const QString target = share.ok() && QFileInfo(share.path).isDir() ? node + QStringLiteral("\\C$") : node;
     QString reason;
     const int result = CallShellExecute(QStringLiteral("explore"), target, &reason);
-    setFormMousePointer(MousePointer::Default);
+    form_.setFormMousePointer(MousePointer::Default);
     // Nothing could be shown: the file manager's own message, as the Windows
     // Explorer gives it; the history log stays untouched.
     if (result <= 32)
-        Box(reason, platform::ui::msg::Critical, formCaption());
+        Box(reason, platform::ui::msg::Critical, form_.formCaption());
 }
 
-void frmQuorvane::mnuRemoteMGT_Click()
+void NodeTools::remoteManagement()
 {
     const QString node = state().CurrentNode;
-    setFormMousePointer(MousePointer::Hourglass);
+    form_.setFormMousePointer(MousePointer::Hourglass);
     WriteHistory(QStringLiteral("Starting Remote Computer Management on node ") + node, true, HeadingColor);
     if (CheckNetConnection(node)) {
-        setStatusText(QStringLiteral("Contacting ") + node + QStringLiteral("..."));
+        form_.setStatusText(QStringLiteral("Contacting ") + node + QStringLiteral("..."));
         platform::ui::DoEvents();
         const platform::process::Started started = platform::process::startCommandLine(
             ComputerManagementCommandLine(qEnvironmentVariable("windir"), node));
         if (!started.ok) {
             const QString text = QStringLiteral("mnuRemoteMGT_Click(): ") + started.error;
-            Box(text, platform::ui::msg::Critical, formCaption());
+            Box(text, platform::ui::msg::Critical, form_.formCaption());
             WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
-            setFormMousePointer(MousePointer::Default);
+            form_.setFormMousePointer(MousePointer::Default);
             return;
         }
     }
-    setFormMousePointer(MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    form_.setFormMousePointer(MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Ready."));
 }
 
-void frmQuorvane::mnuSysInfo_Click()
+void NodeTools::systemInformation()
 {
     StartNodeSysInfo();
 }
+
+}  // namespace nodetools
 
 namespace modQuorvane {
 

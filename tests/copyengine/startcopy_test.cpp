@@ -23,6 +23,7 @@
 #include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
+#include "quorvane/nodetools/nodetools.h"
 
 using platform::ui::msg::Cancel;
 using platform::ui::msg::No;
@@ -441,7 +442,7 @@ TEST_F(StartCopyTest, AfterAbortNoRunStartsInsideTheRunThatIsStopping)
             return;
         aborted = true;
         QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
-        form->PingOnAllNodes();  // as the selected nodes' menu would
+        form->nodeTools().PingOnAllNodes();  // as the selected nodes' menu would
     });
     ASSERT_TRUE(aborted);
     EXPECT_FALSE(log().contains("Ping all Selected Nodes:"));
@@ -464,7 +465,7 @@ TEST_F(StartCopyTest, AfterAbortNoRunStartsInsideTheRunThatIsStopping)
         form->cmdGO_Click();
     });
     tick.start();
-    form->PingOnAllNodes();
+    form->nodeTools().PingOnAllNodes();
     tick.stop();
     ASSERT_TRUE(abortedPing);
     EXPECT_TRUE(log().contains("Ping all Selected Nodes:"));

@@ -11,6 +11,7 @@
 
 #include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
+#include "quorvane/nodetools/nodetools.h"
 #include "quorvane/support/modquorvane.h"
 #include "support/noviewer.h"
 
@@ -245,12 +246,13 @@ TEST_F(NodeToolsTest, AnEmptySelectionTouchesNothing)
     // find nothing to do either.
     EXPECT_EQ(popup([&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton); }),
               QStringList{"(no popup)"});
-    for (void (frmQuorvane::*run)() :
-         {&frmQuorvane::ShowUsersOnAllNodes, &frmQuorvane::TraceRouteOnAllNodes, &frmQuorvane::ShowIPConfigOnAllNodes,
-          &frmQuorvane::ShowSystemSummaryOnAllNodes, &frmQuorvane::ShowAdapterConfigOnAllNodes,
-          &frmQuorvane::PingOnAllNodes}) {
+    using nodetools::NodeTools;
+    for (void (NodeTools::*run)() :
+         {&NodeTools::ShowUsersOnAllNodes, &NodeTools::TraceRouteOnAllNodes, &NodeTools::ShowIPConfigOnAllNodes,
+          &NodeTools::ShowSystemSummaryOnAllNodes, &NodeTools::ShowAdapterConfigOnAllNodes,
+          &NodeTools::PingOnAllNodes}) {
         state().MonitorRunning = true;
-        (form.get()->*run)();
+        (form->nodeTools().*run)();
         EXPECT_FALSE(state().MonitorRunning);
     }
     EXPECT_FALSE(QDir(world.appData() + "/Logs").exists());

@@ -1,4 +1,4 @@
-#include "quorvane/nodetools/nodetools.h"
+#include "quorvane/nodetools/windowwmi.h"
 
 #include "platform/ui/requestpending.h"
 #include "quorvane/support/modquorvane.h"

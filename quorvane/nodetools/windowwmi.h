@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "quorvane/nodetools/core/wmireports.h"
+
+// The node reports as the window's commands call them: the connection check
+// of the support services first, and a node whose WMI service does not answer
+// within the request-pending time-out shows the WMI busy text while the
+// window goes on working.
+namespace modQuorvane {
+
+WmiAccess WindowWmiAccess();
+
+QString GetSystemSummary(const QString& node);
+QString GetIPConfiguration(const QString& node);
+QString GetAdapterConfiguration(const QString& node);
+QString GetCurrentUsers(const QString& node);
+
+// Starts the System Information tool for CurrentNode; its failure is reported
+// ("System Information Is Unavailable.").
+void StartNodeSysInfo();
+
+}  // namespace modQuorvane
