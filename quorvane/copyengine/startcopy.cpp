@@ -26,6 +26,7 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
@@ -192,8 +193,8 @@ void frmQuorvane::cmdGO_Click()
         return;
 
     // The port monitor stops without a word.
-    s.MonitorRunning = false;
-    s.MonitorView = false;
+    portMonitor().stop();
+    portMonitor().setTreeView(false);
     IPMonitor->stop();
     platform::ui::DoEvents();
     NetView->hide();
@@ -288,7 +289,7 @@ void frmQuorvane::cmdAbort_Click()
     State& s = state();
     s.AbortRequested = true;
     platform::ui::DoEvents();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     IPMonitor->stop();
     // Whatever an operation wrote last, the history log goes on plainly.
     txtLog->setSelStart(txtLog->textLength());

@@ -23,6 +23,10 @@ namespace copyplan {
 class CopyPlan;
 }
 
+namespace monitors {
+class PortMonitor;
+}
+
 namespace modQuorvane {
 enum class LeaseAction;
 enum class NodeReportKind;
@@ -384,6 +388,9 @@ public:
     void RenewDHCPOnAllNodes();
 
     // ---- Local network monitors (quorvane/monitors) --------------------------
+    // The port monitor, which owns the monitor's state; the handlers below
+    // are doors into it.
+    monitors::PortMonitor& portMonitor() const { return *monitor_; }
     // One sample of the port monitor: the tick of IPMonitor, also called for a
     // sample at once. A sample asked for while one is being taken follows it.
     void IPMonitor_Timer();
@@ -521,6 +528,7 @@ private:
 
     std::uint32_t backColor_ = 0x80000005u;
     copyplan::CopyPlan* plan_ = nullptr;
+    monitors::PortMonitor* monitor_ = nullptr;
     platform::ui::ControlDrag* drag_ = nullptr;
     QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1
     QStringList commandLine_;

@@ -23,6 +23,7 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
@@ -154,7 +155,7 @@ void frmQuorvane::SetupToolTips()
 bool frmQuorvane::Form_QueryUnload()
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     IPMonitor->stop();
     s.ShuttingDown = true;
@@ -191,7 +192,7 @@ void frmQuorvane::AbortProcessing()
 {
     State& s = state();
     s.AbortRequested = false;
-    s.MonitorRunning = false;
+    portMonitor().stop();
     cmdAbort->hide();
     cmdAbort->setEnabled(false);
     cmdGO->show();

@@ -14,6 +14,7 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/core/reportfiles.h"
 #include "quorvane/nodetools/nodetools.h"
@@ -99,7 +100,7 @@ bool frmQuorvane::StartAllNodesRun(const AllNodesRunScope& run)
     // stopping: this run's start and end would clear its abort.
     if (!run.started() || state().CopyRunning)
         return false;
-    state().MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     return lstSelected->count() > 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/dhcpleases.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
@@ -92,7 +93,7 @@ void frmQuorvane::RenewDHCPOnAllNodes()
 void frmQuorvane::LeaseCommand(LeaseAction action)
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     if (bAllNodes) {
         LeaseOnAllNodes(action);

@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/netmessages.h"
 #include "quorvane/nodetools/runfile.h"
 #include "quorvane/support/modquorvane.h"
@@ -39,7 +40,7 @@ void frmQuorvane::SendMessageToHost(const QString& host, const QString& enclosed
 void frmQuorvane::mnuMessage_Click()
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
 
     if (!bAllNodes) {

@@ -6,6 +6,7 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/support/modquorvane.h"
@@ -46,7 +47,7 @@ void frmQuorvane::mnuPing_Click()
 void frmQuorvane::mnuTraceRoute_Click()
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     if (bAllNodes) {
         TraceRouteOnAllNodes();
@@ -67,7 +68,7 @@ void frmQuorvane::NodeReportCommand(const QString& heading, QString (*report)(co
                                     bool lineBreakAfter, void (frmQuorvane::*allNodesRunner)())
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     if (bAllNodes) {
         (this->*allNodesRunner)();
