@@ -390,7 +390,8 @@ public:
     // ---- Local network monitors (quorvane/monitors) --------------------------
     // The port monitor, which owns the monitor's state; the handlers below
     // are doors into it.
-    monitors::PortMonitor& portMonitor() const { return *monitor_; }
+    monitors::PortMonitor& portMonitor() { return *monitor_; }
+    const monitors::PortMonitor& portMonitor() const { return *monitor_; }
     // One sample of the port monitor: the tick of IPMonitor, also called for a
     // sample at once. A sample asked for while one is being taken follows it.
     void IPMonitor_Timer();
