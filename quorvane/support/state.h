@@ -75,7 +75,6 @@ struct State {
     QString FindText;
     bool CommandLineMode = false;
     QString ConfigPath;
-    bool FindSourceMode = false;
     bool ShuttingDown = false;
     bool CopyPathZoom = false;
     bool DestFrameZoom = false;
