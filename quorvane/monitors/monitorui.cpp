@@ -5,7 +5,7 @@
 #include <QTextBlockFormat>
 #include <QTextDocument>
 
-namespace portmonitor {
+namespace monitors {
 
 Insertion::Insertion(QTextDocument* document) : cursor_(document)
 {
@@ -73,4 +73,4 @@ Insertion& Insertion::text(const QString& text)
     return *this;
 }
 
-}  // namespace portmonitor
+}  // namespace monitors

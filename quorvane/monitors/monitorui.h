@@ -8,7 +8,7 @@
 class QTextDocument;
 
 // What the port monitor's parts share: its colours and the writing of rich text.
-namespace portmonitor {
+namespace monitors {
 
 // History and report colours.
 inline const QColor DarkBlue(0, 0, 0x40);
@@ -40,4 +40,4 @@ private:
     QTextCharFormat format_;
 };
 
-}  // namespace portmonitor
+}  // namespace monitors

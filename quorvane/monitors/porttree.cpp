@@ -20,7 +20,9 @@
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
 
-namespace portmonitor {
+namespace monitors {
+
+using namespace portmonitor;
 
 namespace {
 
@@ -316,13 +318,8 @@ TreeUpdate UpdateTree(TreeView& tree, PortTable& table, Mode mode, const QColor&
     return result;
 }
 
-}  // namespace portmonitor
-
-namespace monitors {
-
 void PortMonitor::UpdatePortTree()
 {
-    using namespace portmonitor;
     if (!running_) {
         StopPortMonitor();
         return;

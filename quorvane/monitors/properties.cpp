@@ -13,7 +13,7 @@
 #include "quorvane/support/state.h"
 #include "quorvane/support/versionrecord.h"
 
-namespace portmonitor {
+namespace monitors {
 
 namespace {
 
@@ -137,4 +137,4 @@ void ShowProcessGone(QWidget* owner, const QString& pid, const QString& name)
             name + QStringLiteral(" properties"));
 }
 
-}  // namespace portmonitor
+}  // namespace monitors

@@ -5,7 +5,7 @@
 class QWidget;
 
 // The boxes that a click on a process, a module or an executable shows.
-namespace portmonitor {
+namespace monitors {
 
 // The properties box of a file that a process runs or has loaded: its path,
 // size, dates and version record, titled with the file's name. Returns why
@@ -24,4 +24,4 @@ QString ShowLocalSystem(QWidget* owner, const QString& name);
 // True, with *pid set, when the text (blanks around it dropped) is a process identifier.
 bool ProcessIdOf(const QString& text, qint64* pid);
 
-}  // namespace portmonitor
+}  // namespace monitors

@@ -6,6 +6,7 @@
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
+using namespace monitors;
 using namespace portmonitor;
 using platform::ui::TreeView;
 
