@@ -136,7 +136,7 @@ void frmQuorvane::StatusBar1_PanelClick(int panel)
         if (portMonitor().treeView()) {
             NetView->show();
             setStatusText(mnuNetStatA->isChecked() || mnuNetstatB->isChecked()
-                              ? QStringLiteral("Click the Flashing Light Bulb to Stop Monitoring Local IP Ports ...")
+                              ? monitors::MonitorHint
                               : QStringLiteral("Double click the History Log to toggle Full View Mode"));
         } else {
             setStatusText(QStringLiteral("Double click the History Log to toggle Full View Mode"));

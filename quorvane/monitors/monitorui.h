@@ -14,9 +14,6 @@ namespace monitors {
 inline const QColor DarkBlue(0, 0, 0x40);
 inline const QColor LinkBlue(0, 0, 0xFF);
 
-// The status text while the monitor runs.
-inline const QString MonitorHint = QStringLiteral("Click the Flashing Light Bulb to Stop Monitoring Local IP Ports ...");
-
 // Text written through an insertion point at the end of a document: each
 // setter changes the format of the text inserted next.
 class Insertion {

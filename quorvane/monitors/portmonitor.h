@@ -26,6 +26,9 @@ class TreeView;
 
 namespace monitors {
 
+// The status text while the port monitor runs.
+inline const QString MonitorHint = QStringLiteral("Click the Flashing Light Bulb to Stop Monitoring Local IP Ports ...");
+
 // The controls the port monitor drives; the window makes and owns them.
 struct PortMonitorControls {
     QTimer* timer = nullptr;                          // IPMonitor: each tick takes a sample
