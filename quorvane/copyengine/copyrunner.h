@@ -16,6 +16,10 @@ namespace copyplan {
 class CopyPlan;
 }
 
+namespace monitors {
+class PortMonitor;
+}
+
 namespace modQuorvane {
 class MainForm;
 }
@@ -63,7 +67,7 @@ class CopyRunner : public QObject {
     Q_OBJECT
 public:
     CopyRunner(const RunnerControls& controls, platform::ui::RichTextBox* history, const copyplan::CopyPlan& plan,
-               RunnerWindow window, QObject* parent);
+               monitors::PortMonitor& monitor, RunnerWindow window, QObject* parent);
 
     // Start Copy: carries the copy plan out on every destination node (also
     // the unattended run's one step). Nothing starts inside another run.
@@ -91,10 +95,12 @@ public:
 
 private:
     void showHistoryForOption();
+    monitors::PortMonitor& portMonitor() { return monitor_; }
 
     RunnerControls controls_;
     platform::ui::RichTextBox* history_;
     const copyplan::CopyPlan& plan_;
+    monitors::PortMonitor& monitor_;  // a run stops it without a word
     RunnerWindow window_;
     bool complete_ = false;
     QString unfinishedCopy_;

@@ -25,6 +25,7 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/mainform.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/runguard.h"
 
@@ -189,8 +190,9 @@ private:
 namespace copyengine {
 
 CopyRunner::CopyRunner(const RunnerControls& controls, platform::ui::RichTextBox* history,
-                       const copyplan::CopyPlan& plan, RunnerWindow window, QObject* parent)
-    : QObject(parent), controls_(controls), history_(history), plan_(plan), window_(std::move(window))
+                       const copyplan::CopyPlan& plan, monitors::PortMonitor& monitor, RunnerWindow window,
+                       QObject* parent)
+    : QObject(parent), controls_(controls), history_(history), plan_(plan), monitor_(monitor), window_(std::move(window))
 {
     setObjectName(QStringLiteral("copyRunner"));
 }
@@ -218,8 +220,8 @@ void CopyRunner::start()
         return;
 
     // The port monitor stops without a word.
-    s.MonitorRunning = false;
-    s.MonitorView = false;
+    portMonitor().stop();
+    portMonitor().setTreeView(false);
     c.monitorTimer->stop();
     platform::ui::DoEvents();
     c.monitorTree->hide();
@@ -305,7 +307,7 @@ void CopyRunner::abort()
     State& s = state();
     s.AbortRequested = true;
     platform::ui::DoEvents();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     controls_.monitorTimer->stop();
     // Whatever an operation wrote last, the history log goes on plainly.
     history_->setSelStart(history_->textLength());

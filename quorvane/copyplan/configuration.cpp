@@ -24,6 +24,7 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
@@ -185,7 +186,7 @@ void frmQuorvane::ParseConfiguration()
         return;
     }
 
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     mnuReset_Click();
     const QString loading = QStringLiteral("Loading Configuration: ") + fileTitle(path) + QStringLiteral("..");

@@ -188,8 +188,7 @@ void frmQuorvane::mnuSelectAllFiles_Click()
 
 void frmQuorvane::mnuFindSource_Click()
 {
-    modQuorvane::state().FindSourceMode = true;
-    frmFind dialog(this);
+    frmFind dialog(this, frmFind::Target::Sources);
     dialog.exec();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 
 void frmQuorvane::mnuReset_Click()
@@ -20,10 +21,10 @@ void frmQuorvane::mnuReset_Click()
     // Neither minimised nor maximised (a hidden window stays hidden).
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 
-    s.MonitorRunning = false;
+    portMonitor().stop();
     IPMonitor->stop();
     platform::ui::DoEvents();
-    s.MonitorView = false;
+    portMonitor().setTreeView(false);
     NetView->hide();
 
     for (QAction* option : {mnuBackup, mnuCreateLogs, mnuDeleteSrc, mnuNetstatB, mnuNetStatA})

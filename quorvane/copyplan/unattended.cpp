@@ -10,6 +10,7 @@
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
@@ -30,7 +31,7 @@ QString configurationPath(const QString& text)
 void frmQuorvane::ParseCommandLine()
 {
     modQuorvane::State& s = modQuorvane::state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     const QString text = copyplan::configurationArgument(commandLine_);
     if (text.isEmpty())

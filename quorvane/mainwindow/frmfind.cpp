@@ -23,7 +23,7 @@ constexpr std::uint32_t HitColor = 0xFF0000;           // blue
 constexpr std::uint32_t HighlightBackColor = 0x404000;
 }  // namespace
 
-frmFind::frmFind(frmQuorvane* owner) : QDialog(owner), owner_(owner)
+frmFind::frmFind(frmQuorvane* owner, Target target) : QDialog(owner), owner_(owner), target_(target)
 {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find In History"));
@@ -60,7 +60,7 @@ void frmFind::Form_Load()
     const QRect main = owner_->frameGeometry();
     const int frameWidth = width() + main.width() - owner_->width();
     move(main.left() + main.width() - frameWidth, main.top());
-    if (state().FindSourceMode) {
+    if (target_ == Target::Sources) {
         setWindowTitle(QStringLiteral("Find Source File In Copy Paths"));
         Label1->setText(QStringLiteral("Enter any part of a Source Filename: "));
     } else {
@@ -98,7 +98,7 @@ void frmFind::cmdFind_Click()
     if (txtFind->text().isEmpty())
         return;
     state().FindText = txtFind->text();
-    if (state().FindSourceMode)
+    if (target_ == Target::Sources)
         findSource();
     else
         findInHistory();

@@ -13,7 +13,11 @@ class frmQuorvane;
 class frmFind : public QDialog {
     Q_OBJECT
 public:
-    explicit frmFind(frmQuorvane* owner);
+    // What the dialog finds: text in the history log, or sources in the
+    // copy-paths tree.
+    enum class Target { History, Sources };
+    frmFind(frmQuorvane* owner, Target target);
+    Target target() const { return target_; }
 
     QLabel* Label1 = nullptr;
     QLineEdit* txtFind = nullptr;
@@ -36,4 +40,5 @@ private:
     void findSource();
 
     frmQuorvane* owner_;
+    Target target_;
 };

@@ -28,6 +28,7 @@
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/support/modquorvane.h"
 
@@ -107,6 +108,18 @@ frmQuorvane::frmQuorvane(QWidget* parent) : QMainWindow(parent)
     createControls();
     createMenus();
     createPopups();
+    // The port monitor drives its controls; the light bulb's pictures are the
+    // window's numbered images at the bulb's size.
+    monitor_ = new monitors::PortMonitor(
+        {.timer = IPMonitor, .indicator = SampleIndicator, .tree = NetView, .composer = rtfDouble,
+         .boundPorts = mnuNetStatA, .executables = mnuNetstatB, .ipPopup = mnuIPopup, .ipTrace = mnuIPTrace,
+         .ipSeparator1 = sepIP1, .whois = mnuWhois, .ipSeparator2 = sepIP2, .nsLookup = mnuNSLookup, .since = mnuSince},
+        txtLog,
+        {.form = this,
+         .layout = [this] { Form_Resize(); },
+         .toggleHistory = [this] { StatusBar1_PanelClick(1); },
+         .bulbPicture = [](int image) { return images::image(image, platform::ui::toPixelsX(495)); }},
+        this);
     connectHandlers();
     connectCopyPlan();
     modQuorvane::setMainForm(this);
@@ -447,7 +460,7 @@ void frmQuorvane::connectHandlers()
     copyRunner_ = new copyengine::CopyRunner(
         {cmdGO, cmdAbort, ProgressBar1, DestFrame, tvwCopyPath, lstSID, mnuBackup, mnuDeleteSrc, mnuCreateLogs,
          IPMonitor, NetView, mnuNetStatA, mnuNetstatB, SampleIndicator},
-        txtLog, *plan_,
+        txtLog, *plan_, *monitor_,
         {this, [this] { Form_Resize(); }, [this] { tvwCopyPath_Click(); }, [this] { StatusBar1_PanelClick(1); }},
         this);
     connect(cmdGO, &QPushButton::clicked, this, &frmQuorvane::cmdGO_Click);
@@ -466,7 +479,7 @@ void frmQuorvane::connectHandlers()
     option(mnuCreateLogs, &frmQuorvane::mnuCreateLogs_Click);
 
     // The node menu's commands.
-    nodeTools_ = new nodetools::NodeTools({lstSelected, ProgressBar1, cmdGO, cmdAbort, mnuCreateLogs}, txtLog,
+    nodeTools_ = new nodetools::NodeTools({lstSelected, ProgressBar1, cmdGO, cmdAbort, mnuCreateLogs}, txtLog, *monitor_,
                                           {this, [this] { StatusBar1_PanelClick(1); }}, this);
     on(mnuPing, &frmQuorvane::mnuPing_Click);
     on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
@@ -513,6 +526,33 @@ void frmQuorvane::connectHandlers()
                               });
     drag_->setHandlers(this, over(&frmQuorvane::Form_DragOver), {});
 }
+
+// ---- Local network monitors: doors into the port monitor ---------------------
+
+void frmQuorvane::IPMonitor_Timer() { monitor_->timerTick(); }
+void frmQuorvane::StopPortMonitor() { monitor_->StopPortMonitor(); }
+void frmQuorvane::UpdatePortTree() { monitor_->UpdatePortTree(); }
+void frmQuorvane::ShowPortReport() { monitor_->ShowPortReport(); }
+void frmQuorvane::ToggleMonitorTreeView() { monitor_->ToggleMonitorTreeView(); }
+void frmQuorvane::mnuNetStatA_Click() { monitor_->chooseMode(portmonitor::Mode::BoundPorts); }
+void frmQuorvane::mnuNetstatB_Click() { monitor_->chooseMode(portmonitor::Mode::Executables); }
+void frmQuorvane::SampleIndicator_MouseDown(Qt::MouseButton button) { monitor_->indicatorPressed(button); }
+void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node) { monitor_->treeItemClicked(node); }
+void frmQuorvane::txtLog_Click() { monitor_->historyClicked(); }
+void frmQuorvane::mnuIPTrace_Click() { monitor_->traceRoute(); }
+void frmQuorvane::mnuWhois_Click() { monitor_->whois(); }
+void frmQuorvane::mnuNSLookup_Click() { monitor_->nsLookup(); }
+// The since line only shows its text.
+void frmQuorvane::mnuSince_Click() {}
+void frmQuorvane::mnuHelper_Click() { monitor_->runDiagnostic(monitors::Diagnostic::IpModules); }
+void frmQuorvane::mnuPerfmon_Click() { monitor_->startPerformanceMonitor(); }
+void frmQuorvane::mnuNETStats_Click() { monitor_->runDiagnostic(monitors::Diagnostic::NetworkCounters); }
+void frmQuorvane::mnuWorkStats_Click() { monitor_->runDiagnostic(monitors::Diagnostic::WorkstationCounters); }
+void frmQuorvane::mnuRouting_Click() { monitor_->runDiagnostic(monitors::Diagnostic::RoutingTable); }
+void frmQuorvane::mnuRegisterDNS_Click() { monitor_->runDiagnostic(monitors::Diagnostic::RegisterDns); }
+void frmQuorvane::mnuDNServer_Click() { monitor_->runDiagnostic(monitors::Diagnostic::NameServer); }
+void frmQuorvane::mnuDNSCache_Click() { monitor_->runDiagnostic(monitors::Diagnostic::DnsCache); }
+void frmQuorvane::mnuPurgeDNS_Click() { monitor_->runDiagnostic(monitors::Diagnostic::PurgeDns); }
 
 bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
 {
@@ -696,6 +736,11 @@ void frmQuorvane::setStatusText(const QString& text)
 void frmQuorvane::setFormMousePointer(platform::ui::MousePointer pointer)
 {
     platform::ui::setMousePointer(this, pointer);
+}
+
+void frmQuorvane::stopPortMonitor()
+{
+    monitor_->stop();
 }
 
 // The copy engine's handlers: doors into the copy runner.

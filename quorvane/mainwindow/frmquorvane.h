@@ -31,6 +31,10 @@ namespace nodetools {
 class NodeTools;
 }
 
+namespace monitors {
+class PortMonitor;
+}
+
 namespace platform::ui {
 class BalloonTip;
 class CommonDialog;
@@ -379,6 +383,10 @@ public:
     void mnuRenewDNS_Click();
 
     // ---- Local network monitors (quorvane/monitors) --------------------------
+    // The port monitor, which owns the monitor's state; the handlers below
+    // are doors into it.
+    monitors::PortMonitor& portMonitor() { return *monitor_; }
+    const monitors::PortMonitor& portMonitor() const { return *monitor_; }
     // One sample of the port monitor: the tick of IPMonitor, also called for a
     // sample at once. A sample asked for while one is being taken follows it.
     void IPMonitor_Timer();
@@ -418,6 +426,7 @@ public:
     platform::ui::CommonDialog& commonDialog() override { return *comdlg1; }
     QAction* createLogsOption() override { return mnuCreateLogs; }
     void setFormMousePointer(platform::ui::MousePointer pointer) override;
+    void stopPortMonitor() override;
 
     // The size of the window at start-up, in twips (outer size).
     static constexpr int StartWidth = 8775;
@@ -493,6 +502,7 @@ private:
     copyplan::CopyPlan* plan_ = nullptr;
     copyengine::CopyRunner* copyRunner_ = nullptr;
     nodetools::NodeTools* nodeTools_ = nullptr;
+    monitors::PortMonitor* monitor_ = nullptr;
     platform::ui::ControlDrag* drag_ = nullptr;
     QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1
     QStringList commandLine_;

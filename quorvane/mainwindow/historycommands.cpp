@@ -111,8 +111,7 @@ void frmQuorvane::mnuSaveHistory_Click()
 
 void frmQuorvane::mnuFind_Click()
 {
-    state().FindSourceMode = false;
-    frmFind dialog(this);
+    frmFind dialog(this, frmFind::Target::History);
     dialog.exec();
 }
 

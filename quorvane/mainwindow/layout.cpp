@@ -13,6 +13,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 
 using modQuorvane::state;
@@ -42,7 +43,7 @@ void frmQuorvane::Form_Resize()
 
     // The history log: the whole area, or a band above the monitor tree.
     auto historyLog = [&] {
-        if (!s.MonitorView) {
+        if (!portMonitor().treeView()) {
             setTwipsGeometry(txtLog, left, 0, paneWidth, usableHeight);
             return;
         }
@@ -120,7 +121,6 @@ void frmQuorvane::StatusBar1_PanelClick(int panel)
 {
     if (panel != 1)
         return;
-    modQuorvane::State& s = state();
     if (!txtLog->isHidden()) {
         NetView->hide();
         txtLog->hide();
@@ -133,10 +133,10 @@ void frmQuorvane::StatusBar1_PanelClick(int panel)
         DestFrame->hide();
         tvwNodes->hide();
         txtLog->show();
-        if (s.MonitorView) {
+        if (portMonitor().treeView()) {
             NetView->show();
             setStatusText(mnuNetStatA->isChecked() || mnuNetstatB->isChecked()
-                              ? QStringLiteral("Click the Flashing Light Bulb to Stop Monitoring Local IP Ports ...")
+                              ? monitors::MonitorHint
                               : QStringLiteral("Double click the History Log to toggle Full View Mode"));
         } else {
             setStatusText(QStringLiteral("Double click the History Log to toggle Full View Mode"));

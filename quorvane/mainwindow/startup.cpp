@@ -24,6 +24,7 @@
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
@@ -156,7 +157,7 @@ void frmQuorvane::SetupToolTips()
 bool frmQuorvane::Form_QueryUnload()
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     IPMonitor->stop();
     s.ShuttingDown = true;

@@ -8,38 +8,19 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
 using namespace modQuorvane;
 
+namespace monitors {
+
 namespace {
 
 // When the pointer comes back: before the history view is brought up, or after it.
 enum class Pointer { BeforeView, AfterView };
-
-// One diagnostics command: the port monitor asked to stop, the command run
-// through the shell pipe, its heading and output written to the history,
-// and the history view brought up. lead stands before the output.
-void runDiagnostic(frmQuorvane& form, const QString& command, const QString& heading,
-                   const std::function<QString()>& lead, Pointer pointer)
-{
-    state().MonitorRunning = false;
-    platform::ui::DoEvents();
-    form.setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    form.setStatusText(QStringLiteral("Working..."));
-    const QString before = lead ? lead() : QString();
-    const QString output = ShellPipe(command);
-    WriteHistory(heading, true, HeadingColor);
-    WriteHistory(before + output, false, OutputColor);
-    if (pointer == Pointer::BeforeView)
-        form.setFormMousePointer(platform::ui::MousePointer::Default);
-    form.txtLog->hide();
-    form.StatusBar1_PanelClick(1);
-    if (pointer == Pointer::AfterView)
-        form.setFormMousePointer(platform::ui::MousePointer::Default);
-}
 
 QString lineBreak()
 {
@@ -64,73 +45,82 @@ QString modulesBanner()
     return lineBreak() + lines.join(lineBreak());
 }
 
+// One diagnostics command: its console command, its heading, what stands
+// before its output, and when the pointer comes back.
+struct DiagnosticCommand {
+    const char* command;
+    const char* heading;
+    QString (*lead)();
+    Pointer pointer;
+};
+
+DiagnosticCommand commandOf(Diagnostic diagnostic)
+{
+    switch (diagnostic) {
+    case Diagnostic::IpModules:
+        return {"netsh show helper ", "Show IP Modules", modulesBanner, Pointer::AfterView};
+    case Diagnostic::RegisterDns:
+        return {"IPCONFIG /registerdns", "Register DNS ", nullptr, Pointer::BeforeView};
+    case Diagnostic::PurgeDns:
+        return {"IPCONFIG /flushdns", "Purge Local DNS Resolver Cache", nullptr, Pointer::BeforeView};
+    case Diagnostic::NetworkCounters:
+        return {"NETSTAT /es", "Local Network Counters", nullptr, Pointer::BeforeView};
+    case Diagnostic::WorkstationCounters:
+        return {"net statistics workstation", "Local Worksation Statistics", nullptr, Pointer::BeforeView};
+    case Diagnostic::RoutingTable:
+        return {"netstat /r", "Routing Table", lineBreak, Pointer::BeforeView};
+    case Diagnostic::NameServer:
+        return {"nslookup localhost", "Name Server", lineBreak, Pointer::BeforeView};
+    case Diagnostic::DnsCache:
+        return {"IPCONFIG /displaydns", "Local DNS cache", nullptr, Pointer::BeforeView};
+    }
+    return {};
+}
+
 }  // namespace
 
-void frmQuorvane::mnuHelper_Click()
+// The port monitor asked to stop, the command run through the shell pipe, its
+// heading and output written to the history, and the history view brought up.
+void PortMonitor::runDiagnostic(Diagnostic diagnostic)
 {
-    runDiagnostic(*this, QStringLiteral("netsh show helper "), QStringLiteral("Show IP Modules"), modulesBanner,
-                  Pointer::AfterView);
+    const DiagnosticCommand which = commandOf(diagnostic);
+    MainForm& form = *window_.form;
+    stop();
+    platform::ui::DoEvents();
+    form.setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form.setStatusText(QStringLiteral("Working..."));
+    const QString before = which.lead ? which.lead() : QString();
+    const QString output = ShellPipe(QLatin1String(which.command));
+    WriteHistory(QLatin1String(which.heading), true, HeadingColor);
+    WriteHistory(before + output, false, OutputColor);
+    if (which.pointer == Pointer::BeforeView)
+        form.setFormMousePointer(platform::ui::MousePointer::Default);
+    history_->hide();
+    window_.toggleHistory();
+    if (which.pointer == Pointer::AfterView)
+        form.setFormMousePointer(platform::ui::MousePointer::Default);
 }
 
-void frmQuorvane::mnuRegisterDNS_Click()
+void PortMonitor::startPerformanceMonitor()
 {
-    runDiagnostic(*this, QStringLiteral("IPCONFIG /registerdns"), QStringLiteral("Register DNS "), {},
-                  Pointer::BeforeView);
-}
-
-void frmQuorvane::mnuPurgeDNS_Click()
-{
-    runDiagnostic(*this, QStringLiteral("IPCONFIG /flushdns"), QStringLiteral("Purge Local DNS Resolver Cache"), {},
-                  Pointer::BeforeView);
-}
-
-void frmQuorvane::mnuNETStats_Click()
-{
-    runDiagnostic(*this, QStringLiteral("NETSTAT /es"), QStringLiteral("Local Network Counters"), {},
-                  Pointer::BeforeView);
-}
-
-void frmQuorvane::mnuWorkStats_Click()
-{
-    runDiagnostic(*this, QStringLiteral("net statistics workstation"), QStringLiteral("Local Worksation Statistics"),
-                  {}, Pointer::BeforeView);
-}
-
-void frmQuorvane::mnuRouting_Click()
-{
-    runDiagnostic(*this, QStringLiteral("netstat /r"), QStringLiteral("Routing Table"), lineBreak,
-                  Pointer::BeforeView);
-}
-
-void frmQuorvane::mnuDNServer_Click()
-{
-    runDiagnostic(*this, QStringLiteral("nslookup localhost"), QStringLiteral("Name Server"), lineBreak,
-                  Pointer::BeforeView);
-}
-
-void frmQuorvane::mnuDNSCache_Click()
-{
-    runDiagnostic(*this, QStringLiteral("IPCONFIG /displaydns"), QStringLiteral("Local DNS cache"), {},
-                  Pointer::BeforeView);
-}
-
-void frmQuorvane::mnuPerfmon_Click()
-{
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    MainForm& form = *window_.form;
+    form.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     const QString starting = QStringLiteral("Starting Performance Monitor");
     WriteHistory(starting, true, HeadingColor);
-    setStatusText(starting);
+    form.setStatusText(starting);
     platform::ui::DoEvents();
 
     const platform::process::Started started = platform::process::startCommandLine(
         QStringLiteral("mmc ") + qEnvironmentVariable("windir") + QStringLiteral("\\system32\\perfmon.msc"));
     if (!started.ok) {
         const QString text = QStringLiteral("mnuPerfmon_Click(): ") + started.error;
-        Box(text, platform::ui::msg::Critical, formCaption());
+        Box(text, platform::ui::msg::Critical, form.formCaption());
         WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
-        setFormMousePointer(platform::ui::MousePointer::Default);
+        form.setFormMousePointer(platform::ui::MousePointer::Default);
         return;
     }
-    setFormMousePointer(platform::ui::MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    form.setFormMousePointer(platform::ui::MousePointer::Default);
+    form.setStatusText(QStringLiteral("Ready."));
 }
+
+}  // namespace monitors

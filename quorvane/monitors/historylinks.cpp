@@ -12,19 +12,20 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/netstat/endpoint.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/monitors/properties.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;
 
-namespace {
+namespace monitors {
 
-const QString MonitorHint = QStringLiteral("Click the Flashing Light Bulb to Stop Monitoring Local IP Ports ...");
+namespace {
 
 // The link attributes of a character format.
 struct Look {
@@ -112,18 +113,6 @@ QString cleaned(QString text, bool dropBlanks = false)
     return text;
 }
 
-void showIpPopup(frmQuorvane& form, const QString& host)
-{
-    state().SelectedIPAddress = host;
-    form.mnuIPTrace->setText(QStringLiteral("Trace Route to ") + host);
-    form.mnuWhois->setText(QStringLiteral("Whois ") + host);
-    form.mnuNSLookup->setText(QStringLiteral("Lookup ") + host);
-    for (QAction* item : {form.mnuIPTrace, form.sepIP1, form.mnuWhois, form.sepIP2, form.mnuNSLookup})
-        item->setVisible(true);
-    form.mnuSince->setVisible(false);
-    form.mnuIPopup->exec(QCursor::pos());
-}
-
 // How a click on an executable link ended.
 enum class LinkEnd {
     Shown,   // the process box was shown: the status hint follows
@@ -134,13 +123,13 @@ enum class LinkEnd {
 
 // A click on an executable link: the process's properties, or the local
 // system for "[System]".
-LinkEnd executableClick(frmQuorvane& form, const QString& text, const Span& link, QString* failure)
+LinkEnd executableClick(QWidget* owner, const QString& text, const Span& link, QString* failure)
 {
     QString name = cleaned(text.mid(link.start, link.end - link.start));
     name.remove(QLatin1Char('['));
     name.remove(QLatin1Char(']'));
     if (name.trimmed().toUpper() == QLatin1String("SYSTEM")) {
-        *failure = ShowLocalSystem(form, name);
+        *failure = ShowLocalSystem(owner, name);
         return failure->isEmpty() ? LinkEnd::System : LinkEnd::Failed;
     }
 
@@ -160,19 +149,18 @@ LinkEnd executableClick(frmQuorvane& form, const QString& text, const Span& link
     }
     const QString path = mPSAPI::FindExeName(pid);
     if (path.isEmpty()) {
-        ShowProcessGone(form, QString::number(pid), name);
+        ShowProcessGone(owner, QString::number(pid), name);
         return LinkEnd::Shown;
     }
-    *failure = ShowFileProperties(form, pid, path);
+    *failure = ShowFileProperties(owner, pid, path);
     return failure->isEmpty() ? LinkEnd::Shown : LinkEnd::Failed;
 }
 
 // Starts a console window running a tool on the selected host: the command
 // line the tool's item names, followed by the host, and only when the host is
 // a plain host name or address (so that it stays one argument).
-void hostConsole(const QString& handler, const QString& commandLine)
+void hostConsole(const QString& host, const QString& handler, const QString& commandLine)
 {
-    const QString host = state().SelectedIPAddress;
     if (!IsSafeHost(host)) {
         WriteHistory(handler + QStringLiteral(": Not a host name or address: ") + host, true, ErrorColor);
         return;
@@ -184,21 +172,45 @@ void hostConsole(const QString& handler, const QString& commandLine)
 
 }  // namespace
 
-void frmQuorvane::txtLog_Click()
+void PortMonitor::showIpPopup(const QString& host)
 {
-    modQuorvane::State& s = state();
-    if (!s.MonitorRunning)
+    selectedAddress_ = host;
+    controls_.ipTrace->setText(QStringLiteral("Trace Route to ") + host);
+    controls_.whois->setText(QStringLiteral("Whois ") + host);
+    controls_.nsLookup->setText(QStringLiteral("Lookup ") + host);
+    popUp(true);
+}
+
+void PortMonitor::showSincePopup(const QString& since)
+{
+    controls_.since->setText(since);
+    popUp(false);
+}
+
+void PortMonitor::popUp(bool forHost)
+{
+    for (QAction* item :
+         {controls_.ipTrace, controls_.ipSeparator1, controls_.whois, controls_.ipSeparator2, controls_.nsLookup})
+        item->setVisible(forHost);
+    controls_.since->setVisible(!forHost);
+    controls_.ipPopup->exec(QCursor::pos());
+}
+
+void PortMonitor::historyClicked()
+{
+    if (!running_)
         return;
-    const Look look = lookAtCaret(*txtLog);
-    const QString text = txtLog->text();
-    const int caret = txtLog->textCursor().position();
+    platform::ui::RichTextBox* log = history_;
+    const Look look = lookAtCaret(*log);
+    const QString text = log->text();
+    const int caret = log->textCursor().position();
 
     // The view link.
     if (look.determined && look.blue && look.underline && look.italic) {
         const Span word = spanAt(text, caret, QStringLiteral(" \t"), QStringLiteral(" \t"));
         const QString link = text.mid(word.start, word.end - word.start);
-        if ((link == QLatin1String("Show_Report_View") && s.MonitorView) ||
-            (link == QLatin1String("Show_Tree_View") && !s.MonitorView)) {
+        if ((link == QLatin1String("Show_Report_View") && treeView_) ||
+            (link == QLatin1String("Show_Tree_View") && !treeView_)) {
             ToggleMonitorTreeView();
             return;
         }
@@ -206,24 +218,24 @@ void frmQuorvane::txtLog_Click()
 
     // An address link: the popup for its host.
     if (look.determined && look.blue && look.underline && !look.italic) {
-        if (s.MonitorView)
+        if (treeView_)
             return;
-        const Span link = linkAt(*txtLog->document(), caret, look);
+        const Span link = linkAt(*log->document(), caret, look);
         const QString host = EndpointHost(cleaned(text.mid(link.start, link.end - link.start)));
         if (host != QLatin1String("*") && !host.isEmpty()) {
-            txtLog->setSelStart(link.start);
-            showIpPopup(*this, host);
+            log->setSelStart(link.start);
+            showIpPopup(host);
             return;
         }
     }
 
     // An executable link: "[name]" in italics.
-    if (mnuNetstatB->isChecked() && look.determined && look.blue && look.underline && look.italic) {
-        const Span link = linkAt(*txtLog->document(), caret, look);
+    if (controls_.executables->isChecked() && look.determined && look.blue && look.underline && look.italic) {
+        const Span link = linkAt(*log->document(), caret, look);
         if (text.mid(link.start, link.end - link.start).startsWith(QLatin1Char('['))) {
-            txtLog->setSelStart(link.start);
+            log->setSelStart(link.start);
             QString failure;
-            switch (executableClick(*this, text, link, &failure)) {
+            switch (executableClick(boxOwner(), text, link, &failure)) {
             case LinkEnd::Shown:
                 break;
             case LinkEnd::Failed:
@@ -238,40 +250,36 @@ void frmQuorvane::txtLog_Click()
         }
     }
 
-    setStatusText(MonitorHint);
+    window_.form->setStatusText(MonitorHint);
     platform::ui::DoEvents();
 }
 
-void frmQuorvane::ToggleMonitorTreeView()
+void PortMonitor::ToggleMonitorTreeView()
 {
-    modQuorvane::State& s = state();
-    ClearSample(*this);
-    if (s.MonitorView) {
-        NetView->hide();
-        s.MonitorView = false;
+    clearSample();
+    if (treeView_) {
+        controls_.tree->hide();
+        treeView_ = false;
     } else {
-        s.MonitorView = true;
+        treeView_ = true;
     }
-    Form_Resize();
-    IPMonitor_Timer();
+    window_.layout();
+    timerTick();
 }
 
-void frmQuorvane::mnuIPTrace_Click()
+void PortMonitor::traceRoute()
 {
-    hostConsole(QStringLiteral("mnuIPTrace_Click"), QStringLiteral("cmd /T:71 /K tracert "));
+    hostConsole(selectedAddress_, QStringLiteral("mnuIPTrace_Click"), QStringLiteral("cmd /T:71 /K tracert "));
 }
 
-void frmQuorvane::mnuWhois_Click()
+void PortMonitor::whois()
 {
-    hostConsole(QStringLiteral("mnuWhois_Click"), QStringLiteral("cmd /T:71 /K whois.exe "));
+    hostConsole(selectedAddress_, QStringLiteral("mnuWhois_Click"), QStringLiteral("cmd /T:71 /K whois.exe "));
 }
 
-void frmQuorvane::mnuNSLookup_Click()
+void PortMonitor::nsLookup()
 {
-    hostConsole(QStringLiteral("mnuNSLookup_Click"), QStringLiteral("cmd /T:71 /K nslookup -debug "));
+    hostConsole(selectedAddress_, QStringLiteral("mnuNSLookup_Click"), QStringLiteral("cmd /T:71 /K nslookup -debug "));
 }
 
-void frmQuorvane::mnuSince_Click()
-{
-    // The since line only shows its text.
-}
+}  // namespace monitors

@@ -8,103 +8,23 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
-#include "quorvane/monitors/porttree.h"
+#include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;
 
-namespace {
+namespace monitors {
 
-const QString MonitorHint = QStringLiteral("Click the Flashing Light Bulb to Stop Monitoring Local IP Ports ...");
+namespace {
 
 // The sample interval the light bulb accepts: whole milliseconds from half a
 // second to an hour.
 constexpr int MinIntervalMs = 500;
 constexpr int MaxIntervalMs = 3600 * 1000;
-
-// A Tools item chosen: starts its mode, or stops the monitor when the item
-// is already checked.
-void monitorItem(frmQuorvane& form, Mode mode)
-{
-    modQuorvane::State& s = state();
-    QAction* own = mode == Mode::Executables ? form.mnuNetstatB : form.mnuNetStatA;
-    QAction* other = mode == Mode::Executables ? form.mnuNetStatA : form.mnuNetstatB;
-    form.NetView->clearNodes();
-    form.NetView->repaint();
-    s.PortMonitorCommand = CommandOf(mode);
-
-    if (own->isChecked()) {
-        // The menu stop: no history entry; the latest sample stays in the log.
-        form.IPMonitor->stop();
-        s.MonitorView = false;
-        s.MonitorRunning = false;
-        platform::ui::DoEvents();
-        form.setFormMousePointer(platform::ui::MousePointer::Default);
-        own->setChecked(false);
-        form.SampleIndicator->hide();
-        form.NetView->hide();
-        form.setStatusText(QStringLiteral("Ready."));
-        form.Form_Resize();
-        return;
-    }
-
-    form.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
-    own->setChecked(true);
-    other->setChecked(false);
-    // The bulb stands over the top right corner of the history log.
-    form.SampleIndicator->raise();
-    form.SampleIndicator->show();
-    form.txtLog->setText(QString());
-    ResetSample(form);
-    form.setStatusText(MonitorHint);
-    // The bound-ports item shows the history view before its first sample,
-    // the executables item after it.
-    auto showHistory = [&form] {
-        if (form.txtLog->isHidden())
-            form.StatusBar1_PanelClick(1);
-    };
-    if (mode == Mode::BoundPorts) {
-        showHistory();
-        form.Form_Resize();
-    }
-    s.MonitorView = true;
-    s.MonitorRunning = true;
-    form.IPMonitor_Timer();
-    if (mode == Mode::Executables)
-        showHistory();
-    form.Form_Resize();
-}
-
-// "No" in either question of the light bulb.
-void bulbStop(frmQuorvane& form)
-{
-    modQuorvane::State& s = state();
-    form.mnuNetStatA->setChecked(false);
-    form.mnuNetstatB->setChecked(false);
-    s.MonitorRunning = false;
-    s.MonitorView = false;
-    form.NetView->hide();
-    form.SampleIndicator->hide();
-    ClearSample(form);
-    WriteHistory(QStringLiteral("\r\nLocal IP Port Monitoring is OFF.\r\n"), true, HeadingColor);
-    form.setStatusText(QStringLiteral("Ready."));
-    form.setFormMousePointer(platform::ui::MousePointer::Default);
-    form.Form_Resize();
-    platform::ui::DoEvents();
-}
-
-int askBulb(frmQuorvane& form, const QString& verb)
-{
-    const QString crlf = QStringLiteral("\r\n");
-    return platform::ui::msgBox(QStringLiteral("Do you want to %1 or STOP the IP Port Monitor?").arg(verb) + crlf + crlf +
-                                    QStringLiteral("Press Yes to %1 the IP Port Monitor.").arg(verb) + crlf +
-                                    QStringLiteral("Press No  to STOP  the IP Port Monitor.") + crlf,
-                                platform::ui::msg::YesNoCancel | platform::ui::msg::Question, form.formCaption(), &form);
-}
 
 // A whole number of milliseconds within the bounds, or none.
 std::optional<int> intervalOf(const QString& answer)
@@ -122,44 +42,113 @@ std::optional<int> intervalOf(const QString& answer)
 
 }  // namespace
 
-void frmQuorvane::mnuNetStatA_Click()
+void PortMonitor::chooseMode(Mode mode)
 {
-    monitorItem(*this, Mode::BoundPorts);
+    MainForm& form = *window_.form;
+    QAction* own = mode == Mode::Executables ? controls_.executables : controls_.boundPorts;
+    QAction* other = mode == Mode::Executables ? controls_.boundPorts : controls_.executables;
+    controls_.tree->clearNodes();
+    controls_.tree->repaint();
+    command_ = CommandOf(mode);
+
+    if (own->isChecked()) {
+        // The menu stop: no history entry; the latest sample stays in the log.
+        controls_.timer->stop();
+        treeView_ = false;
+        running_ = false;
+        platform::ui::DoEvents();
+        form.setFormMousePointer(platform::ui::MousePointer::Default);
+        own->setChecked(false);
+        controls_.indicator->hide();
+        controls_.tree->hide();
+        form.setStatusText(QStringLiteral("Ready."));
+        window_.layout();
+        return;
+    }
+
+    form.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
+    own->setChecked(true);
+    other->setChecked(false);
+    // The bulb stands over the top right corner of the history log.
+    controls_.indicator->raise();
+    controls_.indicator->show();
+    history_->setText(QString());
+    resetSample();
+    form.setStatusText(MonitorHint);
+    // The bound-ports item shows the history view before its first sample,
+    // the executables item after it.
+    auto showHistory = [this] {
+        if (history_->isHidden())
+            window_.toggleHistory();
+    };
+    if (mode == Mode::BoundPorts) {
+        showHistory();
+        window_.layout();
+    }
+    treeView_ = true;
+    running_ = true;
+    timerTick();
+    if (mode == Mode::Executables)
+        showHistory();
+    window_.layout();
 }
 
-void frmQuorvane::mnuNetstatB_Click()
+// "No" in either question of the light bulb.
+void PortMonitor::bulbStop()
 {
-    monitorItem(*this, Mode::Executables);
+    controls_.boundPorts->setChecked(false);
+    controls_.executables->setChecked(false);
+    running_ = false;
+    treeView_ = false;
+    controls_.tree->hide();
+    controls_.indicator->hide();
+    clearSample();
+    WriteHistory(QStringLiteral("\r\nLocal IP Port Monitoring is OFF.\r\n"), true, HeadingColor);
+    window_.form->setStatusText(QStringLiteral("Ready."));
+    window_.form->setFormMousePointer(platform::ui::MousePointer::Default);
+    window_.layout();
+    platform::ui::DoEvents();
 }
 
-void frmQuorvane::SampleIndicator_MouseDown(Qt::MouseButton button)
+int PortMonitor::askBulb(const QString& verb)
 {
-    IPMonitor->stop();
+    const QString crlf = QStringLiteral("\r\n");
+    return platform::ui::msgBox(QStringLiteral("Do you want to %1 or STOP the IP Port Monitor?").arg(verb) + crlf + crlf +
+                                    QStringLiteral("Press Yes to %1 the IP Port Monitor.").arg(verb) + crlf +
+                                    QStringLiteral("Press No  to STOP  the IP Port Monitor.") + crlf,
+                                platform::ui::msg::YesNoCancel | platform::ui::msg::Question,
+                                window_.form->formCaption(), boxOwner());
+}
+
+void PortMonitor::indicatorPressed(Qt::MouseButton button)
+{
+    QTimer* timer = controls_.timer;
+    timer->stop();
     if (button == Qt::LeftButton) {
         // A sample is waiting for its command: it switches the timer on itself.
-        if (Bulb(*this) == images::BulbSampling)
+        if (bulb() == images::BulbSampling)
             return;
-        if (Bulb(*this) != images::BulbPaused) {
-            switch (askBulb(*this, QStringLiteral("PAUSE"))) {
+        if (bulb() != images::BulbPaused) {
+            switch (askBulb(QStringLiteral("PAUSE"))) {
             case platform::ui::msg::Yes:
-                SetBulb(*this, images::BulbPaused);
+                setBulb(images::BulbPaused);
                 return;
             case platform::ui::msg::No:
-                bulbStop(*this);
+                bulbStop();
                 return;
             default:
-                IPMonitor->start();
+                timer->start();
                 return;
             }
         }
-        switch (askBulb(*this, QStringLiteral("START"))) {
+        switch (askBulb(QStringLiteral("START"))) {
         case platform::ui::msg::Yes:
-            SetBulb(*this, images::BulbSampling);
-            IPMonitor->start();
-            IPMonitor_Timer();
+            setBulb(images::BulbSampling);
+            timer->start();
+            timerTick();
             return;
         case platform::ui::msg::No:
-            bulbStop(*this);
+            bulbStop();
             return;
         default:
             return;
@@ -170,16 +159,19 @@ void frmQuorvane::SampleIndicator_MouseDown(Qt::MouseButton button)
                                               "(Ex: 1000 = 1 Sec): ");
         for (;;) {
             const std::optional<QString> answer = platform::ui::inputBox(
-                prompt, QStringLiteral("Monitor Local IP Ports"), QString::number(IPMonitor->interval()), this);
+                prompt, QStringLiteral("Monitor Local IP Ports"), QString::number(timer->interval()), boxOwner());
             if (!answer || answer->isEmpty())
                 break;
             // Anything but a whole number of milliseconds within the bounds asks again.
             if (const std::optional<int> interval = intervalOf(*answer)) {
-                IPMonitor->setInterval(*interval);
-                setStatusText(QStringLiteral("Port Monitor Polling Interval = ") + *answer + QStringLiteral(" mSeconds."));
+                timer->setInterval(*interval);
+                window_.form->setStatusText(QStringLiteral("Port Monitor Polling Interval = ") + *answer +
+                                            QStringLiteral(" mSeconds."));
                 break;
             }
         }
     }
-    IPMonitor->start();
+    timer->start();
 }
+
+}  // namespace monitors

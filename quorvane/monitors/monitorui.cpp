@@ -1,82 +1,11 @@
-// The port monitor's shared pieces: mode, light bulb, the sample's place in
-// the history log, rich text through an insertion point.
+// Rich text through an insertion point, for the port monitor's samples.
 #include "quorvane/monitors/monitorui.h"
 
-#include <QAction>
 #include <QFontMetricsF>
-#include <QLabel>
 #include <QTextBlockFormat>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
-#include "platform/ui/richtextbox.h"
-#include "platform/ui/twips.h"
-#include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/mainwindow/images.h"
-#include "quorvane/support/state.h"
-
-namespace portmonitor {
-
-namespace {
-
-constexpr const char* BulbProperty = "bulbImage";
-constexpr int BulbTwips = 495;
-
-// The cursor that marks the end of the sample in the log; a fresh one at the
-// top when there is none on the log's document.
-QTextCursor& sampleEnd(frmQuorvane& form)
-{
-    QTextCursor& end = modQuorvane::state().SampleEnd;
-    if (end.isNull() || end.document() != form.txtLog->document()) {
-        end = QTextCursor(form.txtLog->document());
-        end.setKeepPositionOnInsert(true);
-    }
-    return end;
-}
-
-}  // namespace
-
-Mode CurrentMode(const frmQuorvane& form)
-{
-    return form.mnuNetstatB->isChecked() ? Mode::Executables : Mode::BoundPorts;
-}
-
-bool MonitorChecked(const frmQuorvane& form)
-{
-    return form.mnuNetStatA->isChecked() || form.mnuNetstatB->isChecked();
-}
-
-void SetBulb(frmQuorvane& form, int image)
-{
-    form.SampleIndicator->setPixmap(images::image(image, platform::ui::toPixelsX(BulbTwips)));
-    form.SampleIndicator->setProperty(BulbProperty, image);
-}
-
-int Bulb(const frmQuorvane& form)
-{
-    return form.SampleIndicator->property(BulbProperty).toInt();
-}
-
-void ResetSample(frmQuorvane& form)
-{
-    sampleEnd(form).setPosition(0);
-}
-
-void ClearSample(frmQuorvane& form)
-{
-    QTextCursor range(form.txtLog->document());
-    range.setPosition(sampleEnd(form).position(), QTextCursor::KeepAnchor);
-    range.removeSelectedText();
-}
-
-void ReplaceSample(frmQuorvane& form, const QTextDocument& sample)
-{
-    QTextCursor& end = sampleEnd(form);
-    QTextCursor range(form.txtLog->document());
-    range.setPosition(end.position(), QTextCursor::KeepAnchor);
-    range.insertFragment(QTextDocumentFragment(&sample));
-    end.setPosition(range.position());
-}
+namespace monitors {
 
 Insertion::Insertion(QTextDocument* document) : cursor_(document)
 {
@@ -144,4 +73,4 @@ Insertion& Insertion::text(const QString& text)
     return *this;
 }
 
-}  // namespace portmonitor
+}  // namespace monitors

@@ -5,23 +5,25 @@
 
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/monitorui.h"
+#include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;
 
-void frmQuorvane::ShowPortReport()
+namespace monitors {
+
+void PortMonitor::ShowPortReport()
 {
-    const modQuorvane::State& s = state();
-    if (!s.MonitorRunning) {
+    if (!running_) {
         StopPortMonitor();
         return;
     }
-    const bool executables = mnuNetstatB->isChecked();
+    const bool executables = controls_.executables->isChecked();
     const QString crlf = QStringLiteral("\r\n");
-    Insertion out(rtfDouble->document());
+    Insertion out(controls_.composer->document());
     out.font(QStringLiteral("Courier New")).size(8);
     auto heading = [&out] { out.color(DarkBlue).bold(true).italic(true); };
     auto plain = [&out] { out.color(Qt::black).bold(false).italic(false).underline(false); };
@@ -38,11 +40,11 @@ void frmQuorvane::ShowPortReport()
     out.text(crlf);
     out.underline(true).text(QStringLiteral("Local Address\t\tForeign Address\t\t\t\t") + crlf);
     plain();
-    txtLog->setToolTip(QStringLiteral("Click on an Address to show it's properties"));
+    history_->setToolTip(QStringLiteral("Click on an Address to show it's properties"));
 
     qint64 count = 0;
     // The report yields as it goes: it writes the table as it was when it began.
-    const PortTable table = s.PortTable;
+    const PortTable table = table_;
     // Rows with an empty protocol are passed over, not taken as the end.
     for (const PortRow& row : table) {
         if (row[Protocol].isEmpty())
@@ -59,7 +61,7 @@ void frmQuorvane::ShowPortReport()
             out.text(row[ProcessId].leftJustified(5) + QStringLiteral("\t"));
             out.color(LinkBlue).italic(true).underline(true).text(row[Executable].trimmed());
             if (!row[Executable].isEmpty())
-                txtLog->setToolTip(QStringLiteral("Click on an Address or Executable Name to show it's properties"));
+                history_->setToolTip(QStringLiteral("Click on an Address or Executable Name to show it's properties"));
             platform::ui::DoEvents();
             plain();
             out.text(QStringLiteral("   "));
@@ -71,7 +73,9 @@ void frmQuorvane::ShowPortReport()
         out.text(QStringLiteral(" ") + crlf);
     }
 
-    setStatusText(QStringLiteral("Found ") + QLocale::system().toString(count) +
-                  (executables ? QStringLiteral(" Active IP Executables.") : QStringLiteral(" Bound IP Ports.")));
+    window_.form->setStatusText(QStringLiteral("Found ") + QLocale::system().toString(count) +
+                                (executables ? QStringLiteral(" Active IP Executables.") : QStringLiteral(" Bound IP Ports.")));
     platform::ui::DoEvents();
 }
+
+}  // namespace monitors

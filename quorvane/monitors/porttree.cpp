@@ -13,13 +13,16 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
+#include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
 
-namespace portmonitor {
+namespace monitors {
+
+using namespace portmonitor;
 
 namespace {
 
@@ -315,28 +318,27 @@ TreeUpdate UpdateTree(TreeView& tree, PortTable& table, Mode mode, const QColor&
     return result;
 }
 
-}  // namespace portmonitor
-
-void frmQuorvane::UpdatePortTree()
+void PortMonitor::UpdatePortTree()
 {
-    using namespace portmonitor;
-    modQuorvane::State& s = modQuorvane::state();
-    if (!s.MonitorRunning) {
+    if (!running_) {
         StopPortMonitor();
         return;
     }
-    const Mode mode = CurrentMode(*this);
-    const TreeUpdate update = UpdateTree(*NetView, s.PortTable, mode, txtLog->backColor(),
+    const Mode current = mode();
+    platform::ui::TreeView* tree = controls_.tree;
+    const TreeUpdate update = UpdateTree(*tree, table_, current, history_->backColor(),
                                          platform::datetext::generalDate(QDateTime::currentDateTime()));
     // A protocol outside the eight ended the update: the status keeps its text.
     if (!update.completed)
         return;
-    NetView->viewport()->update();
-    QTreeWidgetItem* selected = NetView->currentItem();
+    tree->viewport()->update();
+    QTreeWidgetItem* selected = tree->currentItem();
     if (selected && selected->isSelected())
-        NetView->scrollToItem(selected);
+        tree->scrollToItem(selected);
     platform::ui::DoEvents();
-    setStatusText(QStringLiteral("Found ") + QLocale::system().toString(update.entries) +
-                  (mode == Mode::Executables ? QStringLiteral(" Active IP Executables.")
-                                             : QStringLiteral(" Bound IP Ports.")));
+    window_.form->setStatusText(QStringLiteral("Found ") + QLocale::system().toString(update.entries) +
+                                (current == Mode::Executables ? QStringLiteral(" Active IP Executables.")
+                                                              : QStringLiteral(" Bound IP Ports.")));
 }
+
+}  // namespace monitors

@@ -9,7 +9,7 @@ namespace platform::ui {
 class TreeView;
 }
 
-namespace portmonitor {
+namespace monitors {
 
 struct TreeUpdate {
     bool completed = false;  // false: a row with a protocol outside the eight ended the update
@@ -27,7 +27,7 @@ struct TreeUpdate {
 // ports), or protocol > state > remote endpoint > executable > process >
 // local endpoint, each process with its modules (executables). The rows of
 // the table are trimmed in place and an empty state becomes "BOUND".
-TreeUpdate UpdateTree(platform::ui::TreeView& tree, PortTable& table, Mode mode, const QColor& backColor,
-                      const QString& firstSeen);
+TreeUpdate UpdateTree(platform::ui::TreeView& tree, portmonitor::PortTable& table, portmonitor::Mode mode,
+                      const QColor& backColor, const QString& firstSeen);
 
-}  // namespace portmonitor
+}  // namespace monitors

@@ -6,17 +6,19 @@
 #include <QMenu>
 
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/netstat/endpoint.h"
-#include "quorvane/monitors/porttree.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/monitors/properties.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;
 using platform::ui::TreeView;
+
+namespace monitors {
 
 namespace {
 
@@ -36,7 +38,7 @@ QString executableName(const QString& text)
 }
 
 // A process or module; an error description when the click fails.
-QString processClick(frmQuorvane& form, QTreeWidgetItem* node)
+QString processClick(const TreeView& tree, QWidget* owner, QTreeWidgetItem* node)
 {
     QTreeWidgetItem* parent = node->parent();
     if (!parent)
@@ -44,7 +46,7 @@ QString processClick(frmQuorvane& form, QTreeWidgetItem* node)
     QString pidText;
     QString path;
     QString name;
-    if (form.NetView->image(parent) == images::Modules) {
+    if (tree.image(parent) == images::Modules) {
         // A module: the process is two levels up, the path in the key after the first "|".
         QTreeWidgetItem* process = parent->parent();
         if (!process)
@@ -56,7 +58,7 @@ QString processClick(frmQuorvane& form, QTreeWidgetItem* node)
     } else {
         name = executableName(parent->text(0));
         if (name.trimmed().toUpper() == QLatin1String("SYSTEM"))
-            return ShowLocalSystem(form, name);
+            return ShowLocalSystem(owner, name);
         pidText = node->text(0);
     }
     qint64 pid = 0;
@@ -65,21 +67,20 @@ QString processClick(frmQuorvane& form, QTreeWidgetItem* node)
     if (path.isEmpty())
         path = mPSAPI::FindExeName(pid);
     if (path.isEmpty()) {
-        ShowProcessGone(form, QString::number(pid), name);
+        ShowProcessGone(owner, QString::number(pid), name);
         return {};
     }
-    return ShowFileProperties(form, pid, path);
+    return ShowFileProperties(owner, pid, path);
 }
 
 }  // namespace
 
-void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node)
+void PortMonitor::treeItemClicked(QTreeWidgetItem* node)
 {
     if (!node)
         return;
-    modQuorvane::State& s = state();
     QString failure;
-    switch (NetView->image(node)) {
+    switch (controls_.tree->image(node)) {
     case images::PortProtocol:
     case images::PortState:
     case images::Executable:
@@ -93,32 +94,20 @@ void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node)
             break;
         }
         const QString address = EndpointHost(endpoint);
-        if (address != QLatin1String("*") && !address.isEmpty()) {
-            s.SelectedIPAddress = address;
-            mnuIPTrace->setText(QStringLiteral("Trace Route to ") + address);
-            mnuWhois->setText(QStringLiteral("Whois ") + address);
-            mnuNSLookup->setText(QStringLiteral("Lookup ") + address);
-            for (QAction* item : {mnuWhois, mnuNSLookup, mnuIPTrace, sepIP1, sepIP2})
-                item->setVisible(true);
-            mnuSince->setVisible(false);
-            mnuIPopup->exec(QCursor::pos());
-        }
+        if (address != QLatin1String("*") && !address.isEmpty())
+            showIpPopup(address);
         node->setSelected(false);
         return;
     }
     case images::ProcessOrModule:
-        failure = processClick(*this, node);
+        failure = processClick(*controls_.tree, boxOwner(), node);
         if (failure.isEmpty())
             node->setSelected(false);
         break;
     case images::LocalEndpoint: {
         node->setSelected(false);
         const QString key = TreeView::key(node);
-        mnuSince->setText(node->text(0) + QStringLiteral("  ") + key.mid(key.lastIndexOf(QLatin1Char('|')) + 1));
-        mnuSince->setVisible(true);
-        for (QAction* item : {mnuWhois, mnuNSLookup, mnuIPTrace, sepIP1, sepIP2})
-            item->setVisible(false);
-        mnuIPopup->exec(QCursor::pos());
+        showSincePopup(node->text(0) + QStringLiteral("  ") + key.mid(key.lastIndexOf(QLatin1Char('|')) + 1));
         return;
     }
     default:
@@ -129,3 +118,5 @@ void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node)
     if (!failure.isEmpty())
         WriteHistory(QStringLiteral("NetView_NodeClick: ") + failure, true, ErrorColor);
 }
+
+}  // namespace monitors

@@ -10,11 +10,10 @@
 #include "platform/core/paths.h"
 #include "platform/core/wmiquery.h"
 #include "platform/ui/dialogs.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/state.h"
 #include "quorvane/support/versionrecord.h"
 
-namespace portmonitor {
+namespace monitors {
 
 namespace {
 
@@ -28,9 +27,9 @@ QString dateText(const QDateTime& when)
     return when.isValid() ? platform::datetext::generalDate(when) : QString();
 }
 
-void showBox(frmQuorvane& form, const QString& text, const QString& title)
+void showBox(QWidget* owner, const QString& text, const QString& title)
 {
-    platform::ui::msgBox(text, platform::ui::msg::OKOnly | platform::ui::msg::Question, title, &form);
+    platform::ui::msgBox(text, platform::ui::msg::OKOnly | platform::ui::msg::Question, title, owner);
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ bool ProcessIdOf(const QString& text, qint64* pid)
     return ok;
 }
 
-QString ShowFileProperties(frmQuorvane& form, qint64 pid, const QString& path)
+QString ShowFileProperties(QWidget* owner, qint64 pid, const QString& path)
 {
     const QString windowsPath = path.trimmed();
     const platform::paths::Mapped local = platform::paths::toLocal(windowsPath);
@@ -69,11 +68,11 @@ QString ShowFileProperties(frmQuorvane& form, qint64 pid, const QString& path)
                          line(QStringLiteral("File Type:"), version.FileType) +
                          line(QStringLiteral("File Flags:"), version.FileFlags) +
                          line(QStringLiteral("Target OS:"), version.FileOS) + QStringLiteral("\r\n");
-    showBox(form, text, file.fileName() + QStringLiteral(" properties"));
+    showBox(owner, text, file.fileName() + QStringLiteral(" properties"));
     return {};
 }
 
-QString ShowLocalSystem(frmQuorvane& form, const QString& name)
+QString ShowLocalSystem(QWidget* owner, const QString& name)
 {
     using namespace platform::wmi;
     const QString crlf = QStringLiteral("\r\n");
@@ -126,16 +125,16 @@ QString ShowLocalSystem(frmQuorvane& form, const QString& name)
                 value(os, "ServicePackMajorVersion") + QLatin1Char('.') + value(os, "ServicePackMinorVersion") + crlf;
     if (!failure.isEmpty())
         return failure;
-    showBox(form, text, name + QStringLiteral(" properties"));
+    showBox(owner, text, name + QStringLiteral(" properties"));
     return {};
 }
 
-void ShowProcessGone(frmQuorvane& form, const QString& pid, const QString& name)
+void ShowProcessGone(QWidget* owner, const QString& pid, const QString& name)
 {
-    showBox(form,
+    showBox(owner,
             QStringLiteral("Can't access PID ") + pid + QStringLiteral("\r\n") + name +
                 QStringLiteral(" may have exited.\r\n"),
             name + QStringLiteral(" properties"));
 }
 
-}  // namespace portmonitor
+}  // namespace monitors

@@ -10,35 +10,39 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
-#include "quorvane/monitors/porttree.h"
+#include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;
+
+namespace monitors {
 
 namespace {
 
 // Marks a sample in progress for its lifetime.
 class SampleScope {
 public:
-    explicit SampleScope(modQuorvane::State& s) : state_(s) { state_.SampleInProgress = true; }
-    ~SampleScope() { state_.SampleInProgress = false; }
+    explicit SampleScope(bool& inProgress) : inProgress_(inProgress) { inProgress_ = true; }
+    ~SampleScope() { inProgress_ = false; }
     SampleScope(const SampleScope&) = delete;
     SampleScope& operator=(const SampleScope&) = delete;
 
 private:
-    modQuorvane::State& state_;
+    bool& inProgress_;
 };
+
+}  // namespace
 
 // The header of a sample: date line, title, counts per protocol and the link
 // that switches between tree and report.
-void composeHeader(frmQuorvane& form, const modQuorvane::State& s)
+void PortMonitor::composeHeader()
 {
-    form.rtfDouble->setText(QString());
-    Insertion out(form.rtfDouble->document());
+    controls_.composer->setText(QString());
+    Insertion out(controls_.composer->document());
     const QString crlf = QStringLiteral("\r\n");
     const QString tahoma = QStringLiteral("Tahoma");
 
@@ -47,13 +51,13 @@ void composeHeader(frmQuorvane& form, const modQuorvane::State& s)
              QLocale::system().toString(QDateTime::currentDateTime(), QStringLiteral("dddd, MMM d yyyy hh:mm:ss AP")) +
              QStringLiteral("\t\t\t") + crlf);
     out.bold(true).italic(false).underline(false).size(10).color(Qt::black).text(crlf);
-    out.text(CurrentMode(form) == Mode::Executables ? QStringLiteral(" Active IP Executables on ")
-                                                    : QStringLiteral(" Bound IP Ports on "));
-    out.bold(false).text(s.LocalNodeName + QStringLiteral(":") + crlf);
+    out.text(mode() == Mode::Executables ? QStringLiteral(" Active IP Executables on ")
+                                         : QStringLiteral(" Bound IP Ports on "));
+    out.bold(false).text(state().LocalNodeName + QStringLiteral(":") + crlf);
 
     out.color(DarkBlue).size(10);
     const QLocale locale = QLocale::system();
-    for (const ProtocolCount& protocol : CountProtocols(s.PortMonitorOutput)) {
+    for (const ProtocolCount& protocol : CountProtocols(output_)) {
         if (protocol.count <= 0)
             continue;
         out.bold(false).text(protocol.label);
@@ -63,86 +67,84 @@ void composeHeader(frmQuorvane& form, const modQuorvane::State& s)
     out.underline(false).font(tahoma).size(10).color(LinkBlue).italic(true);
     out.text(crlf + QStringLiteral("\t\t\t\t"));
     out.underline(true).bold(true);
-    out.text((s.MonitorView ? QStringLiteral("Show_Report") : QStringLiteral("Show_Tree")) + QStringLiteral("_View "));
+    out.text((treeView_ ? QStringLiteral("Show_Report") : QStringLiteral("Show_Tree")) + QStringLiteral("_View "));
     out.underline(false).bold(false).italic(false).text(QStringLiteral(" "));
 }
 
 // One pass of the sampler, ending with the timer on again or in a stop.
-void takeSample(frmQuorvane& form, modQuorvane::State& s)
+void PortMonitor::takeSample()
 {
-    form.IPMonitor->stop();
-    if (!s.MonitorRunning) {
-        form.StopPortMonitor();
+    controls_.timer->stop();
+    if (!running_) {
+        StopPortMonitor();
         return;
     }
-    const SampleScope busy(s);
-    const bool executables = form.mnuNetstatB->isChecked();
-    SetBulb(form, images::BulbSampling);
-    form.setStatusText(QStringLiteral("Getting ") + (executables ? QStringLiteral("Active IP Executables...")
-                                                                 : QStringLiteral("Bound IP Ports...")));
+    const SampleScope busy(sampleInProgress_);
+    const bool executables = controls_.executables->isChecked();
+    setBulb(images::BulbSampling);
+    window_.form->setStatusText(QStringLiteral("Getting ") + (executables ? QStringLiteral("Active IP Executables...")
+                                                                          : QStringLiteral("Bound IP Ports...")));
     platform::ui::DoEvents();
 
-    const QString command = s.PortMonitorCommand;
-    s.PortMonitorOutput = ShellPipe(command);
+    const QString command = command_;
+    output_ = ShellPipe(command);
 
-    SetBulb(form, images::BulbIdle);
+    setBulb(images::BulbIdle);
     platform::ui::DoEvents();
-    if (!s.MonitorRunning) {
-        form.StopPortMonitor();
+    if (!running_) {
+        StopPortMonitor();
         return;
     }
     // The mode changed during the wait: the next sample, asked for with the
     // change, runs the new command at once.
-    if (command != s.PortMonitorCommand && s.SampleRequested)
+    if (command != command_ && sampleRequested_)
         return;
 
-    composeHeader(form, s);
-    s.PortTable = ParsePortTable(s.PortMonitorOutput, CurrentMode(form));
-    if (!s.MonitorView) {
-        form.NetView->hide();
-        form.ShowPortReport();
+    composeHeader();
+    table_ = ParsePortTable(output_, mode());
+    if (!treeView_) {
+        controls_.tree->hide();
+        ShowPortReport();
     } else {
-        if (!form.txtLog->isHidden())
-            form.NetView->show();
-        form.UpdatePortTree();
+        if (!history_->isHidden())
+            controls_.tree->show();
+        UpdatePortTree();
     }
     // Stopped from the light bulb or the menu while the report was written:
     // that stop has shown its own end.
-    if (!MonitorChecked(form))
+    if (!checked())
         return;
-    ReplaceSample(form, *form.rtfDouble->document());
-    form.IPMonitor->start();
+    replaceSample(*controls_.composer->document());
+    controls_.timer->start();
 }
 
-}  // namespace
-
-void frmQuorvane::IPMonitor_Timer()
+void PortMonitor::timerTick()
 {
-    modQuorvane::State& s = state();
-    if (s.SampleInProgress) {
+    if (sampleInProgress_) {
         // One shell-pipe command at a time: this sample follows the running one.
-        s.SampleRequested = true;
+        sampleRequested_ = true;
         return;
     }
     do {
-        s.SampleRequested = false;
-        takeSample(*this, s);
-    } while (s.SampleRequested && s.MonitorRunning);
-    s.SampleRequested = false;
+        sampleRequested_ = false;
+        takeSample();
+    } while (sampleRequested_ && running_);
+    sampleRequested_ = false;
 }
 
-void frmQuorvane::StopPortMonitor()
+void PortMonitor::StopPortMonitor()
 {
-    modQuorvane::State& s = state();
-    IPMonitor->stop();
-    setFormMousePointer(platform::ui::MousePointer::Default);
-    mnuNetStatA->setChecked(false);
-    mnuNetstatB->setChecked(false);
-    SampleIndicator->hide();
-    s.MonitorView = false;
-    NetView->hide();
-    setStatusText(QStringLiteral("Ready."));
-    txtLog->setToolTip(QString());
+    controls_.timer->stop();
+    window_.form->setFormMousePointer(platform::ui::MousePointer::Default);
+    controls_.boundPorts->setChecked(false);
+    controls_.executables->setChecked(false);
+    controls_.indicator->hide();
+    treeView_ = false;
+    controls_.tree->hide();
+    window_.form->setStatusText(QStringLiteral("Ready."));
+    history_->setToolTip(QString());
     WriteHistory(QStringLiteral("\r\nLocal IP Port Monitoring is OFF.\r\n"), true, HeadingColor);
-    Form_Resize();
+    window_.layout();
 }
+
+}  // namespace monitors

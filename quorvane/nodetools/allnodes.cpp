@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/core/reportfiles.h"
 #include "quorvane/nodetools/nodetools.h"
@@ -95,7 +96,7 @@ bool NodeTools::StartAllNodesRun(const RunGuard& run)
 {
     if (!run.started())
         return false;
-    state().MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     return controls_.selectedNodes->count() > 0;
 }

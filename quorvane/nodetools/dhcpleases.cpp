@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/dhcpleases.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
@@ -96,7 +97,7 @@ void NodeTools::RenewDHCPOnAllNodes()
 void NodeTools::LeaseCommand(bool& allNodes, LeaseAction action)
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     if (allNodes) {
         LeaseOnAllNodes(action);

@@ -5,6 +5,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/netmessages.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
@@ -43,7 +44,7 @@ void NodeTools::SendMessageToHost(const QString& host, const QString& enclosed)
 void NodeTools::message(bool allNodes)
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
 
     if (!allNodes) {

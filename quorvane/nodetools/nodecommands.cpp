@@ -5,6 +5,7 @@
 
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/windowwmi.h"
@@ -26,8 +27,10 @@ QString hostName(const QString& node)
 
 namespace nodetools {
 
-NodeTools::NodeTools(const Controls& controls, platform::ui::RichTextBox* history, Window window, QObject* parent)
-    : QObject(parent), controls_(controls), history_(history), window_(std::move(window)), form_(*window_.form)
+NodeTools::NodeTools(const Controls& controls, platform::ui::RichTextBox* history, monitors::PortMonitor& monitor,
+                     Window window, QObject* parent)
+    : QObject(parent), controls_(controls), history_(history), monitor_(monitor), window_(std::move(window)),
+      form_(*window_.form)
 {
     setObjectName(QStringLiteral("nodeTools"));
 }
@@ -61,7 +64,7 @@ void NodeTools::ping(bool& allNodes)
 void NodeTools::traceRoute(bool& allNodes)
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     if (allNodes) {
         TraceRouteOnAllNodes();
@@ -81,7 +84,7 @@ void NodeTools::NodeReportCommand(bool& allNodes, const QString& heading, QStrin
                                   bool hourglass, bool lineBreakAfter, void (NodeTools::*allNodesRunner)())
 {
     State& s = state();
-    s.MonitorRunning = false;
+    portMonitor().stop();
     platform::ui::DoEvents();
     if (allNodes) {
         (this->*allNodesRunner)();

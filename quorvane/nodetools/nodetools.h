@@ -9,6 +9,10 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 
+namespace monitors {
+class PortMonitor;
+}
+
 namespace modQuorvane {
 class MainForm;
 class RunFile;
@@ -44,7 +48,8 @@ struct Window {
 class NodeTools : public QObject {
     Q_OBJECT
 public:
-    NodeTools(const Controls& controls, platform::ui::RichTextBox* history, Window window, QObject* parent);
+    NodeTools(const Controls& controls, platform::ui::RichTextBox* history, monitors::PortMonitor& monitor,
+              Window window, QObject* parent);
 
     // The node menu's commands. allNodes: the menu was opened from the list
     // of selected nodes; a command that runs over all of them lowers it when
@@ -74,6 +79,7 @@ public:
     void RenewDHCPOnAllNodes();
 
 private:
+    monitors::PortMonitor& portMonitor() { return monitor_; }
     // A WMI report on CurrentNode, or (allNodes) its run over all selected nodes.
     void NodeReportCommand(bool& allNodes, const QString& heading, QString (*report)(const QString& node),
                            bool hourglass, bool lineBreakAfter, void (NodeTools::*allNodesRunner)());
@@ -102,6 +108,7 @@ private:
 
     Controls controls_;
     platform::ui::RichTextBox* history_;
+    monitors::PortMonitor& monitor_;  // a command stops it before it runs
     Window window_;
     modQuorvane::MainForm& form_;
 };

@@ -34,6 +34,8 @@ public:
     virtual platform::ui::CommonDialog& commonDialog() = 0;  // comdlg1
     virtual QAction* createLogsOption() = 0;                 // mnuCreateLogs
     virtual void setFormMousePointer(platform::ui::MousePointer pointer) = 0;
+    // Asks the port monitor to stop at its next tick.
+    virtual void stopPortMonitor() = 0;
 };
 
 // The main window, or nullptr before it exists and after it is gone.

@@ -126,7 +126,8 @@ void AbortProcessing(QPushButton* start, QPushButton* abort)
 {
     State& s = state();
     s.AbortRequested = false;
-    s.MonitorRunning = false;
+    if (MainForm* form = mainForm())
+        form->stopPortMonitor();
     if (abort) {
         abort->hide();
         abort->setEnabled(false);

@@ -27,7 +27,6 @@ class BalloonTip;
 //    excepted, which raises the flag itself while its menu is open).
 //  - CommandLineMode: an unattended run shows no message box; what would be
 //    a box goes to the application event log.
-//  - MonitorRunning: set false to ask the port monitor to stop at its next tick.
 //  - LocalNodeName and LocalUserName are filled before any connection check.
 namespace modQuorvane {
 
@@ -72,28 +71,13 @@ struct State {
     QString LocalNodeName;
     QString LocalUserName;      // upper case
     QString LocalOSVersion;     // the "ver" line
-    QString PortMonitorCommand; // "netstat -a" or "netstat -b"
     bool AbortRequested = false;
     QString FindText;
     bool CommandLineMode = false;
     QString ConfigPath;
-    bool FindSourceMode = false;
     bool ShuttingDown = false;
     bool CopyPathZoom = false;
     bool DestFrameZoom = false;
-    bool MonitorRunning = false;
-    std::vector<std::array<QString, 6>> PortTable;  // one row per sampled port (columns 0 to 5)
-    QString PortMonitorOutput;
-    bool MonitorView = false;
-    QString SelectedIPAddress;
-    // A port-monitor sample is being taken; a sample asked for meanwhile
-    // waits for it and follows at once.
-    bool SampleInProgress = false;
-    bool SampleRequested = false;
-    // The end of the latest sample in the history log: what others write to
-    // the log while the monitor runs stands after it and stays when the next
-    // sample replaces it.
-    QTextCursor SampleEnd;
     QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
     qint64 SourceCount = 0;      // sources in the copy plan
     bool CopyPathDragging = false;

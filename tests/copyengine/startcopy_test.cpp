@@ -24,6 +24,7 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/nodetools/nodetools.h"
+#include "quorvane/monitors/portmonitor.h"
 
 using platform::ui::msg::Cancel;
 using platform::ui::msg::No;
@@ -317,7 +318,7 @@ TEST_F(StartCopyTest, StartStopsARunningPortMonitorWithoutAnEntry)
         if (form->mnuDeleteSrc->isChecked() != c.deleteMode)
             form->mnuDeleteSrc->trigger();
         form->mnuNetStatA->trigger();
-        ASSERT_TRUE(state().MonitorRunning);
+        ASSERT_TRUE(form->portMonitor().running());
         ASSERT_TRUE(form->IPMonitor->isActive());
         // A timer left on would take a sample at every turn of the run.
         form->IPMonitor->setInterval(1);
@@ -340,7 +341,7 @@ TEST_F(StartCopyTest, StartStopsARunningPortMonitorWithoutAnEntry)
 
     // The monitor starts again as before.
     form->mnuNetStatA->trigger();
-    EXPECT_TRUE(state().MonitorRunning);
+    EXPECT_TRUE(form->portMonitor().running());
     EXPECT_TRUE(form->IPMonitor->isActive());
     EXPECT_FALSE(form->SampleIndicator->isHidden());
 }
@@ -352,13 +353,13 @@ TEST_F(StartCopyTest, StartDuringASampleRunsAfterItsCommandAndTheSampleStopsTheM
 {
     add(atlas, "\\C$\\Apps\\", source("a.txt", "alpha"));
     form->mnuNetStatA->trigger();
-    ASSERT_TRUE(state().MonitorRunning);
+    ASSERT_TRUE(form->portMonitor().running());
 
     bool clicked = false;
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (clicked || !state().SampleInProgress || !state().PendingShellJob)
+        if (clicked || !form->portMonitor().sampleInProgress() || !state().PendingShellJob)
             return;
         clicked = true;
         QTest::mouseClick(form->cmdGO, Qt::LeftButton);
@@ -414,10 +415,10 @@ TEST_F(StartCopyTest, AbortLeavesAMonitorStartedDuringTheRunStalled)
     EXPECT_LT(text.indexOf(" Bound IP Ports on "), text.indexOf("Copying: "));
     EXPECT_TRUE(text.contains("Copied 20 source bytes (2 files)"));
 
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_TRUE(form->mnuNetStatA->isChecked());
     EXPECT_FALSE(form->SampleIndicator->isHidden());
-    EXPECT_EQ(portmonitor::Bulb(*form), images::BulbIdle);
+    EXPECT_EQ(form->portMonitor().bulb(), images::BulbIdle);
     EXPECT_FALSE(form->IPMonitor->isActive());
     EXPECT_FALSE(text.contains(MonitorOff));
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <optional>
 
 #include "common/standinopener.h"
 #include "copypathfixture.h"
@@ -141,9 +142,11 @@ TEST_F(CopyPathPopupTest, ShortcutsSelectAllAndFindWhateverTheTreeIsDoing)
 
     // Ctrl+F opens the find dialog in source mode; a find highlights the hit.
     bool found = false;
+    std::optional<frmFind::Target> target;
     whenIdle([&] {
         auto* dialog = qobject_cast<frmFind*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        target = dialog->target();
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Find Source File In Copy Paths"));
         dialog->txtFind->setText(QStringLiteral("b1"));
         dialog->cmdFind->click();
@@ -152,7 +155,7 @@ TEST_F(CopyPathPopupTest, ShortcutsSelectAllAndFindWhateverTheTreeIsDoing)
     });
     QTest::keyClick(tree(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(found);
-    EXPECT_TRUE(state().FindSourceMode);
+    EXPECT_EQ(target, frmFind::Target::Sources);
 
     // Ctrl with another letter is discarded; keys without Ctrl reach the tree.
     tree()->setCurrentItem(item("A"));

@@ -8,6 +8,7 @@
 #include "copyplanfixture.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/twips.h"
+#include "quorvane/monitors/portmonitor.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ TEST_F(ResetTest, ResetReturnsTheWindowToItsStartingState)
     form->tvwCopyPath_Click();
     QTreeWidgetItem* oldRoot = form->tvwCopyPath->node(QStringLiteral("ROOT"));
     // A port monitor running, options on, zoomed, coloured, moved.
-    state().MonitorRunning = true;
-    state().MonitorView = true;
+    form->portMonitor().setRunning(true);
+    form->portMonitor().setTreeView(true);
     form->IPMonitor->start();
     form->NetView->show();
     form->SampleIndicator->show();
@@ -38,8 +39,8 @@ TEST_F(ResetTest, ResetReturnsTheWindowToItsStartingState)
 
     form->mnuReset->trigger();
 
-    EXPECT_FALSE(state().MonitorRunning);
-    EXPECT_FALSE(state().MonitorView);
+    EXPECT_FALSE(form->portMonitor().running());
+    EXPECT_FALSE(form->portMonitor().treeView());
     EXPECT_FALSE(form->IPMonitor->isActive());
     EXPECT_TRUE(form->NetView->isHidden());
     EXPECT_TRUE(form->SampleIndicator->isHidden());

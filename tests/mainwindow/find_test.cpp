@@ -19,7 +19,6 @@ protected:
     // while it is open; the last step closes it.
     void withDialog(bool sourceMode, const std::function<void(frmFind&)>& steps)
     {
-        state().FindSourceMode = sourceMode;
         bool ran = false;
         whenIdle([&] {
             auto* dialog = qobject_cast<frmFind*>(QApplication::activeModalWidget());
@@ -28,7 +27,7 @@ protected:
             ran = true;
             QTest::mouseClick(dialog->cmdClose, Qt::LeftButton);
         });
-        frmFind dialog(form.get());
+        frmFind dialog(form.get(), sourceMode ? frmFind::Target::Sources : frmFind::Target::History);
         dialog.exec();
         EXPECT_TRUE(ran);
     }

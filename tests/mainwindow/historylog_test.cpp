@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTest>
+#include <optional>
 
 #include "common/fulldisk.h"
 #include "common/window/windowfixture.h"
@@ -12,6 +13,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 #include "platform/ui/commondialog.h"
+#include "quorvane/mainwindow/frmfind.h"
 #include "quorvane/support/modquorvane.h"
 
 namespace {
@@ -86,18 +88,22 @@ TEST_F(HistoryLogTest, CopyWithNothingSelectedChangesNothing)
 
 TEST_F(HistoryLogTest, CtrlFOpensFindInHistoryMode)
 {
-    state().FindSourceMode = true;
+    // A find of sources came first.
+    whenIdle([] { QApplication::activeModalWidget()->close(); });
+    form->mnuFindSource_Click();
     QString caption;
+    std::optional<frmFind::Target> target;
     whenIdle([&] {
-        QWidget* dialog = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<frmFind*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle();
+        target = dialog->target();
         dialog->close();
     });
     const QString before = history();
     key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(caption, QStringLiteral("Find Text In History"));
-    EXPECT_FALSE(state().FindSourceMode);
+    EXPECT_EQ(target, frmFind::Target::History);
     EXPECT_EQ(history(), before);
 }
 

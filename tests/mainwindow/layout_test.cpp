@@ -10,6 +10,7 @@
 #include "common/window/windowfixture.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
+#include "quorvane/monitors/portmonitor.h"
 
 using platform::ui::toPixelsX;
 using platform::ui::toPixelsY;
@@ -183,7 +184,7 @@ TEST_F(LayoutTest, TheCopyPathsZoomWinsOverTheDestinationZoom)
 
 TEST_F(LayoutTest, TheMonitorTreeSitsUnderABandOfTheLog)
 {
-    state().MonitorView = true;
+    form->portMonitor().setTreeView(true);
     form->StatusBar1_PanelClick(1);
     EXPECT_FALSE(form->NetView->isHidden());
     const QRect log = inClient(*form, form->txtLog);

@@ -6,6 +6,7 @@
 #include "common/fulldisk.h"
 #include "common/window/windowfixture.h"
 #include "platform/core/paths.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/modquorvane.h"
 
 namespace {
@@ -68,14 +69,14 @@ TEST_F(ShutdownTest, YesAndNoBothClose)
 TEST_F(ShutdownTest, CancelKeepsTheWindowOpen)
 {
     form->cmdGO->setEnabled(true);
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     form->IPMonitor->start();
     dialogs.message(QStringLiteral("Save Current Configuration?"), platform::ui::msg::Cancel);
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(state().ShuttingDown);
     // The port monitor was stopped all the same; the work files stay.
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_FALSE(form->IPMonitor->isActive());
     EXPECT_TRUE(QFile::exists(outputFile()));
 }
@@ -136,7 +137,7 @@ TEST_F(ShutdownTest, TheEndOfAnOperationRestoresTheButtons)
     form->cmdAbort->setEnabled(true);
     form->cmdAbort->setText(QStringLiteral("&Abort 40%"));
     state().AbortRequested = true;
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     state().RequestPending.text = QStringLiteral("The WMI Service on node \\\\ATLAS is not responding.");
 
     // An empty plan: Start comes back but stays disabled.
@@ -147,7 +148,7 @@ TEST_F(ShutdownTest, TheEndOfAnOperationRestoresTheButtons)
     EXPECT_FALSE(form->cmdAbort->isEnabled());
     EXPECT_EQ(form->cmdAbort->text(), QStringLiteral("&Abort"));
     EXPECT_FALSE(state().AbortRequested);
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_EQ(state().RequestPending.text, QStringLiteral("Quorvane"));
 
     state().SourceCount = 2;

@@ -90,13 +90,13 @@ TEST_F(DiagnosticsTest, ShowIpModulesWritesABannerBeforeTheOutput)
 TEST_F(DiagnosticsTest, ACommandStopsARunningMonitor)
 {
     form->mnuNetStatA->trigger();
-    ASSERT_TRUE(state().MonitorRunning);
+    ASSERT_TRUE(form->portMonitor().running());
     // The command asks the monitor to stop; its next tick stops it.
     form->IPMonitor->setInterval(10);
     form->IPMonitor->start();
     form->mnuRouting->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->mnuNetStatA->isChecked(); }, 5000));
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_FALSE(form->mnuNetStatA->isChecked());
     EXPECT_TRUE(form->SampleIndicator->isHidden());
     const QString log = history();
@@ -129,7 +129,7 @@ TEST_F(DiagnosticsTest, APerformanceMonitorThatCannotStartIsReported)
     EXPECT_TRUE(history().trimmed().endsWith(QStringLiteral("mnuPerfmon_Click(): Cannot start mmc: no such program.")));
     EXPECT_EQ(status(), QStringLiteral("Starting Performance Monitor"));
     EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::Default);
-    EXPECT_TRUE(state().MonitorRunning);  // it leaves the monitor alone
+    EXPECT_TRUE(form->portMonitor().running());  // it leaves the monitor alone
 }
 
 }  // namespace

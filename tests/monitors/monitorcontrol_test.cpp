@@ -30,10 +30,10 @@ TEST_F(MonitorControlTest, ChoosingBoundPortsStartsTheMonitorWithASampleAtOnce)
     const int before = batchRuns();
     form->mnuNetStatA->trigger();
 
-    const modQuorvane::State& s = state();
-    EXPECT_TRUE(s.MonitorRunning);
-    EXPECT_TRUE(s.MonitorView);
-    EXPECT_EQ(s.PortMonitorCommand, QStringLiteral("netstat -a"));
+    const monitors::PortMonitor& monitor = form->portMonitor();
+    EXPECT_TRUE(monitor.running());
+    EXPECT_TRUE(monitor.treeView());
+    EXPECT_EQ(monitor.command(), QStringLiteral("netstat -a"));
     EXPECT_TRUE(form->mnuNetStatA->isChecked());
     EXPECT_FALSE(form->mnuNetstatB->isChecked());
     EXPECT_EQ(batchRuns(), before + 1);
@@ -44,7 +44,7 @@ TEST_F(MonitorControlTest, ChoosingBoundPortsStartsTheMonitorWithASampleAtOnce)
     EXPECT_FALSE(form->NetView->isHidden());
     EXPECT_FALSE(form->SampleIndicator->isHidden());
     EXPECT_TRUE(form->tvwCopyPath->isHidden());
-    EXPECT_EQ(Bulb(*form), images::BulbIdle);
+    EXPECT_EQ(form->portMonitor().bulb(), images::BulbIdle);
     EXPECT_TRUE(form->IPMonitor->isActive());
     EXPECT_EQ(form->IPMonitor->interval(), 4000);
     EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::ArrowHourglass);
@@ -70,7 +70,7 @@ TEST_F(MonitorControlTest, ChoosingBoundPortsStartsTheMonitorWithASampleAtOnce)
     // The log holds the sample's header only: the banner was cleared.
     const QString log = history();
     EXPECT_FALSE(log.contains(QStringLiteral("Tessavolt Quorvane")));
-    EXPECT_TRUE(log.contains(QStringLiteral(" Bound IP Ports on ") + s.LocalNodeName + QStringLiteral(":")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" Bound IP Ports on ") + state().LocalNodeName + QStringLiteral(":")));
     EXPECT_TRUE(log.contains(QStringLiteral("\t\t\t\tShow_Report_View  ")));
     EXPECT_TRUE(status().startsWith(QStringLiteral("Found "))) << status().toStdString();
     EXPECT_TRUE(status().endsWith(QStringLiteral(" Bound IP Ports.")));
@@ -92,10 +92,10 @@ TEST_F(MonitorControlTest, TheOtherItemSwitchesTheMode)
     const int runs = batchRuns();
     form->mnuNetstatB->trigger();
     EXPECT_EQ(batchRuns(), runs + 1);
-    EXPECT_EQ(state().PortMonitorCommand, QStringLiteral("netstat -b"));
+    EXPECT_EQ(form->portMonitor().command(), QStringLiteral("netstat -b"));
     EXPECT_TRUE(form->mnuNetstatB->isChecked());
     EXPECT_FALSE(form->mnuNetStatA->isChecked());
-    EXPECT_TRUE(state().MonitorView);
+    EXPECT_TRUE(form->portMonitor().treeView());
     EXPECT_TRUE(history().contains(QStringLiteral(" Active IP Executables on ")));
     EXPECT_TRUE(status().endsWith(QStringLiteral(" Active IP Executables.")));
 }
@@ -104,7 +104,7 @@ TEST_F(MonitorControlTest, AStopRequestEndsTheMonitorAtItsNextSampleWithAnEntry)
 {
     form->mnuNetstatB->trigger();
     modQuorvane::WriteHistory(QStringLiteral("written meanwhile"), false, 0);
-    state().MonitorRunning = false;
+    form->portMonitor().stop();
     const int runs = batchRuns();
     form->txtLog->setToolTip(QStringLiteral("tip"));
     form->IPMonitor_Timer();
@@ -122,7 +122,7 @@ TEST_F(MonitorControlTest, AStopRequestedDuringTheWaitEndsThatSample)
     form->mnuNetStatA->trigger();
     const QString sample = history();
     // The request comes while the sample waits for netstat.
-    whenIdle([this] { state().MonitorRunning = false; });
+    whenIdle([this] { form->portMonitor().stop(); });
     form->IPMonitor_Timer();
     expectOff();
     EXPECT_TRUE(history().startsWith(sample));  // the previous sample stays
@@ -136,7 +136,7 @@ TEST_F(MonitorControlTest, TheTimerTakesTheNextSampleAfterTheInterval)
     form->IPMonitor->start();
     const int runs = batchRuns();
     EXPECT_TRUE(QTest::qWaitFor([&] { return batchRuns() >= runs + 2; }, 10000));
-    EXPECT_TRUE(state().MonitorRunning);
+    EXPECT_TRUE(form->portMonitor().running());
 }
 
 TEST_F(MonitorControlTest, ASampleAskedForDuringASampleFollowsIt)
@@ -145,14 +145,14 @@ TEST_F(MonitorControlTest, ASampleAskedForDuringASampleFollowsIt)
     const int runs = batchRuns();
     bool nested = false;
     whenIdle([&] {
-        nested = state().SampleInProgress;
+        nested = form->portMonitor().sampleInProgress();
         form->IPMonitor_Timer();  // as the view link or the bulb would
     });
     form->IPMonitor_Timer();
     EXPECT_TRUE(nested);
     EXPECT_EQ(batchRuns(), runs + 2);
-    EXPECT_FALSE(state().SampleInProgress);
-    EXPECT_FALSE(state().SampleRequested);
+    EXPECT_FALSE(form->portMonitor().sampleInProgress());
+    EXPECT_FALSE(form->portMonitor().sampleRequested());
     EXPECT_TRUE(form->IPMonitor->isActive());
 }
 
@@ -176,28 +176,28 @@ TEST_F(MonitorControlTest, PausingAndResumingFromTheLightBulb)
     dialogs.message(QStringLiteral("Do you want to PAUSE or STOP the IP Port Monitor?"), platform::ui::msg::Yes,
                     form->windowTitle(), platform::ui::msg::YesNoCancel | platform::ui::msg::Question);
     clickBulb(Qt::LeftButton);
-    EXPECT_EQ(Bulb(*form), images::BulbPaused);
+    EXPECT_EQ(form->portMonitor().bulb(), images::BulbPaused);
     EXPECT_FALSE(form->IPMonitor->isActive());
-    EXPECT_TRUE(state().MonitorRunning);
+    EXPECT_TRUE(form->portMonitor().running());
 
     // Cancel in the START question: still paused.
     dialogs.message(QStringLiteral("Press Yes to START the IP Port Monitor."), platform::ui::msg::Cancel);
     clickBulb(Qt::LeftButton);
-    EXPECT_EQ(Bulb(*form), images::BulbPaused);
+    EXPECT_EQ(form->portMonitor().bulb(), images::BulbPaused);
     EXPECT_FALSE(form->IPMonitor->isActive());
 
     const int runs = batchRuns();
     dialogs.message(QStringLiteral("Do you want to START or STOP the IP Port Monitor?"), platform::ui::msg::Yes);
     clickBulb(Qt::LeftButton);
     EXPECT_EQ(batchRuns(), runs + 1);
-    EXPECT_EQ(Bulb(*form), images::BulbIdle);
+    EXPECT_EQ(form->portMonitor().bulb(), images::BulbIdle);
     EXPECT_TRUE(form->IPMonitor->isActive());
 
     // Cancel in the PAUSE question: sampling goes on.
     dialogs.message(QStringLiteral("Press No  to STOP  the IP Port Monitor."), platform::ui::msg::Cancel);
     clickBulb(Qt::LeftButton);
     EXPECT_TRUE(form->IPMonitor->isActive());
-    EXPECT_EQ(Bulb(*form), images::BulbIdle);
+    EXPECT_EQ(form->portMonitor().bulb(), images::BulbIdle);
 }
 
 TEST_F(MonitorControlTest, ALeftClickWhileASampleWaitsDoesNothing)
@@ -205,7 +205,7 @@ TEST_F(MonitorControlTest, ALeftClickWhileASampleWaitsDoesNothing)
     form->mnuNetStatA->trigger();
     int shown = -1;
     whenIdle([&] {
-        shown = Bulb(*form);
+        shown = form->portMonitor().bulb();
         clickBulb(Qt::LeftButton);  // no question is asked
     });
     form->IPMonitor_Timer();
@@ -258,9 +258,9 @@ TEST_F(MonitorControlTest, AfterAbortTheBulbLeadsToTheLoggedStop)
     form->mnuNetStatA->trigger();
     // The Abort button leaves it stalled.
     form->cmdAbort_Click();
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_FALSE(form->IPMonitor->isActive());
-    EXPECT_EQ(Bulb(*form), images::BulbIdle);
+    EXPECT_EQ(form->portMonitor().bulb(), images::BulbIdle);
     EXPECT_TRUE(form->mnuNetStatA->isChecked());
     dialogs.message(QStringLiteral("PAUSE or STOP"), platform::ui::msg::Cancel);
     clickBulb(Qt::LeftButton);

@@ -12,16 +12,17 @@
 #include "common/window/windowfixture.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/monitors/monitorui.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/monitors/porttree.h"
 
 // The port monitor is off: no item checked, no bulb, tree or timer, no
 // sample under way.
 inline void expectMonitorOff(const frmQuorvane& form)
 {
-    const modQuorvane::State& s = modQuorvane::state();
-    EXPECT_FALSE(s.MonitorRunning);
-    EXPECT_FALSE(s.MonitorView);
-    EXPECT_FALSE(s.SampleInProgress);
+    const monitors::PortMonitor& monitor = form.portMonitor();
+    EXPECT_FALSE(monitor.running());
+    EXPECT_FALSE(monitor.treeView());
+    EXPECT_FALSE(monitor.sampleInProgress());
     EXPECT_FALSE(form.mnuNetStatA->isChecked());
     EXPECT_FALSE(form.mnuNetstatB->isChecked());
     EXPECT_TRUE(form.SampleIndicator->isHidden());
@@ -87,18 +88,18 @@ protected:
     // monitor in report view, as the sampler leaves it.
     void showReport(const portmonitor::PortTable& table, bool executables)
     {
-        modQuorvane::State& s = state();
-        s.MonitorRunning = true;
-        s.MonitorView = false;
+        monitors::PortMonitor& monitor = form->portMonitor();
+        monitor.setRunning(true);
+        monitor.setTreeView(false);
         form->mnuNetStatA->setChecked(!executables);
         form->mnuNetstatB->setChecked(executables);
         form->txtLog->show();
         form->txtLog->setText(QString());
-        portmonitor::ResetSample(*form);
-        s.PortTable = table;
+        monitor.resetSample();
+        monitor.setTable(table);
         form->rtfDouble->setText(QString());
         form->ShowPortReport();
-        portmonitor::ReplaceSample(*form, *form->rtfDouble->document());
+        monitor.replaceSample(*form->rtfDouble->document());
     }
 
     int batchRuns() const { return int(processes.requests(platform::process::Kind::Batch).size()); }

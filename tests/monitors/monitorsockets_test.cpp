@@ -24,7 +24,7 @@ protected:
     // peer and a TIME_WAIT keeps it).
     const PortRow* rowOf(const QString& protocol, const QString& local, const QString& foreign)
     {
-        for (const PortRow& row : state().PortTable)
+        for (const PortRow& row : form->portMonitor().table())
             if (row[Protocol] == protocol && row[LocalAddress] == local && row[ForeignAddress] == foreign)
                 return &row;
         return nullptr;
@@ -46,7 +46,7 @@ protected:
     void sample()
     {
         form->IPMonitor_Timer();
-        ASSERT_TRUE(state().MonitorRunning);
+        ASSERT_TRUE(form->portMonitor().running());
     }
 };
 
@@ -171,8 +171,8 @@ TEST_F(MonitorSocketsTest, AnExecutableNamedLikeARowAddsNoRow)
         EXPECT_EQ((*row)[ProcessId], QString::number(helper.pid()));
         EXPECT_EQ((*row)[Executable], shown);
     }
-    EXPECT_TRUE(state().PortMonitorOutput.contains(QStringLiteral("  ") + shown + QStringLiteral("\r\n")));
-    for (const PortRow& row : state().PortTable)
+    EXPECT_TRUE(form->portMonitor().output().contains(QStringLiteral("  ") + shown + QStringLiteral("\r\n")));
+    for (const PortRow& row : form->portMonitor().table())
         EXPECT_NE(row[LocalAddress], QStringLiteral("6.6.6.6:1"));
     EXPECT_TRUE(form->NetView->findItems(QStringLiteral("6.6.6.6:1"), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
     EXPECT_FALSE(form->NetView->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
@@ -186,7 +186,7 @@ TEST_F(MonitorSocketsTest, TheReportViewListsTheSocketsWithLinks)
 
     form->mnuNetstatB->trigger();
     clickLog(QStringLiteral("Show_Report_View"), 4);
-    ASSERT_FALSE(state().MonitorView);
+    ASSERT_FALSE(form->portMonitor().treeView());
     const QString line = v6(pair[1]).leftJustified(20) + QStringLiteral("\t") + v6(pair[0]) + QStringLiteral(" ");
     EXPECT_TRUE(history().contains(line)) << history().toStdString();
     EXPECT_TRUE(history().contains(QStringLiteral("\t") + QString::number(helper.pid()).leftJustified(5) +

@@ -168,7 +168,7 @@ TEST_F(PortReportTest, AnEmptyTableGivesTheHeadingsAndACountOfNone)
 TEST_F(PortReportTest, AReportForAStoppedMonitorStopsIt)
 {
     showReport({}, false);
-    state().MonitorRunning = false;
+    form->portMonitor().stop();
     form->rtfDouble->setText(QString());
     form->ShowPortReport();
     EXPECT_TRUE(form->rtfDouble->text().isEmpty());
@@ -190,7 +190,7 @@ TEST_F(PortReportTest, AnAddressLinkOffersTheIpPopupForItsHost)
         EXPECT_EQ(captions, (QStringList{QStringLiteral("Trace Route to ::1"), QStringLiteral("-"),
                                          QStringLiteral("Whois ::1"), QStringLiteral("-"),
                                          QStringLiteral("Lookup ::1")}));
-        EXPECT_EQ(state().SelectedIPAddress, QStringLiteral("::1"));
+        EXPECT_EQ(form->portMonitor().selectedAddress(), QStringLiteral("::1"));
         const QList<platform::process::Request> consoles = processes.requests(platform::process::Kind::Console);
         ASSERT_EQ(consoles.size(), before + 1);
         // A terminal running wincmd on the console's command line.
@@ -203,21 +203,21 @@ TEST_F(PortReportTest, AnAddressLinkOffersTheIpPopupForItsHost)
 TEST_F(PortReportTest, ClicksOnNoLinkSetTheHint)
 {
     showReport(fixtureTable("netstat-a.txt", Mode::BoundPorts), false);
-    state().SelectedIPAddress = QStringLiteral("kept");
+    form->portMonitor().setSelectedAddress(QStringLiteral("kept"));
     for (const QString& needle : {QStringLiteral("*:*"), QStringLiteral("0.0.0.0:135"), QStringLiteral("LISTENING")}) {
         SCOPED_TRACE(needle.toStdString());
         form->setStatusText(QString());
         clickLog(needle);
         EXPECT_EQ(status(), Hint);
     }
-    EXPECT_EQ(state().SelectedIPAddress, QStringLiteral("kept"));
+    EXPECT_EQ(form->portMonitor().selectedAddress(), QStringLiteral("kept"));
     EXPECT_TRUE(processes.requests(platform::process::Kind::Console).isEmpty());
 }
 
 TEST_F(PortReportTest, ClicksDoNothingWhileTheMonitorIsOff)
 {
     showReport(fixtureTable("netstat-a.txt", Mode::BoundPorts), false);
-    state().MonitorRunning = false;
+    form->portMonitor().stop();
     form->setStatusText(QStringLiteral("as it was"));
     clickLog(QStringLiteral("127.0.0.1:49669"));
     EXPECT_EQ(status(), QStringLiteral("as it was"));
@@ -297,12 +297,12 @@ TEST_F(PortReportTest, AnExecutableLinkWithoutAProcessIdentifierDoesNothing)
 TEST_F(PortReportTest, TheViewLinkSwitchesToTheTreeAndBack)
 {
     form->mnuNetStatA->trigger();
-    ASSERT_TRUE(state().MonitorView);
+    ASSERT_TRUE(form->portMonitor().treeView());
     modQuorvane::WriteHistory(QStringLiteral("a note"), false, 0);
     const int runs = batchRuns();
 
     clickLog(QStringLiteral("Show_Report_View"), 5);
-    EXPECT_FALSE(state().MonitorView);
+    EXPECT_FALSE(form->portMonitor().treeView());
     EXPECT_TRUE(form->NetView->isHidden());
     EXPECT_EQ(batchRuns(), runs + 1);  // a sample at once
     EXPECT_TRUE(history().contains(QStringLiteral("Show_Tree_View")));
@@ -311,7 +311,7 @@ TEST_F(PortReportTest, TheViewLinkSwitchesToTheTreeAndBack)
     EXPECT_TRUE(history().contains(QStringLiteral("a note")));
 
     clickLog(QStringLiteral("Show_Tree_View"), 5);
-    EXPECT_TRUE(state().MonitorView);
+    EXPECT_TRUE(form->portMonitor().treeView());
     EXPECT_FALSE(form->NetView->isHidden());
     EXPECT_EQ(batchRuns(), runs + 2);
     EXPECT_FALSE(history().contains(QStringLiteral("Local Address\t\tForeign Address")));
@@ -322,13 +322,13 @@ TEST_F(PortReportTest, ThePopupStartsNothingForAHostThatIsNotPlain)
 {
     for (const QString& host : {QStringLiteral("-debug"), QStringLiteral("a b"), QStringLiteral("a&calc")}) {
         SCOPED_TRACE(host.toStdString());
-        state().SelectedIPAddress = host;
+        form->portMonitor().setSelectedAddress(host);
         form->mnuNSLookup->trigger();
         EXPECT_TRUE(history().contains(QStringLiteral("mnuNSLookup_Click: Not a host name or address: ") + host));
     }
     EXPECT_TRUE(processes.requests(platform::process::Kind::Console).isEmpty());
 
-    state().SelectedIPAddress = QStringLiteral("10.0.0.5");
+    form->portMonitor().setSelectedAddress(QStringLiteral("10.0.0.5"));
     form->mnuWhois->trigger();
     form->mnuNSLookup->trigger();
     const QList<platform::process::Request> consoles = processes.requests(platform::process::Kind::Console);

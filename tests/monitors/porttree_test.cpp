@@ -11,6 +11,7 @@
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/porttree.h"
 
+using namespace monitors;
 using namespace portmonitor;
 using platform::ui::TreeView;
 

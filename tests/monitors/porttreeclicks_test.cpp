@@ -6,6 +6,7 @@
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/modquorvane.h"
 
+using namespace monitors;
 using namespace portmonitor;
 using platform::ui::TreeView;
 
@@ -18,9 +19,9 @@ protected:
     // The monitor running in tree view over a table.
     void showTree(PortTable table, Mode mode)
     {
-        modQuorvane::State& s = state();
-        s.MonitorRunning = true;
-        s.MonitorView = true;
+        monitors::PortMonitor& monitor = form->portMonitor();
+        monitor.setRunning(true);
+        monitor.setTreeView(true);
         form->mnuNetStatA->setChecked(mode == Mode::BoundPorts);
         form->mnuNetstatB->setChecked(mode == Mode::Executables);
         form->txtLog->hide();
@@ -73,7 +74,7 @@ TEST_F(PortTreeClickTest, ARemoteEndpointOffersThePopupForItsAddress)
         EXPECT_EQ(captions, (QStringList{QStringLiteral("Trace Route to ") + c.host, QStringLiteral("-"),
                                          QStringLiteral("Whois ") + c.host, QStringLiteral("-"),
                                          QStringLiteral("Lookup ") + c.host}));
-        EXPECT_EQ(state().SelectedIPAddress, c.host);
+        EXPECT_EQ(form->portMonitor().selectedAddress(), c.host);
         EXPECT_FALSE(node(c.key)->isSelected());
         EXPECT_EQ(processes.requests(platform::process::Kind::Console).last().arguments.mid(4),
                   (QStringList{QStringLiteral("nslookup"), QStringLiteral("-debug"), c.host}));
@@ -81,7 +82,7 @@ TEST_F(PortTreeClickTest, ARemoteEndpointOffersThePopupForItsAddress)
 
     // A port without a remote partner offers nothing.
     clickItem(node(QStringLiteral("UDPBOUND*:*")));
-    EXPECT_EQ(state().SelectedIPAddress, QStringLiteral("::1"));
+    EXPECT_EQ(form->portMonitor().selectedAddress(), QStringLiteral("::1"));
     EXPECT_EQ(processes.requests(platform::process::Kind::Console).size(), 2);
 }
 
@@ -90,10 +91,10 @@ TEST_F(PortTreeClickTest, ALocalEndpointShowsSinceWhen)
     showTree({row("TCP", "127.0.0.1:5354", "127.0.0.1:49669", "ESTABLISHED")}, Mode::BoundPorts);
     QStringList captions;
     answerPopup(&captions);
-    state().SelectedIPAddress = QStringLiteral("kept");
+    form->portMonitor().setSelectedAddress(QStringLiteral("kept"));
     clickItem(node(QStringLiteral("TCPESTABLISHED127.0.0.1:49669"))->child(0));
     EXPECT_EQ(captions, QStringList{QStringLiteral("127.0.0.1:5354  ESTABLISHED since: ") + Noon});
-    EXPECT_EQ(state().SelectedIPAddress, QStringLiteral("kept"));
+    EXPECT_EQ(form->portMonitor().selectedAddress(), QStringLiteral("kept"));
 }
 
 TEST_F(PortTreeClickTest, AProcessShowsItsExecutableAndAModuleItsFile)

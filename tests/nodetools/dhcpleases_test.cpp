@@ -6,6 +6,7 @@
 #include "common/fulldisk.h"
 #include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
+#include "quorvane/monitors/portmonitor.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(DhcpLeaseCommandTest, ReleaseAndRenewalOnANodeTreatEveryDhcpAdapter)
 {
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     const QString before = history();
     onNode("\\\\LEASES", form->mnuReleaseDHCP);
     QString added = history().mid(before.size());
@@ -74,7 +75,7 @@ TEST_F(DhcpLeaseCommandTest, ReleaseAndRenewalOnANodeTreatEveryDhcpAdapter)
     EXPECT_EQ(lease("LEASES", 1), "0.0.0.0 ");
     EXPECT_EQ(lease("LEASES", 2), "10.4.0.9 ");  // static: untouched
     EXPECT_EQ(lease("LEASES", 3), "0.0.0.0 ");
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_EQ(state().RequestPending.text, form->formCaption());
     EXPECT_EQ(pointer(), MousePointer::Default);
 
@@ -189,7 +190,7 @@ TEST_F(DhcpLeaseCommandTest, ReleaseOnAllSelectedNodesWritesItsReport)
 {
     confirm("release");
     dialogs.message("Can't access Security Descriptor on node \\\\OFFLINE");
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     const QString before = history();
     onAllSelected({"\\\\LEASES", "\\\\OFFLINE", "\\\\NOWMI", "\\\\EMPTY", localNode()}, form->mnuReleaseDHCP);
 
@@ -239,7 +240,7 @@ TEST_F(DhcpLeaseCommandTest, ReleaseOnAllSelectedNodesWritesItsReport)
     EXPECT_TRUE(form->txtLog->isVisible());
     EXPECT_EQ(form->lstSelected->currentRow(), 4);
     EXPECT_EQ(state().RequestPending.text, form->formCaption());
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_EQ(pointer(), MousePointer::Default);
 }
 

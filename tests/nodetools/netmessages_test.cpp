@@ -5,6 +5,7 @@
 #include <QListWidget>
 
 #include "nodetools/nodetoolsfixture.h"
+#include "quorvane/monitors/portmonitor.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(NetMessageCommandTest, AMessageToOneNodeReachesIt)
 {
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     dialogs.input("Enter a message for \r\n\\\\ATLAS", "Lunch at noon");
     const QString before = history();
     onNode("\\\\ATLAS", form->mnuMessage);
@@ -48,7 +49,7 @@ TEST_F(NetMessageCommandTest, AMessageToOneNodeReachesIt)
     EXPECT_EQ(status(), "The message was successfully sent to ATLAS");
     EXPECT_TRUE(added.endsWith(status()));
     EXPECT_EQ(styleOf(status()), (Style{false, DarkGrey}));
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
 }
 
 // Nothing in the text can change the command: not the batch line's operators,
@@ -71,14 +72,14 @@ TEST_F(NetMessageCommandTest, EveryCharacterOfTheMessageIsData)
 TEST_F(NetMessageCommandTest, AnEmptyOrCancelledMessageSendsNothing)
 {
     for (const std::optional<QString>& answer : {std::optional<QString>(""), std::optional<QString>()}) {
-        state().MonitorRunning = true;
+        form->portMonitor().setRunning(true);
         dialogs.input("Enter a message for \r\n\\\\ATLAS", answer);
         const QString before = history();
         const QString statusBefore = status();
         onNode("\\\\ATLAS", form->mnuMessage);
         EXPECT_EQ(history(), before);
         EXPECT_EQ(status(), statusBefore);
-        EXPECT_FALSE(state().MonitorRunning);
+        EXPECT_FALSE(form->portMonitor().running());
     }
     EXPECT_EQ(messageIn("ATLAS"), "(none)");
 }
@@ -130,7 +131,7 @@ TEST_F(NetMessageCommandTest, CancelledForAllSelectedNodesSendsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        state().MonitorRunning = true;
+        form->portMonitor().setRunning(true);
         dialogs.message(Warning, c.warning);
         if (c.warning == OK)
             dialogs.input("Enter a message for ", c.typed);
@@ -138,7 +139,7 @@ TEST_F(NetMessageCommandTest, CancelledForAllSelectedNodesSendsNothing)
         onAllSelected({"\\\\ATLAS", "\\\\BOREAS"}, form->mnuMessage);
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(history(), before);
-        EXPECT_FALSE(state().MonitorRunning);
+        EXPECT_FALSE(form->portMonitor().running());
     }
     EXPECT_EQ(messageIn("ATLAS"), "(none)");
 }

@@ -11,6 +11,7 @@
 
 #include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/support/modquorvane.h"
 #include "support/noviewer.h"
@@ -23,13 +24,13 @@ using platform::process::Kind;
 
 TEST_F(NodeToolsTest, AWmiReportOnANodeGoesToTheHistoryView)
 {
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     const QString before = history();
     onNode("\\\\FULL", form->mnuSysSumm);
     const QString added = history().mid(before.size());
     EXPECT_TRUE(added.contains("Operating System on node \\\\FULL\n"));
     EXPECT_TRUE(added.endsWith(inHistory(modQuorvane::GetSystemSummary("\\\\FULL", plainAccess()))));
-    EXPECT_FALSE(state().MonitorRunning);
+    EXPECT_FALSE(form->portMonitor().running());
     EXPECT_TRUE(form->txtLog->isVisible());
     EXPECT_EQ(status(), "Double click the History Log to toggle Full View Mode");
     EXPECT_EQ(state().RequestPending.text, form->formCaption());
@@ -117,7 +118,7 @@ TEST_F(NodeToolsTest, PingOnANodeShowsTheReplyOrThatNoneCame)
         {"\\\\OFFLINE", "No reply from OFFLINE", false},
         {"\\\\NOADDRESS", "No reply from NOADDRESS", false},
     };
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.node);
         const QString before = history();
@@ -134,7 +135,7 @@ TEST_F(NodeToolsTest, PingOnANodeShowsTheReplyOrThatNoneCame)
         EXPECT_TRUE(added.endsWith(status()));
     }
     // Ping leaves a running port monitor alone and the view as it was.
-    EXPECT_TRUE(state().MonitorRunning);
+    EXPECT_TRUE(form->portMonitor().running());
     EXPECT_FALSE(form->txtLog->isVisible());
 }
 
@@ -239,7 +240,7 @@ TEST_F(NodeToolsTest, ASecondRunAppendsItsHeaderAndSections)
 
 TEST_F(NodeToolsTest, AnEmptySelectionTouchesNothing)
 {
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     const QString before = history();
     const QString statusBefore = status();
     // The list's menu does not open on an empty list; the runs themselves
@@ -251,9 +252,9 @@ TEST_F(NodeToolsTest, AnEmptySelectionTouchesNothing)
          {&NodeTools::ShowUsersOnAllNodes, &NodeTools::TraceRouteOnAllNodes, &NodeTools::ShowIPConfigOnAllNodes,
           &NodeTools::ShowSystemSummaryOnAllNodes, &NodeTools::ShowAdapterConfigOnAllNodes,
           &NodeTools::PingOnAllNodes}) {
-        state().MonitorRunning = true;
+        form->portMonitor().setRunning(true);
         (form->nodeTools().*run)();
-        EXPECT_FALSE(state().MonitorRunning);
+        EXPECT_FALSE(form->portMonitor().running());
     }
     EXPECT_FALSE(QDir(world.appData() + "/Logs").exists());
     EXPECT_EQ(history(), before);

@@ -4,6 +4,7 @@
 #include "common/standinopener.h"
 #include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
+#include "quorvane/monitors/portmonitor.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(RemoteToolCommandTest, ExploreWhenNothingShowsTheShareSaysSoInABox)
 
 TEST_F(RemoteToolCommandTest, ManageStartsComputerManagementForTheNode)
 {
-    state().MonitorRunning = true;
+    form->portMonitor().setRunning(true);
     const QString before = history();
     onNode("\\\\FULL", form->mnuRemoteMGT);
     ASSERT_EQ(programs().size(), 1);
@@ -90,7 +91,7 @@ TEST_F(RemoteToolCommandTest, ManageStartsComputerManagementForTheNode)
     EXPECT_EQ(status(), "Ready.");
     EXPECT_EQ(pointer(), MousePointer::Default);
     // The remote tools leave the port monitor alone.
-    EXPECT_TRUE(state().MonitorRunning);
+    EXPECT_TRUE(form->portMonitor().running());
 }
 
 TEST_F(RemoteToolCommandTest, ManageOnANodeThatCannotBeReachedStartsNothing)

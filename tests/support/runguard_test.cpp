@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "platform/ui/doevents.h"
+#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/runguard.h"
 #include "support/supportfixture.h"
 
@@ -135,7 +136,7 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
             EXPECT_TRUE(state().TreeBusy);
             run.show({start(), abort(), RunGuard::Ending::AbortProcessing});
             expectShown();
-            state().MonitorRunning = true;
+            form->portMonitor().setRunning(true);
             abort()->setText(QStringLiteral("&Abort (40%)"));
         }
         EXPECT_FALSE(start()->isHidden());
@@ -144,7 +145,7 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
         EXPECT_FALSE(abort()->isEnabled());
         EXPECT_EQ(abort()->text(), QStringLiteral("&Abort"));
         EXPECT_EQ(state().RequestPending.text, form->formCaption());
-        EXPECT_FALSE(state().MonitorRunning);
+        EXPECT_FALSE(form->portMonitor().running());
         EXPECT_FALSE(state().TreeBusy);
         EXPECT_FALSE(state().AllNodesRunning);
     }

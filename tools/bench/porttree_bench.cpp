@@ -18,6 +18,7 @@
 #include "quorvane/monitors/porttree.h"
 #include "quorvane/support/modquorvane.h"
 
+using namespace monitors;
 using namespace portmonitor;
 
 namespace {
