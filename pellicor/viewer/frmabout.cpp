@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "appversion.h"
+#include "pellicor/viewer/modtarvik.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/core/settings.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int WidthTwips = 5115;
 constexpr int HeightTwips = 3900;
 constexpr std::uint32_t LightGrey = 0xE0E0E0;
-const QString ProgramTitle = QStringLiteral("Pellicor");
 const QString MakerName = QStringLiteral("Tessavolt");
 
 QFont fontOf(const QString& family, double points, bool bold, bool underline = false)
@@ -113,7 +113,7 @@ void frmAbout::Form_Load()
                             .arg(appversion::Major)
                             .arg(appversion::Minor)
                             .arg(appversion::Revision));
-    lblTitle->setText(ProgramTitle + QStringLiteral(", a real-time log viewer. Copyright ") + MakerName +
+    lblTitle->setText(modTarvik::ProgramTitle() + QStringLiteral(", a real-time log viewer. Copyright ") + MakerName +
                       QLatin1Char(' ') + QString::number(QDate::currentDate().year()));
     lblDisclaimer->setText(QStringLiteral("Use it at your own risk."));
     lblURL->setText(MakerName);
@@ -131,7 +131,7 @@ void frmAbout::StartSysInfo()
             return;
     }
     platform::ui::msgBox(QStringLiteral("System Information Is Unavailable At This Time"), msg::Exclamation,
-                         ProgramTitle, this);
+                         modTarvik::ProgramTitle(), this);
 }
 
 void frmAbout::cmdOK_Click()
@@ -174,7 +174,7 @@ void frmAbout::lblURL_Click()
     }
     if (!started.ok)
         platform::ui::msgBox(QStringLiteral("Can't start ") + Comdlg1->FileName + QStringLiteral("\r\n") + started.error,
-                             msg::Critical, ProgramTitle, this);
+                             msg::Critical, modTarvik::ProgramTitle(), this);
 }
 
 void frmAbout::PicIcon_Click()

@@ -68,7 +68,7 @@ void MDITarvik::showHelp(QWidget* owner)
     if (!window->Form_Load()) {
         // The help text is open already: that window stays as it is.
         delete window;
-        failed(MonitorRegistry::DuplicateKeyError, MonitorRegistry::duplicateKeyText());
+        failed(DuplicateKeyError, duplicateKeyText());
         return;
     }
     window->setWindowTitle(HelpTextName);

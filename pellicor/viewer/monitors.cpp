@@ -2,11 +2,6 @@
 
 #include "pellicor/viewer/frmtarvik.h"
 
-QString MonitorRegistry::duplicateKeyText()
-{
-    return QStringLiteral("This key is already associated with an element of this collection");
-}
-
 void MonitorRegistry::dropClosed() const
 {
     items_.removeIf([](const Item& item) { return item.window.isNull(); });

@@ -10,10 +10,6 @@ class frmTarvik;
 // by the file's key (see fileKey), in the order the windows were added.
 class MonitorRegistry {
 public:
-    // The number and text of the failure when a key is registered twice.
-    static constexpr int DuplicateKeyError = 457;
-    static QString duplicateKeyText();
-
     // Adds a window; false (nothing added) when the key is present.
     bool add(const QString& key, frmTarvik* window);
     // The window of a key, or nullptr.

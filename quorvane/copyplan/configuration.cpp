@@ -91,7 +91,7 @@ bool frmQuorvane::SaveConfigurationAs()
     comdlg1->DialogTitle = QStringLiteral("Save Configuration: ");
     comdlg1->Filter = configFilter();
     comdlg1->FilterIndex = 2;
-    comdlg1->Flags = 2;
+    comdlg1->Flags = platform::ui::CommonDialog::OverwritePrompt;
     if (!comdlg1->ShowSave())
         return true;
     if (!comdlg1->FileName.isEmpty())
@@ -293,7 +293,7 @@ void frmQuorvane::expandConfigFolder(const QString& node, const QString& path)
     txtLog->setSelStart(txtLog->textLength());
     txtLog->setSelLength(0);
     txtLog->setSelFontSize(8);
-    txtLog->setSelColor(platform::ui::fromWinColor(0x800000));
+    txtLog->setSelColor(platform::ui::fromWinColor(OutlineColor));
     txtLog->setSelBold(true);
     txtLog->setSelUnderline(false);
     txtLog->setSelText(crlf + crlf + QStringLiteral("Expanding Folder:") + crlf);

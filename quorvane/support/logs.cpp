@@ -220,7 +220,7 @@ void mnuMonitor_Click()
     dialog.DialogTitle = QStringLiteral("Select a file to monitor: ");
     dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Log (*.log)|*.log|Dat (*.dat)|*.dat");
     dialog.FilterIndex = 1;
-    dialog.Flags = 1;
+    dialog.Flags = platform::ui::CommonDialog::ReadOnly;
     if (!dialog.ShowOpen() || dialog.FileName.isEmpty())
         return;
     const QString chosen = dialog.FileName;

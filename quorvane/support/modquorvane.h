@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "quorvane/support/historycolors.h"
 #include "quorvane/support/mainform.h"
 #include "quorvane/support/state.h"
 
@@ -16,11 +17,6 @@ class BalloonTip;
 // identity and the connection check, network browsing, command-line helpers,
 // menu colours and tooltips, the Logs folder and the hand-over to Pellicor.
 namespace modQuorvane {
-
-// History colours (Windows colour values 0x00BBGGRR).
-inline constexpr std::uint32_t HeadingColor = 0x400000;  // dark blue, bold: headings
-inline constexpr std::uint32_t OutputColor = 0x404040;   // dark grey: command output, notes
-inline constexpr std::uint32_t ErrorColor = 0xAC;        // dark red, bold: errors
 
 // The program's title, as the window caption and the boxes show it.
 QString ProgramTitle();

@@ -93,9 +93,9 @@ struct Failure {
     QString description;
 };
 
-// The failure numbers of a reading (valuetext's for values that are refused).
+// The failure numbers of a reading (valuetext's for values that are refused,
+// DuplicateKeyError for a file listed twice).
 inline constexpr int NoCurrentObject = 91;
-inline constexpr int DuplicateMonitor = 457;
 
 struct Reading {
     bool empty = false;   // the file holds nothing, not even a banner

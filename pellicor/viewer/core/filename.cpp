@@ -38,3 +38,8 @@ QString fileKey(const FileName& name)
     const QString canonical = QFileInfo(name.local).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(name.local) : canonical;
 }
+
+QString duplicateKeyText()
+{
+    return QStringLiteral("This key is already associated with an element of this collection");
+}

@@ -22,3 +22,8 @@ bool isWindowsPath(const QString& text);
 // file that does not exist yet is keyed by its cleaned absolute path, one
 // that maps to no local path by the name given.
 QString fileKey(const FileName& name);
+
+// The failure of a key given twice (a second window for a followed file, a
+// file listed twice in a configuration file): its number and its text.
+inline constexpr int DuplicateKeyError = 457;
+QString duplicateKeyText();

@@ -13,6 +13,7 @@
 
 #include "common/fulldisk.h"
 #include "pellicor/viewer/core/controlchannel.h"
+#include "pellicor/viewer/core/filename.h"
 #include "pellicorfixture.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/wincolor.h"
@@ -117,7 +118,7 @@ TEST_F(FrameTest, TheRegistryRefusesASecondWindowForAFile)
     // Closing the refused window leaves the first one registered.
     delete second;
     EXPECT_EQ(state().Monitors.find(first->key()), first);
-    EXPECT_EQ(MonitorRegistry::DuplicateKeyError, 457);
+    EXPECT_EQ(DuplicateKeyError, 457);
 }
 
 TEST_F(FrameTest, AClosedWindowLeavesTheRegistryAndTheFrameIsReady)
