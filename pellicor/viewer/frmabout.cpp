@@ -17,12 +17,12 @@
 #include "platform/core/process.h"
 #include "platform/core/settings.h"
 #include "platform/core/shell.h"
+#include "platform/core/sysinfotool.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/nodetools/core/remotetools.h"
 
 namespace msg = platform::ui::msg;
 
@@ -119,11 +119,11 @@ void frmAbout::Form_Load()
     lblURL->setText(MakerName);
 }
 
-// The tool is looked for where Quorvane's System Info looks for it: its
-// fixed folder, then the folders the registry names.
+// The tool is looked for in its fixed folder, then in the folders the
+// registry names.
 void frmAbout::StartSysInfo()
 {
-    if (const std::optional<QString> tool = modQuorvane::FindMsinfoTool()) {
+    if (const std::optional<QString> tool = platform::sysinfotool::find()) {
         platform::process::Request request;
         request.kind = platform::process::Kind::Program;
         request.program = *tool;
