@@ -10,7 +10,7 @@
 #include "pellicor/viewer/frmtarvik.h"
 #include "pellicor/viewer/mditarvik.h"
 #include "pellicor/viewer/modtarvik.h"
-#include "pellicor/viewer/monitors.h"
+#include "pellicor/viewer/monitorregistry.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/regional.h"
@@ -21,6 +21,8 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
+
+using namespace pellicor::viewer;
 
 using configfile::Key;
 using modTarvik::state;

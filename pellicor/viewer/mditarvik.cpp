@@ -34,6 +34,8 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
+using namespace pellicor::viewer;
+
 using modTarvik::state;
 namespace msg = platform::ui::msg;
 

@@ -10,6 +10,8 @@
 #include "platform/core/settings.h"
 #include "platform/ui/dialogs.h"
 
+using namespace pellicor::viewer;
+
 using modTarvik::state;
 namespace msg = platform::ui::msg;
 

@@ -16,6 +16,8 @@
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
 
+using namespace pellicor::viewer;
+
 SDITarvik::SDITarvik(QWidget* parent) : QMainWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);

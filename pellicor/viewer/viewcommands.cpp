@@ -29,6 +29,8 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/wincolor.h"
 
+using namespace pellicor::viewer;
+
 namespace msg = platform::ui::msg;
 
 namespace {

@@ -16,7 +16,7 @@
 #include "pellicor/viewer/core/valuetext.h"
 #include "platform/core/filewrite.h"
 
-namespace configfile {
+namespace pellicor::viewer::configfile {
 
 namespace {
 
@@ -344,4 +344,4 @@ FileError writeFile(const QString& localPath, const QByteArray& bytes)
     return written.ok() ? FileError{} : errorOf(written.number);
 }
 
-}  // namespace configfile
+}  // namespace pellicor::viewer::configfile

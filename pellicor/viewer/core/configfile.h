@@ -15,7 +15,7 @@
 // Colours are colour values as signed 32-bit decimals, positions and sizes
 // twips, schedules date-times in the form "MM/d/yyyy h:m:s" whatever the
 // locale, so that a file made on another machine reads the same.
-namespace configfile {
+namespace pellicor::viewer::configfile {
 
 inline const QString Banner = QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---");
 
@@ -116,4 +116,4 @@ FileError readFile(const QString& localPath, QByteArray* bytes);
 // Replaces a file with the bytes at once, or leaves it as it was.
 FileError writeFile(const QString& localPath, const QByteArray& bytes);
 
-}  // namespace configfile
+}  // namespace pellicor::viewer::configfile

@@ -5,6 +5,8 @@
 
 #include "platform/core/paths.h"
 
+namespace pellicor::viewer {
+
 bool isWindowsPath(const QString& text)
 {
     if (text.startsWith(QLatin1String("\\\\")))
@@ -43,3 +45,5 @@ QString duplicateKeyText()
 {
     return QStringLiteral("This key is already associated with an element of this collection");
 }
+
+}  // namespace pellicor::viewer

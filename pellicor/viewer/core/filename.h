@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace pellicor::viewer {
+
 // A file a window follows, as the user names it and as this machine finds it.
 // Windows paths (C:\..., Z:\..., \\NODE\SHARE\...) go through the platform's
 // path mapping; a local path (absolute, or relative to the working folder)
@@ -27,3 +29,5 @@ QString fileKey(const FileName& name);
 // file listed twice in a configuration file): its number and its text.
 inline constexpr int DuplicateKeyError = 457;
 QString duplicateKeyText();
+
+}  // namespace pellicor::viewer

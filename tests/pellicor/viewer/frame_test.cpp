@@ -18,6 +18,8 @@
 #include "platform/ui/commondialog.h"
 #include "platform/ui/wincolor.h"
 
+using namespace pellicor::viewer;
+
 namespace msg = platform::ui::msg;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/valuetext.h"
 
+using namespace pellicor::viewer;
+
 using namespace configfile;
 
 namespace {

@@ -1,6 +1,8 @@
-#include "pellicor/viewer/monitors.h"
+#include "pellicor/viewer/monitorregistry.h"
 
 #include "pellicor/viewer/frmtarvik.h"
+
+namespace pellicor::viewer {
 
 void MonitorRegistry::dropClosed() const
 {
@@ -49,3 +51,5 @@ QList<frmTarvik*> MonitorRegistry::windows() const
         list.append(item.window);
     return list;
 }
+
+}  // namespace pellicor::viewer

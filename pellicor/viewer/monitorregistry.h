@@ -6,6 +6,8 @@
 
 class frmTarvik;
 
+namespace pellicor::viewer {
+
 // The registry of open tail windows of the frame: one window per file, keyed
 // by the file's key (see fileKey), in the order the windows were added.
 class MonitorRegistry {
@@ -32,3 +34,5 @@ private:
 
     mutable QList<Item> items_;
 };
+
+}  // namespace pellicor::viewer
