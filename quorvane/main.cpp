@@ -5,7 +5,7 @@
 #include "platform/core/settings.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/ui/richtextbox.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 
 namespace {
 

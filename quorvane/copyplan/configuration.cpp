@@ -24,7 +24,9 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 

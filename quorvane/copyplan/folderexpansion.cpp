@@ -23,8 +23,9 @@
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 

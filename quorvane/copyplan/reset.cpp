@@ -12,7 +12,10 @@
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/netbrowse.h"
+#include "quorvane/support/state.h"
+#include "quorvane/support/tooltips.h"
 
 void frmQuorvane::mnuReset_Click()
 {

@@ -9,8 +9,9 @@
 #include "platform/ui/doevents.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/identity.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

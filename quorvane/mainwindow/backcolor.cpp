@@ -14,7 +14,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/tooltips.h"
 
 using platform::ui::setWidgetBackColor;
 

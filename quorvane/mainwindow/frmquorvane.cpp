@@ -27,7 +27,8 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/logs.h"
+#include "quorvane/support/mainform.h"
 
 using platform::ui::setTwipsGeometry;
 using platform::ui::setTwipsSize;

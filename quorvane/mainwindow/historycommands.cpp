@@ -13,7 +13,9 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmfind.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 

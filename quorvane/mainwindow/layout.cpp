@@ -13,7 +13,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using modQuorvane::state;
 using platform::ui::setTwipsGeometry;

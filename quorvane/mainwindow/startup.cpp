@@ -23,8 +23,12 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/identity.h"
+#include "quorvane/support/netbrowse.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
+#include "quorvane/support/tooltips.h"
 
 using namespace modQuorvane;
 

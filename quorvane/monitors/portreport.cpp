@@ -7,7 +7,7 @@
 #include "platform/ui/richtextbox.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/monitorui.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;

@@ -16,8 +16,8 @@
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
-#include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
+#include "quorvane/support/state.h"
 
 namespace portmonitor {
 

@@ -14,7 +14,9 @@
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/porttree.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;

@@ -18,8 +18,11 @@
 #include "quorvane/nodetools/core/reportfiles.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/logs.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;

@@ -14,8 +14,10 @@
 #include "quorvane/nodetools/core/dhcpleases.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/identity.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;

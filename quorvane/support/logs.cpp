@@ -1,5 +1,7 @@
 // The Logs folder, and the hand-over of a log file to Pellicor through its
 // control file.
+#include "quorvane/support/logs.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,10 @@
 #include "platform/core/settings.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 

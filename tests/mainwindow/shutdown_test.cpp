@@ -6,7 +6,8 @@
 #include "common/fulldisk.h"
 #include "common/window/windowfixture.h"
 #include "platform/core/paths.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

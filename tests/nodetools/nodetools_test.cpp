@@ -11,7 +11,7 @@
 
 #include "nodetools/nodetoolsfixture.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 #include "support/noviewer.h"
 
 namespace {
