@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "pellicor/viewer/mditarvik.h"
+#include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
 #include "platform/core/settings.h"
 #include "platform/core/termination.h"
@@ -10,7 +11,7 @@ int main(int argc, char** argv)
 {
     platform::settings::makePathsAbsolute();
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Pellicor"));
+    QCoreApplication::setApplicationName(modTarvik::ProgramTitle());
 
     // The program-wide state lives before the frame and after it.
     modTarvik::StateScope state;

@@ -5,6 +5,7 @@
 #include "platform/core/settings.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
 
 namespace {
@@ -37,8 +38,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
-    platform::eventlog::setSource(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(modQuorvane::ProgramTitle());
+    platform::eventlog::setSource(modQuorvane::ProgramTitle());
 
     // The program-wide state lives before the window and after it.
     modQuorvane::StateScope state;

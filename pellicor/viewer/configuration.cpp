@@ -9,7 +9,8 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/frmtarvik.h"
 #include "pellicor/viewer/mditarvik.h"
-#include "pellicor/viewer/monitors.h"
+#include "pellicor/viewer/modtarvik.h"
+#include "pellicor/viewer/monitorregistry.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/regional.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
+using namespace pellicor::viewer;
+
 using configfile::Key;
 using modTarvik::state;
 using pellicor::filters::FilterRow;
@@ -28,9 +31,7 @@ namespace msg = platform::ui::msg;
 
 namespace {
 
-const QString ProductName = QStringLiteral("Pellicor");
 const QString ConfigurationFilter = QStringLiteral("All Files (*.*)|*.*|Filter (*.pcr)|*.pcr|Dat (*.dat)|*.dat");
-constexpr int OverwritePrompt = 2;
 
 int stateOf(const QWidget* window)
 {
@@ -105,7 +106,7 @@ void MDITarvik::mnuGetConfig_Click()
     QPointer<MDITarvik> self(this);
     if (state().Monitors.count() > 0) {
         const int answer = platform::ui::msgBox(QStringLiteral("Save Current Configuration?"),
-                                                msg::YesNoCancel | msg::Question, ProductName, this);
+                                                msg::YesNoCancel | msg::Question, modTarvik::ProgramTitle(), this);
         if (answer == msg::Cancel)
             return;
         // A save that failed keeps the windows: loading would lose them.
@@ -134,7 +135,7 @@ bool MDITarvik::saveConfiguration()
     Comdlg1->DialogTitle = QStringLiteral("Save Configuration: ");
     Comdlg1->Filter = ConfigurationFilter;
     Comdlg1->FilterIndex = 2;
-    Comdlg1->Flags = OverwritePrompt;
+    Comdlg1->Flags = platform::ui::CommonDialog::OverwritePrompt;
     if (!Comdlg1->ShowSave())
         return true;
     if (!Comdlg1->FileName.isEmpty())
@@ -251,8 +252,8 @@ void MDITarvik::applyConfiguration(const QList<configfile::Step>& steps)
             if (!created->Form_Load()) {
                 // Opened meanwhile (handed over while the reading yielded).
                 delete created;
-                configurationFailed(MonitorRegistry::DuplicateKeyError,
-                                    MonitorRegistry::duplicateKeyText() +
+                configurationFailed(DuplicateKeyError,
+                                    duplicateKeyText() +
                                         QStringLiteral("\r\nLine %1: Monitor=%2").arg(step.line).arg(step.text));
                 return;
             }

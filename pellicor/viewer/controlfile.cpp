@@ -9,6 +9,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 
+using namespace pellicor::viewer;
+
 using modTarvik::state;
 
 // The control file is named after this process's own id and lies in the data

@@ -12,16 +12,17 @@
 #include <optional>
 
 #include "appversion.h"
+#include "pellicor/viewer/modtarvik.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/core/settings.h"
 #include "platform/core/shell.h"
+#include "platform/core/sysinfotool.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/nodetools/core/remotetools.h"
 
 namespace msg = platform::ui::msg;
 
@@ -30,7 +31,6 @@ namespace {
 constexpr int WidthTwips = 5115;
 constexpr int HeightTwips = 3900;
 constexpr std::uint32_t LightGrey = 0xE0E0E0;
-const QString ProgramTitle = QStringLiteral("Pellicor");
 const QString MakerName = QStringLiteral("Tessavolt");
 
 QFont fontOf(const QString& family, double points, bool bold, bool underline = false)
@@ -113,17 +113,17 @@ void frmAbout::Form_Load()
                             .arg(appversion::Major)
                             .arg(appversion::Minor)
                             .arg(appversion::Revision));
-    lblTitle->setText(ProgramTitle + QStringLiteral(", a real-time log viewer. Copyright ") + MakerName +
+    lblTitle->setText(modTarvik::ProgramTitle() + QStringLiteral(", a real-time log viewer. Copyright ") + MakerName +
                       QLatin1Char(' ') + QString::number(QDate::currentDate().year()));
     lblDisclaimer->setText(QStringLiteral("Use it at your own risk."));
     lblURL->setText(MakerName);
 }
 
-// The tool is looked for where Quorvane's System Info looks for it: its
-// fixed folder, then the folders the registry names.
+// The tool is looked for in its fixed folder, then in the folders the
+// registry names.
 void frmAbout::StartSysInfo()
 {
-    if (const std::optional<QString> tool = modQuorvane::FindMsinfoTool()) {
+    if (const std::optional<QString> tool = platform::sysinfotool::find()) {
         platform::process::Request request;
         request.kind = platform::process::Kind::Program;
         request.program = *tool;
@@ -131,7 +131,7 @@ void frmAbout::StartSysInfo()
             return;
     }
     platform::ui::msgBox(QStringLiteral("System Information Is Unavailable At This Time"), msg::Exclamation,
-                         ProgramTitle, this);
+                         modTarvik::ProgramTitle(), this);
 }
 
 void frmAbout::cmdOK_Click()
@@ -174,7 +174,7 @@ void frmAbout::lblURL_Click()
     }
     if (!started.ok)
         platform::ui::msgBox(QStringLiteral("Can't start ") + Comdlg1->FileName + QStringLiteral("\r\n") + started.error,
-                             msg::Critical, ProgramTitle, this);
+                             msg::Critical, modTarvik::ProgramTitle(), this);
 }
 
 void frmAbout::PicIcon_Click()

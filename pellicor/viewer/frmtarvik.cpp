@@ -13,6 +13,8 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/wincolor.h"
 
+using namespace pellicor::viewer;
+
 using modTarvik::state;
 
 namespace {

@@ -56,7 +56,7 @@ public:
 
     // The load: the caption becomes the file's name, the pane loads, and the
     // window enters the registry. False when the registry holds the file
-    // already: the window is then not registered (MonitorRegistry::DuplicateKeyError).
+    // already: the window is then not registered (DuplicateKeyError).
     bool Form_Load();
     // The first load of the file (see TailPane::Main).
     void Main(bool bSkip);

@@ -6,7 +6,7 @@
 #include "pellicor/viewer/frmabout.h"
 #include "pellicor/viewer/frmtarvik.h"
 #include "pellicor/viewer/mditarvik.h"
-#include "pellicor/viewer/monitors.h"
+#include "pellicor/viewer/monitorregistry.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/settings.h"
@@ -14,6 +14,8 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/logtextbox.h"
 #include "platform/ui/wincolor.h"
+
+using namespace pellicor::viewer;
 
 using modTarvik::state;
 
@@ -68,7 +70,7 @@ void MDITarvik::showHelp(QWidget* owner)
     if (!window->Form_Load()) {
         // The help text is open already: that window stays as it is.
         delete window;
-        failed(MonitorRegistry::DuplicateKeyError, MonitorRegistry::duplicateKeyText());
+        failed(DuplicateKeyError, duplicateKeyText());
         return;
     }
     window->setWindowTitle(HelpTextName);

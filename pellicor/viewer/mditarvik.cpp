@@ -34,6 +34,8 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
+using namespace pellicor::viewer;
+
 using modTarvik::state;
 namespace msg = platform::ui::msg;
 
@@ -42,7 +44,6 @@ namespace {
 constexpr int ClientWidthTwips = 9855;
 constexpr int ClientHeightTwips = 6840;
 constexpr int MaxDroppedFiles = 99;
-const QString ProductName = QStringLiteral("Pellicor");
 
 }  // namespace
 
@@ -146,7 +147,7 @@ bool MDITarvik::MDIForm_Load(const QStringList& arguments)
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     setBackColor(0xE0E0E0);
-    setWindowTitle(ProductName + QStringLiteral(" v%1.%2.%3")
+    setWindowTitle(modTarvik::ProgramTitle() + QStringLiteral(" v%1.%2.%3")
                                      .arg(appversion::Major)
                                      .arg(appversion::Minor)
                                      .arg(appversion::Revision));
@@ -203,7 +204,7 @@ void MDITarvik::mnuOpen_Click()
     Comdlg1->DialogTitle = QStringLiteral("Select a file to monitor: ");
     Comdlg1->Filter = QStringLiteral("All Files (*.*)|*.*|Log (*.log)|*.log|Dat (*.dat)|*.dat");
     Comdlg1->FilterIndex = 1;
-    Comdlg1->Flags = 1;
+    Comdlg1->Flags = platform::ui::CommonDialog::ReadOnly;
     if (!Comdlg1->ShowOpen() || Comdlg1->FileName.isEmpty())
         return;
     const QString chosen = Comdlg1->FileName;
@@ -212,7 +213,7 @@ void MDITarvik::mnuOpen_Click()
         platform::ui::DoEvents();
         LaunchDispatcher(chosen, true);
     } else {
-        platform::ui::msgBox(chosen + QStringLiteral("\r\nDoes not exist."), msg::Critical, ProductName, this);
+        platform::ui::msgBox(chosen + QStringLiteral("\r\nDoes not exist."), msg::Critical, modTarvik::ProgramTitle(), this);
     }
 }
 
@@ -292,7 +293,7 @@ void MDITarvik::changeEvent(QEvent* event)
 
 void MDITarvik::mnuBackground_Click()
 {
-    Comdlg1->Flags = 3;
+    Comdlg1->Flags = platform::ui::CommonDialog::RgbInit | platform::ui::CommonDialog::FullOpen;
     Comdlg1->Color = platform::ui::fromWinColor(backColor_);
     if (!Comdlg1->ShowColor())
         return;
@@ -342,7 +343,7 @@ bool MDITarvik::MDIForm_QueryUnload()
 {
     if (!sessionEnding_ && state().Monitors.count() > 0) {
         const int answer = platform::ui::msgBox(QStringLiteral("Save Current Configuration?"),
-                                                msg::YesNoCancel | msg::Question, ProductName, this);
+                                                msg::YesNoCancel | msg::Question, modTarvik::ProgramTitle(), this);
         // The session may have ended while the question was open: then the
         // frame closes whatever the answer.
         if (answer == msg::Cancel && !sessionEnding_)

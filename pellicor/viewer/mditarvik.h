@@ -12,12 +12,15 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTimer;
+class frmTarvik;
+
+namespace pellicor::viewer {
 class ControlChannel;
 struct FileError;
 namespace configfile {
 struct Step;
 }
-class frmTarvik;
+}  // namespace pellicor::viewer
 
 namespace platform::ui {
 class CommonDialog;
@@ -89,7 +92,7 @@ public:
     bool ParseCommandLine(const QStringList& arguments);
     // Creates this instance's control file and follows it.
     void FindProcessID();
-    ControlChannel* controlChannel() const { return channel_; }
+    pellicor::viewer::ControlChannel* controlChannel() const { return channel_; }
 
     // ---- Configuration ----------------------------------------------------------
     // File > Save Configuration: asks for the file, then writes it.
@@ -137,7 +140,7 @@ private:
     void buildMenus();
     void showMenusOf(QMdiSubWindow* window);
     void closeRegisteredWindows();
-    void controlFileFailed(const FileError& error);
+    void controlFileFailed(const pellicor::viewer::FileError& error);
     void handOverDropped(qint64 length);
     void launch(const QString& strFullPath, bool bSkip, bool handedOver);
     void updateClock();
@@ -146,12 +149,12 @@ private:
     // is no failure.
     bool saveConfiguration();
     bool WriteConfiguration();
-    void applyConfiguration(const QList<configfile::Step>& steps);
+    void applyConfiguration(const QList<pellicor::viewer::configfile::Step>& steps);
     void configurationFailed(int number, const QString& description);
 
     std::uint32_t backColor_ = 0xE0E0E0;
     QString strCurrentFile_;
-    ControlChannel* channel_ = nullptr;
+    pellicor::viewer::ControlChannel* channel_ = nullptr;
     QTimer* clock_ = nullptr;
     bool closing_ = false;
     bool sessionEnding_ = false;

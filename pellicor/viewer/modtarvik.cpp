@@ -11,6 +11,11 @@
 
 namespace modTarvik {
 
+QString ProgramTitle()
+{
+    return QStringLiteral("Pellicor");
+}
+
 std::uint32_t TranslateOleColor(std::uint32_t color)
 {
     return platform::ui::translateOleColor(color);

@@ -15,6 +15,10 @@ class LogTextBox;
 // of its status panels.
 namespace modTarvik {
 
+// The viewer's name: the title of its boxes, its caption's first word and the
+// application's name.
+QString ProgramTitle();
+
 // A colour value (an RGB value or a system colour) as its RGB value; 0 when
 // it cannot be translated.
 std::uint32_t TranslateOleColor(std::uint32_t color);

@@ -5,9 +5,12 @@
 #include "pellicor/viewer/core/commandline.h"
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/mditarvik.h"
+#include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
 #include "platform/core/settings.h"
 #include "platform/ui/dialogs.h"
+
+using namespace pellicor::viewer;
 
 using modTarvik::state;
 namespace msg = platform::ui::msg;
@@ -47,7 +50,7 @@ bool MDITarvik::ParseCommandLine(const QStringList& arguments)
         strCurrentFile_ = path;
         if (name.local.isEmpty() || !QFileInfo::exists(name.local)) {
             platform::ui::msgBox(path + QStringLiteral("\r\nDoes not exist."), msg::Critical,
-                                 QStringLiteral("Pellicor"), this);
+                                 modTarvik::ProgramTitle(), this);
             return true;
         }
         if (isConfigurationPath(path)) {

@@ -10,15 +10,13 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/frmabout.h"
 #include "pellicor/viewer/mditarvik.h"
+#include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
 
-namespace {
-// The open dialog's read-only box starts ticked.
-constexpr int ReadOnlyTicked = 1;
-}  // namespace
+using namespace pellicor::viewer;
 
 SDITarvik::SDITarvik(QWidget* parent) : QMainWindow(parent)
 {
@@ -72,7 +70,7 @@ void SDITarvik::mnuOpen_Click()
     Comdlg1->DialogTitle = QStringLiteral("Select a file to monitor: ");
     Comdlg1->Filter = QStringLiteral("All Files (*.*)|*.*|Log (*.log)|*.log|Dat (*.dat)|*.dat");
     Comdlg1->FilterIndex = 1;
-    Comdlg1->Flags = ReadOnlyTicked;
+    Comdlg1->Flags = platform::ui::CommonDialog::ReadOnly;
     QPointer<SDITarvik> self(this);
     const QString name = Comdlg1->ShowOpen() ? Comdlg1->FileName : QString();
     if (!self)
@@ -82,7 +80,7 @@ void SDITarvik::mnuOpen_Click()
         const FileName file = resolveFileName(name);
         if (file.local.isEmpty() || !QFileInfo::exists(file.local)) {
             platform::ui::msgBox(name + QStringLiteral("\r\nDoes not exist."), platform::ui::msg::Critical,
-                                 QStringLiteral("Pellicor"), this);
+                                 modTarvik::ProgramTitle(), this);
             chosen = false;
         }
     }

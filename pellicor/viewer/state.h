@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "pellicor/viewer/monitors.h"
+#include "pellicor/viewer/monitorregistry.h"
 #include "platform/core/statescope.h"
 
 class MDITarvik;
@@ -25,7 +25,7 @@ struct State {
     // window resized last, read by every window's progress display.
     double ProgressScale = 0;
     // The open tail windows of the frame.
-    MonitorRegistry Monitors;
+    pellicor::viewer::MonitorRegistry Monitors;
     // The frame; null before it is made and after it is gone.
     QPointer<MDITarvik> frame;
 };

@@ -28,6 +28,9 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
+using pellicor::viewer::resolveFileName;
+using pellicor::viewer::viewTextLimit;
+
 namespace {
 
 constexpr int ChildInterval = 750;

@@ -13,6 +13,10 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/tailfollower.h"
 
+using pellicor::viewer::FileError;
+using pellicor::viewer::FileName;
+using pellicor::viewer::TailFollower;
+
 class QAction;
 class QMenu;
 class QTimer;

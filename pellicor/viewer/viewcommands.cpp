@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "pellicor/filters/frmfilters.h"
+#include "pellicor/viewer/core/commandline.h"
 #include "pellicor/viewer/core/valuetext.h"
 #include "pellicor/viewer/frmfind.h"
 #include "pellicor/viewer/frmtarvik.h"
@@ -28,15 +29,17 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/wincolor.h"
 
+using namespace pellicor::viewer;
+
 namespace msg = platform::ui::msg;
 
 namespace {
 
-constexpr int MaxPollInterval = 65535;
 constexpr int IntervalAfterError = 1500;
 // The colour dialog offers its colour and opens whole; the font dialog
-// lists screen and printer fonts.
-constexpr int FormatDialogFlags = 3;
+// lists screen and printer fonts (the same bits).
+constexpr int FormatDialogFlags = platform::ui::CommonDialog::RgbInit | platform::ui::CommonDialog::FullOpen;
+static_assert(FormatDialogFlags == platform::ui::CommonDialog::BothFonts);
 // What the shell answers when no program takes the action.
 constexpr int NoAssociation = 31;
 constexpr int ActivityPanel = 3;
@@ -137,7 +140,7 @@ void TailPane::mnuPollInterval_Click()
     if (!self)
         return;
     if (typed && !typed->isEmpty()) {
-        const valuetext::Converted interval = valuetext::wholeNumber(*typed, 0, MaxPollInterval);
+        const valuetext::Converted interval = valuetext::wholeNumber(*typed, 0, CommandLine::MaxPollInterval);
         if (interval.ok()) {
             setOwnPollInterval(int(interval.value));
             StatusBar1->setPanelText(2, QStringLiteral("New Polling Interval = ") + *typed + QStringLiteral(" mSecs."));

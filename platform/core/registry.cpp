@@ -252,4 +252,28 @@ int Key::queryValue(const QString& name, quint32* valueType, QByteArray* data, q
     return winerror::FileNotFound;
 }
 
+bool readText(Root root, const QString& keyName, const QString& valueName, QString& text)
+{
+    constexpr qsizetype bufferSize = 1024;
+    Key key;
+    quint32 valueType = type::None;
+    QByteArray data;
+    if (Key::open(root, keyName, access::Read, &key) != 0 ||
+        key.queryValue(valueName, &valueType, &data, bufferSize) != 0) {
+        text.clear();
+        return false;
+    }
+    if (valueType == type::DWord) {
+        QByteArray bytes = data.left(4);
+        bytes.append(4 - bytes.size(), '\0');
+        text = QString::number(qFromLittleEndian<quint32>(bytes.constData()));
+        return true;
+    }
+    if (data.endsWith('\0'))
+        data.chop(1);
+    if (valueType == type::String)
+        text = QString::fromUtf8(data);
+    return true;
+}
+
 }  // namespace platform::registry

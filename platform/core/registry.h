@@ -72,4 +72,12 @@ private:
     QList<QPair<QString, Value>> values_;
 };
 
+// Reads a value as text into text: true when it was read. The key is opened
+// for reading only; the value is read into a buffer of 1024 bytes, and one
+// zero byte at its end is dropped. A text value (REG_SZ) gives its text; a
+// REG_DWORD value its number in decimal digits; a value of any other type
+// leaves text as it was. False, with text emptied, when the key or the value
+// is missing or the value does not fit the buffer.
+bool readText(Root root, const QString& keyName, const QString& valueName, QString& text);
+
 }  // namespace platform::registry

@@ -14,14 +14,11 @@
 #include <type_traits>
 
 #include "platform/core/paths.h"
+#include "platform/ui/commondialog.h"
 
 namespace platform::ui {
 
 namespace {
-
-// Windows file dialog flags the dialogs honour.
-constexpr int OverwritePrompt = 0x2;
-constexpr int FileMustExist = 0x1000;
 
 DialogHandler& installedHandler()
 {
@@ -166,8 +163,8 @@ std::optional<QString> showFileDialog(const DialogRequest& request, QWidget* par
     if (save)
         dialog->setFileMode(QFileDialog::AnyFile);
     else
-        dialog->setFileMode(request.flags & FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OverwritePrompt));
+        dialog->setFileMode(request.flags & CommonDialog::FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & CommonDialog::OverwritePrompt));
 
     const QStringList filters = qtNameFilters(request.filter);
     if (!filters.isEmpty()) {

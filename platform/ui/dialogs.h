@@ -48,7 +48,7 @@ struct DialogRequest {
     QString defaultText;  // input: the offered text
     QString filter;       // file: "All Files (*.*)|*.*|Log (*.log)|*.log"
     int filterIndex = 1;  // file: 1-based
-    int flags = 0;        // file, colour, font: the Windows dialog flags
+    int flags = 0;        // file, colour, font: CommonDialog's flags
     QString fileName;     // file: the name offered (Windows form)
     QColor color;         // colour: the starting colour
     QFont font;           // font: the starting font

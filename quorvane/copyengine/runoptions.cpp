@@ -6,8 +6,8 @@
 
 #include "platform/ui/richtextbox.h"
 #include "quorvane/copyengine/copyrunner.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
 
 namespace {
 

@@ -24,10 +24,15 @@
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/mainform.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/cmdline.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/identity.h"
+#include "quorvane/support/logs.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 

@@ -25,7 +25,9 @@
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 
@@ -92,7 +94,7 @@ bool frmQuorvane::SaveConfigurationAs()
     comdlg1->DialogTitle = QStringLiteral("Save Configuration: ");
     comdlg1->Filter = configFilter();
     comdlg1->FilterIndex = 2;
-    comdlg1->Flags = 2;
+    comdlg1->Flags = platform::ui::CommonDialog::OverwritePrompt;
     if (!comdlg1->ShowSave())
         return true;
     if (!comdlg1->FileName.isEmpty())
@@ -294,7 +296,7 @@ void frmQuorvane::expandConfigFolder(const QString& node, const QString& path)
     txtLog->setSelStart(txtLog->textLength());
     txtLog->setSelLength(0);
     txtLog->setSelFontSize(8);
-    txtLog->setSelColor(platform::ui::fromWinColor(0x800000));
+    txtLog->setSelColor(platform::ui::fromWinColor(OutlineColor));
     txtLog->setSelBold(true);
     txtLog->setSelUnderline(false);
     txtLog->setSelText(crlf + crlf + QStringLiteral("Expanding Folder:") + crlf);

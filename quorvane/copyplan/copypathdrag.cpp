@@ -13,7 +13,7 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
 using namespace copypath;

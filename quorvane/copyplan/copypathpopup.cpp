@@ -15,7 +15,8 @@
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmfind.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
 using namespace copypath;

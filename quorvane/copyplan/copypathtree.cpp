@@ -15,8 +15,9 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
 

@@ -12,7 +12,10 @@
 #include "quorvane/copyplan/core/findnode.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
+#include "quorvane/support/tooltips.h"
 
 using namespace modQuorvane;
 

@@ -23,15 +23,14 @@
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 
 namespace {
 
-constexpr std::uint32_t OutlineColor = 0x800000;
-constexpr std::uint32_t SummaryColor = 0x400000;
 constexpr QDir::Filters Entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
 constexpr QDir::SortFlags ByName = QDir::Name | QDir::IgnoreCase;
 
@@ -237,7 +236,7 @@ void frmQuorvane::writeOutlineLine(const QString& lead, bool leadBold, const QSt
     txtLog->setSelUnderline(true);
     txtLog->setSelText(name);
     txtLog->setSelBold(true);
-    txtLog->setSelColor(platform::ui::fromWinColor(SummaryColor));
+    txtLog->setSelColor(platform::ui::fromWinColor(HeadingColor));
     txtLog->setSelText(QStringLiteral(" (") + QString::number(files) + QLatin1Char(')'));
     txtLog->setSelBold(false);
     txtLog->setSelUnderline(false);
@@ -325,7 +324,7 @@ void frmQuorvane::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoi
     ProgressBar1->hide();
     WriteHistory(QStringLiteral("Added ") + QLocale::system().toString(s.SourceCount - before) +
                      QStringLiteral(" Source Files."),
-                 true, SummaryColor);
+                 true, HeadingColor);
     tvwCopyPath_Click();
     setStatusText(QStringLiteral("Double click the History Log to toggle Full View Mode"));
     cmdAbort->setVisible(false);

@@ -11,7 +11,7 @@
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
 

@@ -18,7 +18,8 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
+#include "quorvane/support/tooltips.h"
 
 using platform::ui::TreeView;
 

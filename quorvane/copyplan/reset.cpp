@@ -13,7 +13,10 @@
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/netbrowse.h"
+#include "quorvane/support/state.h"
+#include "quorvane/support/tooltips.h"
 
 void frmQuorvane::mnuReset_Click()
 {

@@ -11,8 +11,9 @@
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/identity.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

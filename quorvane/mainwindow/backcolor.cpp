@@ -14,7 +14,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/tooltips.h"
 
 using platform::ui::setWidgetBackColor;
 
@@ -40,7 +40,7 @@ void frmQuorvane::SetBackColor(bool bAsk, std::uint32_t lColor)
     std::uint32_t value = lColor;
     if (bAsk) {
         comdlg1->DialogTitle = QStringLiteral("Select a Background Color: ");
-        comdlg1->Flags = 3;
+        comdlg1->Flags = platform::ui::CommonDialog::RgbInit | platform::ui::CommonDialog::FullOpen;
         comdlg1->Color = platform::ui::fromWinColor(backColor_);
         if (!comdlg1->ShowColor())
             return;

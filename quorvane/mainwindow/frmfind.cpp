@@ -12,7 +12,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using modQuorvane::state;
 

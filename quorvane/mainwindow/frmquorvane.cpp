@@ -30,7 +30,8 @@
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/logs.h"
+#include "quorvane/support/mainform.h"
 
 using platform::ui::setTwipsGeometry;
 using platform::ui::setTwipsSize;

@@ -19,7 +19,9 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 namespace {
 constexpr int ClientWidth = 5115;

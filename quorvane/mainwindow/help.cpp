@@ -6,7 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/mainwindow/frmquorvaneabout.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
 
 namespace {

@@ -13,14 +13,16 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmfind.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 
 void frmQuorvane::WriteBanner(double identitySize)
 {
     const State& s = state();
-    const QColor banner = platform::ui::fromWinColor(0x800000);
+    const QColor banner = platform::ui::fromWinColor(OutlineColor);
     const QString crlf = QStringLiteral("\r\n");
     txtLog->setSelFontSize(12);
     txtLog->setSelColor(banner);
@@ -93,7 +95,7 @@ void frmQuorvane::mnuSaveHistory_Click()
     comdlg1->DialogTitle = QStringLiteral("Select a file to save the History to:");
     comdlg1->Filter = QStringLiteral("All Files (*.*)|*.*|") + QStringLiteral("Filter (*.rtf)|*.rtf|Dat (*.dat)|*.dat");
     comdlg1->FilterIndex = 2;
-    comdlg1->Flags = 2;
+    comdlg1->Flags = platform::ui::CommonDialog::OverwritePrompt;
     if (!comdlg1->ShowSave() || comdlg1->FileName.isEmpty())
         return;
     const QString fileName = comdlg1->FileName;

@@ -14,7 +14,7 @@
 #include "platform/ui/twips.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using modQuorvane::state;
 using platform::ui::setTwipsGeometry;

@@ -25,9 +25,13 @@
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/identity.h"
+#include "quorvane/support/netbrowse.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
+#include "quorvane/support/tooltips.h"
 
 using namespace modQuorvane;
 

@@ -3,15 +3,17 @@
 #include <QDateTime>
 
 #include "appversion.h"
-#include "platform/core/datetext.h"
 #include "platform/core/commandline.h"
+#include "platform/core/datetext.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 

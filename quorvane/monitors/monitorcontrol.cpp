@@ -11,8 +11,9 @@
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;

@@ -8,7 +8,7 @@
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;

@@ -17,8 +17,8 @@
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
+#include "quorvane/support/state.h"
 
 namespace monitors {
 

@@ -10,9 +10,10 @@
 #include "quorvane/monitors/netstat/endpoint.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/monitors/properties.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
 #include "quorvane/support/psapi.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using namespace portmonitor;

@@ -19,9 +19,13 @@
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
 #include "quorvane/nodetools/windowwmi.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/logs.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;

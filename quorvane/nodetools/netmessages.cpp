@@ -9,10 +9,12 @@
 #include "quorvane/nodetools/core/netmessages.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/runfile.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;

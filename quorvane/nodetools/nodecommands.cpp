@@ -9,8 +9,10 @@
 #include "quorvane/nodetools/core/pingreply.h"
 #include "quorvane/nodetools/nodetools.h"
 #include "quorvane/nodetools/windowwmi.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;

@@ -4,8 +4,9 @@
 #include "platform/core/paths.h"
 #include "platform/ui/dialogs.h"
 #include "quorvane/nodetools/core/reportfiles.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 

@@ -1,7 +1,9 @@
 #include "quorvane/nodetools/windowwmi.h"
 
 #include "platform/ui/requestpending.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/identity.h"
+#include "quorvane/support/mainform.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 

@@ -1,7 +1,9 @@
 // Handing work to the shell: the shell's operations on a file or folder, and
 // the quoting of a path for a console command line.
+#include "quorvane/support/cmdline.h"
+
 #include "platform/core/shell.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
 
 namespace modQuorvane {

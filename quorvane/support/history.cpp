@@ -1,5 +1,7 @@
 // The history writer: one time-stamped entry appended at the end of the
 // history log, in the caller's colour and weight.
+#include "quorvane/support/history.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QTextBlock>
@@ -8,7 +10,7 @@
 
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/mainform.h"
 
 namespace modQuorvane {
 

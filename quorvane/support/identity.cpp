@@ -1,10 +1,14 @@
 // Who runs the program and where, the connection check of a node, and the
 // table of network error texts that explains a failed connection.
+#include "quorvane/support/identity.h"
+
 #include <QCoreApplication>
 
 #include "platform/core/net.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 

@@ -1,5 +1,7 @@
 // The Logs folder, and the hand-over of a log file to Pellicor through its
 // control file.
+#include "quorvane/support/logs.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,10 @@
 #include "platform/core/settings.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 
@@ -220,7 +224,7 @@ void mnuMonitor_Click()
     dialog.DialogTitle = QStringLiteral("Select a file to monitor: ");
     dialog.Filter = QStringLiteral("All Files (*.*)|*.*|Log (*.log)|*.log|Dat (*.dat)|*.dat");
     dialog.FilterIndex = 1;
-    dialog.Flags = 1;
+    dialog.Flags = platform::ui::CommonDialog::ReadOnly;
     if (!dialog.ShowOpen() || dialog.FileName.isEmpty())
         return;
     const QString chosen = dialog.FileName;

@@ -1,5 +1,7 @@
 // Network browsing: the node tree filled from the output of NET VIEW, the
 // domains under the network root and the nodes under a domain.
+#include "quorvane/support/netbrowse.h"
+
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
@@ -8,11 +10,14 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/netview.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
 #include "quorvane/support/shelljob.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 

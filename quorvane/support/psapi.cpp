@@ -10,7 +10,7 @@
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/mainform.h"
 #include "quorvane/support/report.h"
 
 namespace mPSAPI {

@@ -3,7 +3,6 @@
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "quorvane/support/mainform.h"
-#include "quorvane/support/modquorvane.h"
 #include "quorvane/support/state.h"
 
 namespace modQuorvane {

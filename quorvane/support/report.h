@@ -9,6 +9,9 @@
 // event-log entry in an unattended one, and entries in the history log.
 namespace modQuorvane {
 
+// The program's title, as the window caption and the boxes show it.
+QString ProgramTitle();
+
 // The main window's caption; the program's title while there is no window.
 QString FormCaption();
 

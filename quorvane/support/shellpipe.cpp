@@ -3,6 +3,8 @@
 // polled until the batch's marker line closes it. A poll follows a pause that
 // ends early when the batch process ends, so the answer comes as soon as the
 // command is done.
+#include "quorvane/support/shellpipe.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,9 +25,10 @@
 #include "platform/core/settings.h"
 #include "platform/core/winerror.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/shelljob.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 

@@ -1,12 +1,14 @@
 // Menu colours and balloon tooltips: thin layers over the platform's menu
 // colouring and tooltip window.
+#include "quorvane/support/tooltips.h"
+
 #include <QMainWindow>
 #include <QMenuBar>
 
 #include "platform/ui/balloontip.h"
 #include "platform/ui/menucolor.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 namespace modQuorvane {
 

@@ -2,7 +2,7 @@
 #include "quorvane/support/versionrecord.h"
 
 #include "platform/core/paths.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
 
 namespace VersionInfo {
 

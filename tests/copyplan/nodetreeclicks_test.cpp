@@ -4,7 +4,8 @@
 
 #include "copyplanfixture.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/netbrowse.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

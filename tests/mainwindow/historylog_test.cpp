@@ -8,13 +8,14 @@
 #include <optional>
 
 #include "common/fulldisk.h"
-#include "common/window/windowfixture.h"
 #include "common/rtfreader.h"
+#include "common/window/windowfixture.h"
 #include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 #include "platform/ui/commondialog.h"
 #include "quorvane/mainwindow/frmfind.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "common/window/windowfixture.h"
 #include "platform/core/paths.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

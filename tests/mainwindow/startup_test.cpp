@@ -14,14 +14,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "common/window/windowfixture.h"
 #include "common/rtfreader.h"
+#include "common/window/windowfixture.h"
 #include "platform/core/net.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/netbrowse.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 
 #include "monitorfixture.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

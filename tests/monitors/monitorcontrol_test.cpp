@@ -6,7 +6,8 @@
 #include "monitorfixture.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/state.h"
 
 using namespace portmonitor;
 

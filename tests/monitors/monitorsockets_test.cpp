@@ -8,7 +8,7 @@
 
 #include "monitorfixture.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 #include "sockethelperprocess.h"
 
 using namespace portmonitor;

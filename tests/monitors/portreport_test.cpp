@@ -11,7 +11,8 @@
 #include "platform/core/settings.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/monitors/netstat/porttable.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/history.h"
+#include "quorvane/support/state.h"
 
 using namespace portmonitor;
 

@@ -4,7 +4,7 @@
 
 #include "monitorfixture.h"
 #include "quorvane/mainwindow/images.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 
 using namespace monitors;
 using namespace portmonitor;

@@ -13,7 +13,7 @@
 #include "platform/ui/doevents.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
 #include "support/noviewer.h"
 
 namespace {

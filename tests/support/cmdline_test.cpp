@@ -1,9 +1,10 @@
 // The quoting of paths for command lines and the shell's operations.
 #include <QDir>
 
-#include "supportfixture.h"
 #include "common/processrecorder.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/cmdline.h"
+#include "quorvane/support/state.h"
+#include "supportfixture.h"
 
 using namespace modQuorvane;
 

@@ -3,8 +3,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "quorvane/support/history.h"
 #include "supportfixture.h"
-#include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
 

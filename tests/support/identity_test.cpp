@@ -1,7 +1,8 @@
 // Identity, the network error table and the connection check of a node.
-#include "supportfixture.h"
 #include "platform/core/net.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/identity.h"
+#include "quorvane/support/state.h"
+#include "supportfixture.h"
 
 using namespace modQuorvane;
 

@@ -1,9 +1,10 @@
 // The Logs folder.
 #include <QFileInfo>
 
-#include "supportfixture.h"
 #include "platform/core/paths.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/logs.h"
+#include "quorvane/support/state.h"
+#include "supportfixture.h"
 
 using namespace modQuorvane;
 

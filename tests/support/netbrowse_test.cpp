@@ -3,14 +3,16 @@
 #include <QSet>
 #include <QTimer>
 
-#include "supportfixture.h"
 #include "common/eventturns.h"
-#include "platform/ui/doevents.h"
 #include "platform/core/net.h"
 #include "platform/core/process.h"
+#include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/netbrowse.h"
 #include "quorvane/support/netview.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
+#include "supportfixture.h"
 
 using namespace modQuorvane;
 using platform::ui::TreeView;

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "common/ownprocesses.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/logs.h"
 
 // Quorvane looks for its viewer ("Pellicor.exe") among the user's processes.
 // The hand-over tests see only their own (OwnProcesses): this waits until

@@ -8,13 +8,15 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "supportfixture.h"
-#include "common/fulldisk.h"
 #include "common/eventturns.h"
+#include "common/fulldisk.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/core/settings.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/cmdline.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
+#include "supportfixture.h"
 
 using namespace modQuorvane;
 

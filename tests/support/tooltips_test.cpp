@@ -4,10 +4,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "supportfixture.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/state.h"
+#include "quorvane/support/tooltips.h"
+#include "supportfixture.h"
 
 using namespace modQuorvane;
 

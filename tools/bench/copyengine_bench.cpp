@@ -27,7 +27,9 @@
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/cmdline.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/netbrowse.h"
 #include "quorvane/support/state.h"
 
 namespace {

@@ -54,6 +54,8 @@ extern char** environ;
 #include "platform/core/paths.h"
 #include "platform/ui/logtextbox.h"
 
+using namespace pellicor::viewer;
+
 namespace {
 
 bool missed = false;

@@ -16,7 +16,8 @@
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/monitors/porttree.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 using namespace monitors;
 using namespace portmonitor;

@@ -16,7 +16,9 @@
 #include <sys/wait.h>
 
 #include "platform/core/settings.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/cmdline.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 extern char** environ;
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace pellicor::viewer {
+
 namespace {
 
 const QString PollKey = QStringLiteral("/POLL");
@@ -63,3 +65,5 @@ bool isConfigurationPath(const QString& path)
 {
     return path.right(5).toUpper().contains(QLatin1String(".PCR"));
 }
+
+}  // namespace pellicor::viewer

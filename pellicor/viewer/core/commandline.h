@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace pellicor::viewer {
+
 // Pellicor's command line, read as arguments:
 //   - help when a whole argument is HELP, /HELP, /? or ? (any letter case);
 //   - "/POLL=mSecs" settings anywhere, several in one argument separated by
@@ -25,3 +27,5 @@ CommandLine parseCommandLine(const QStringList& arguments);
 // True when a path names a configuration file: ".PCR" within its last five
 // characters, in any letter case.
 bool isConfigurationPath(const QString& path);
+
+}  // namespace pellicor::viewer

@@ -11,17 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pellicor/viewer/core/commandline.h"
+#include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/valuetext.h"
 #include "platform/core/filewrite.h"
 
-namespace configfile {
+namespace pellicor::viewer::configfile {
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 constexpr double Lowest32 = std::numeric_limits<qint32>::min();
 constexpr double Highest32 = std::numeric_limits<qint32>::max();
-constexpr qint64 MaxPoll = 65535;
 // The sizes of a font the platform can show.
 constexpr qint64 MinFontSize = 1;
 constexpr qint64 MaxFontSize = 1638;
@@ -109,7 +110,7 @@ valuetext::Converted readValue(Value kind, const QString& value, Step* step)
     switch (kind) {
     case Value::Color: converted = wholeNumber(value, qint64(Lowest32), qint64(Highest32)); break;
     case Value::State: converted = wholeNumber(value, 0, 2); break;
-    case Value::Poll: converted = wholeNumber(value, 0, MaxPoll); break;
+    case Value::Poll: converted = wholeNumber(value, 0, CommandLine::MaxPollInterval); break;
     case Value::FontSize: converted = wholeNumber(value, MinFontSize, MaxFontSize); break;
     case Value::Position: return realNumber(value, Lowest32, Highest32, &step->number);
     case Value::Size: return realNumber(value, 0, Highest32, &step->number);
@@ -286,10 +287,9 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
             const QString fileKey = keyOf(step.text);
             if (listed.contains(fileKey)) {
                 reading.failure =
-                    failureAt(lineNumber, line, DuplicateMonitor,
-                              QStringLiteral("This key is already associated with an element of this collection: "
-                                             "the file is followed already (line %1)")
-                                  .arg(listed.value(fileKey)));
+                    failureAt(lineNumber, line, DuplicateKeyError,
+                              duplicateKeyText() + QStringLiteral(": the file is followed already (line %1)")
+                                                       .arg(listed.value(fileKey)));
                 break;
             }
             listed.insert(fileKey, lineNumber);
@@ -344,4 +344,4 @@ FileError writeFile(const QString& localPath, const QByteArray& bytes)
     return written.ok() ? FileError{} : errorOf(written.number);
 }
 
-}  // namespace configfile
+}  // namespace pellicor::viewer::configfile

@@ -15,7 +15,7 @@
 // Colours are colour values as signed 32-bit decimals, positions and sizes
 // twips, schedules date-times in the form "MM/d/yyyy h:m:s" whatever the
 // locale, so that a file made on another machine reads the same.
-namespace configfile {
+namespace pellicor::viewer::configfile {
 
 inline const QString Banner = QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---");
 
@@ -93,9 +93,9 @@ struct Failure {
     QString description;
 };
 
-// The failure numbers of a reading (valuetext's for values that are refused).
+// The failure numbers of a reading (valuetext's for values that are refused,
+// DuplicateKeyError for a file listed twice).
 inline constexpr int NoCurrentObject = 91;
-inline constexpr int DuplicateMonitor = 457;
 
 struct Reading {
     bool empty = false;   // the file holds nothing, not even a banner
@@ -116,4 +116,4 @@ FileError readFile(const QString& localPath, QByteArray* bytes);
 // Replaces a file with the bytes at once, or leaves it as it was.
 FileError writeFile(const QString& localPath, const QByteArray& bytes);
 
-}  // namespace configfile
+}  // namespace pellicor::viewer::configfile

@@ -13,6 +13,8 @@
 
 #include "platform/core/process.h"
 
+namespace pellicor::viewer {
+
 namespace {
 
 // Everything a poll may read from the control file at once.
@@ -174,3 +176,5 @@ void ControlChannel::shutdown()
     if (!path_.isEmpty())
         QFile::remove(path_);
 }
+
+}  // namespace pellicor::viewer

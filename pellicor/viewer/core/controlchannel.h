@@ -7,6 +7,8 @@
 
 #include "pellicor/viewer/core/tailfollower.h"
 
+namespace pellicor::viewer {
+
 // The channel through which Quorvane hands files to this viewer: an empty
 // file "<process id>.control" that the viewer creates (owner-only) and
 // follows, and to which the sender appends paths, each ending in CR LF.
@@ -72,3 +74,5 @@ private:
     bool inTick_ = false;
     bool shutDown_ = false;
 };
+
+}  // namespace pellicor::viewer

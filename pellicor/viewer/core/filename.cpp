@@ -5,6 +5,8 @@
 
 #include "platform/core/paths.h"
 
+namespace pellicor::viewer {
+
 bool isWindowsPath(const QString& text)
 {
     if (text.startsWith(QLatin1String("\\\\")))
@@ -38,3 +40,10 @@ QString fileKey(const FileName& name)
     const QString canonical = QFileInfo(name.local).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(name.local) : canonical;
 }
+
+QString duplicateKeyText()
+{
+    return QStringLiteral("This key is already associated with an element of this collection");
+}
+
+}  // namespace pellicor::viewer

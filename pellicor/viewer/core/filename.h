@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace pellicor::viewer {
+
 // A file a window follows, as the user names it and as this machine finds it.
 // Windows paths (C:\..., Z:\..., \\NODE\SHARE\...) go through the platform's
 // path mapping; a local path (absolute, or relative to the working folder)
@@ -22,3 +24,10 @@ bool isWindowsPath(const QString& text);
 // file that does not exist yet is keyed by its cleaned absolute path, one
 // that maps to no local path by the name given.
 QString fileKey(const FileName& name);
+
+// The failure of a key given twice (a second window for a followed file, a
+// file listed twice in a configuration file): its number and its text.
+inline constexpr int DuplicateKeyError = 457;
+QString duplicateKeyText();
+
+}  // namespace pellicor::viewer

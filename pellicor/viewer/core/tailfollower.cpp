@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace pellicor::viewer {
+
 namespace {
 
 constexpr qint64 TailLimit = 65535;
@@ -273,3 +275,5 @@ bool TailFollower::atEnd() const
 {
     return !replaced_ && (fd_ < 0 || position_ >= size());
 }
+
+}  // namespace pellicor::viewer

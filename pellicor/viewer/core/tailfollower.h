@@ -5,6 +5,8 @@
 
 #include "pellicor/viewer/core/textdecoder.h"
 
+namespace pellicor::viewer {
+
 // A failure of the file layer: the system's error number and its text.
 struct FileError {
     int number = 0;
@@ -84,3 +86,5 @@ private:
     TextDecoder decoder_;
     QString heldText_;  // text decoded before a restart, given with the next read
 };
+
+}  // namespace pellicor::viewer

@@ -1,5 +1,7 @@
 #include "pellicor/viewer/core/textdecoder.h"
 
+namespace pellicor::viewer {
+
 namespace {
 
 QStringConverter::Encoding converterEncoding(TextDecoder::Encoding encoding)
@@ -101,3 +103,5 @@ QString TextDecoder::flush()
     pendingCR_ = false;
     return QStringLiteral("\n");
 }
+
+}  // namespace pellicor::viewer

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+namespace pellicor::viewer {
+
 // Turns the bytes of a followed file into text, read after read. The decoder
 // keeps its state between reads, so a character or a CR LF split across two
 // reads comes out once and whole. Line ends (CR LF, LF, a lone CR) all come
@@ -42,3 +44,5 @@ private:
     bool resync_ = false;
     QByteArray resyncBuffer_;
 };
+
+}  // namespace pellicor::viewer

@@ -3,6 +3,8 @@
 #include <QString>
 #include <algorithm>
 
+namespace pellicor::viewer {
+
 namespace {
 constexpr qint64 DefaultLimit = qint64(64) << 20;
 constexpr qint64 SmallestLimit = 1024;
@@ -17,3 +19,5 @@ qint64 viewTextLimit()
     // A view holds int positions: the limit stays well inside them.
     return std::clamp(configured, SmallestLimit, qint64(1) << 30);
 }
+
+}  // namespace pellicor::viewer

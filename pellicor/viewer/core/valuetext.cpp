@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace valuetext {
+namespace pellicor::viewer::valuetext {
 
 namespace {
 
@@ -85,4 +85,4 @@ Converted flag(const QString& text)
     return result;
 }
 
-}  // namespace valuetext
+}  // namespace pellicor::viewer::valuetext

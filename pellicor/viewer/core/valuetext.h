@@ -4,7 +4,7 @@
 
 // Numbers and flags typed by the user or read from a file, converted as the
 // viewer's commands and its configuration file convert them.
-namespace valuetext {
+namespace pellicor::viewer::valuetext {
 
 // The numbers of the conversion failures.
 inline constexpr int Overflow = 6;
@@ -31,4 +31,4 @@ Converted realNumber(const QString& text, double min, double max, double* number
 // A flag: "True" or "False" in any letter case, or a number (not 0 is true).
 Converted flag(const QString& text);
 
-}  // namespace valuetext
+}  // namespace pellicor::viewer::valuetext

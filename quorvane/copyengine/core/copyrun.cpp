@@ -264,7 +264,7 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
                                          : padded(place.fileName) + QStringLiteral("  ->  ") + place.nodeText);
     const QString announcement = mode("Copying: ", "Deleting: ") + CrLf + place.source + CrLf + mode("To: ", "From: ") +
                                  place.folderPath;
-    host_.writeHistory(announcement, false, NoteColor);
+    host_.writeHistory(announcement, false, OutputColor);
     log(announcement);
 
     // Once the folder has been found, its entries are mapped from its local
@@ -317,7 +317,7 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
             lastErrorText_ = backup.error;
             return fail(Failure::Backup, place);
         }
-        host_.writeHistory(QStringLiteral("CREATED BACKUP: ") + CrLf + backupPath_, false, NoteColor);
+        host_.writeHistory(QStringLiteral("CREATED BACKUP: ") + CrLf + backupPath_, false, OutputColor);
         log(QStringLiteral("CREATED BACKUP: ") + backupPath_);
         host_.setStatus(QStringLiteral("Created backup: ") + backupPath_);
     }
@@ -349,7 +349,7 @@ CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
         folderLocal_ = again.localPath;
         const QString created = QStringLiteral("CREATED FOLDER: ") + place.folderPath;
         host_.setStatus(created);
-        host_.writeHistory(created, false, NoteColor);
+        host_.writeHistory(created, false, OutputColor);
         log(QStringLiteral("CREATED FOLDER: ") + CrLf + place.folderPath);
         return FolderState::Ready;
     }
@@ -368,7 +368,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         if (destination.kind == LookUp::Kind::Nothing || destination.kind == LookUp::Kind::Folder) {
             host_.setItemState(place.sourceKey, ItemState::Done);
             host_.writeHistory(CrLf + place.destFile + CrLf + QStringLiteral("Does not exist.") + CrLf, false,
-                               NoteColor);
+                               OutputColor);
             log(Tab + place.destFile + QStringLiteral(" Does not exist.") + CrLf);
             return succeed(place, 0);
         }

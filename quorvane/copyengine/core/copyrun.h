@@ -9,6 +9,7 @@
 #include "platform/core/paths.h"
 #include "quorvane/copyengine/core/fileops.h"
 #include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/support/historycolors.h"
 
 // The copy run: the copy plan carried out on every destination node, in the
 // order the nodes were added. In copy mode each source is copied into each
@@ -31,11 +32,10 @@ enum class ItemState {
     FolderFinished,  // a folder whose sources were all walked (images 19 and 20)
 };
 
-// History colours (Windows colour values 0x00BBGGRR).
-inline constexpr std::uint32_t HeadingColor = 0x400000;
-inline constexpr std::uint32_t NoteColor = 0x404040;
-inline constexpr std::uint32_t ErrorColor = 0xAC;
-inline constexpr std::uint32_t PlainColor = 0x000000;
+using modQuorvane::ErrorColor;
+using modQuorvane::HeadingColor;
+using modQuorvane::OutputColor;
+using modQuorvane::PlainColor;
 
 class Host {
 public:

@@ -13,9 +13,12 @@
 
 #include "common/fulldisk.h"
 #include "pellicor/viewer/core/controlchannel.h"
+#include "pellicor/viewer/core/filename.h"
 #include "pellicorfixture.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/wincolor.h"
+
+using namespace pellicor::viewer;
 
 namespace msg = platform::ui::msg;
 
@@ -117,7 +120,7 @@ TEST_F(FrameTest, TheRegistryRefusesASecondWindowForAFile)
     // Closing the refused window leaves the first one registered.
     delete second;
     EXPECT_EQ(state().Monitors.find(first->key()), first);
-    EXPECT_EQ(MonitorRegistry::DuplicateKeyError, 457);
+    EXPECT_EQ(DuplicateKeyError, 457);
 }
 
 TEST_F(FrameTest, AClosedWindowLeavesTheRegistryAndTheFrameIsReady)

@@ -62,7 +62,7 @@ protected:
     }
 
     // The registered window of a file, or nullptr.
-    frmTarvik* windowOf(const QString& localPath) { return state().Monitors.find(fileKey(resolveFileName(localPath))); }
+    frmTarvik* windowOf(const QString& localPath) { return state().Monitors.find(pellicor::viewer::fileKey(pellicor::viewer::resolveFileName(localPath))); }
 
     static QString text(const frmTarvik* window) { return window->pane()->lstLog->text(); }
     static QString panel(const frmTarvik* window, int number) { return window->pane()->statusText(number); }

@@ -15,6 +15,8 @@
 #include "pellicorfixture.h"
 #include "platform/ui/dialogs.h"
 
+using namespace pellicor::viewer;
+
 namespace {
 
 class SessionEndTest : public PellicorTest {

@@ -7,6 +7,8 @@
 #include "pellicor/viewer/core/controlchannel.h"
 #include "pellicorfixture.h"
 
+using namespace pellicor::viewer;
+
 namespace msg = platform::ui::msg;
 
 namespace {

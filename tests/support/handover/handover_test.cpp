@@ -15,7 +15,8 @@
 #include "common/processrecorder.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/logs.h"
+#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 

@@ -7,7 +7,8 @@
 #include <QFile>
 
 #include "platform/core/settings.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/shellpipe.h"
+#include "quorvane/support/state.h"
 
 int main(int argc, char** argv)
 {

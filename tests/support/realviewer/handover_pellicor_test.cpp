@@ -12,7 +12,7 @@
 #include "../supportfixture.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
-#include "quorvane/support/modquorvane.h"
+#include "quorvane/support/logs.h"
 
 using namespace modQuorvane;
 

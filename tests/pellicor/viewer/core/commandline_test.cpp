@@ -4,6 +4,8 @@
 
 #include "pellicor/viewer/core/commandline.h"
 
+using namespace pellicor::viewer;
+
 TEST(CommandLine, ArgumentsAreReadAsHelpSettingsAndOnePath)
 {
     const struct {

@@ -7,7 +7,10 @@
 #include "common/qtprint.h"
 #include "corefiles.h"
 #include "pellicor/viewer/core/configfile.h"
+#include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/valuetext.h"
+
+using namespace pellicor::viewer;
 
 using namespace configfile;
 
@@ -277,7 +280,7 @@ TEST(ConfigFile, TheFirstLineThatFailsIsNamedAndNothingIsTaken)
          NoCurrentObject, "\"Filter=\" line of its window"},
         {"a start of a new window before its first filter", "Filter=x\nMonitor=b.log\nStart=03/7/2026 9:5:0",
          NoCurrentObject, "\"Filter=\" line of its window"},
-        {"a path listed twice, in other letters", "Monitor=A.LOG", DuplicateMonitor, "(line 3)"},
+        {"a path listed twice, in other letters", "Monitor=A.LOG", DuplicateKeyError, "(line 3)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

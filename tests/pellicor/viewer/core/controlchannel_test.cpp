@@ -12,6 +12,8 @@
 #include "corefiles.h"
 #include "pellicor/viewer/core/controlchannel.h"
 
+using namespace pellicor::viewer;
+
 namespace {
 
 class ControlChannelTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 #include "corefiles.h"
 #include "pellicor/viewer/core/tailfollower.h"
 
+using namespace pellicor::viewer;
+
 namespace {
 
 class TailFollowerTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 
 #include "pellicor/viewer/core/textdecoder.h"
 
+using namespace pellicor::viewer;
+
 namespace {
 
 // Decodes bytes in two reads, cut at every position, and joins the text.

@@ -1,11 +1,8 @@
-#include "pellicor/viewer/monitors.h"
+#include "pellicor/viewer/monitorregistry.h"
 
 #include "pellicor/viewer/frmtarvik.h"
 
-QString MonitorRegistry::duplicateKeyText()
-{
-    return QStringLiteral("This key is already associated with an element of this collection");
-}
+namespace pellicor::viewer {
 
 void MonitorRegistry::dropClosed() const
 {
@@ -54,3 +51,5 @@ QList<frmTarvik*> MonitorRegistry::windows() const
         list.append(item.window);
     return list;
 }
+
+}  // namespace pellicor::viewer

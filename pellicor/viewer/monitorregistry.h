@@ -6,14 +6,12 @@
 
 class frmTarvik;
 
+namespace pellicor::viewer {
+
 // The registry of open tail windows of the frame: one window per file, keyed
 // by the file's key (see fileKey), in the order the windows were added.
 class MonitorRegistry {
 public:
-    // The number and text of the failure when a key is registered twice.
-    static constexpr int DuplicateKeyError = 457;
-    static QString duplicateKeyText();
-
     // Adds a window; false (nothing added) when the key is present.
     bool add(const QString& key, frmTarvik* window);
     // The window of a key, or nullptr.
@@ -36,3 +34,5 @@ private:
 
     mutable QList<Item> items_;
 };
+
+}  // namespace pellicor::viewer

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// The shell pipe: console commands run through a batch file whose output
+// is read back from a work file.
+namespace modQuorvane {
+
+// The two work files of this instance, in the root of drive C: and named
+// after its process id ("C:\\ShellCommand.<pid>.bat", "C:\\PIPE.<pid>.TXT"),
+// so that two instances of one user never read each other's output.
+QString ShellBatchFile();
+QString ShellOutputFile();
+// The word the batch's last line begins with; the line goes on with a number
+// drawn for each run, so that no command's text can end the output.
+inline constexpr const char* ShellEndMarker = "QUORVANE";
+
+// Deletes the work files, writes the batch file for the command line and
+// starts it hidden; does not wait.
+void StartShellCommand(const QString& commandLine);
+// Runs a command through the pipe; the whole output file, the batch's marker
+// line last, the time-out text after 32 pauses, or an empty text on failure.
+QString ShellOutput(const QString& commandLine);
+// Runs a console command and returns its whole output, without the batch's
+// marker line; an empty text when it timed out or failed.
+QString ShellPipe(const QString& commandLine);
+// Deletes this instance's two work files (shutdown).
+void DeleteShellWorkFiles();
+
+}  // namespace modQuorvane
