@@ -25,8 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -52,7 +50,7 @@ extern char** environ;
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/paths.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 
 namespace {
 
@@ -107,19 +105,21 @@ void idle(MDITarvik& frame, const QTemporaryDir& dir)
     frame.closeAll();
 }
 
-// How many of the writer's lines the view shows: the number of its last
-// whole line ("... line N") plus one. A paragraph of the view holds many
-// lines, apart by line separators.
-qint64 linesShown(QTextDocument* document)
+// The view's last line of text (the line after the last line end is empty).
+QString lastLine(const platform::ui::LogView& view)
 {
-    QTextBlock block = document->lastBlock();
-    if (block.text().isEmpty())
-        block = block.previous();
-    if (!block.isValid())
-        return 0;
-    QString text = block.text();
-    while (text.endsWith(QChar::LineSeparator))
-        text.chop(1);
+    const platform::LineStore& lines = view.lines();
+    qint64 line = lines.lineCount() - 1;
+    if (line > 0 && lines.lineLength(line) == 0)
+        --line;
+    return lines.lineText(line);
+}
+
+// How many of the writer's lines the view shows: the number of its last
+// whole line ("... line N") plus one.
+qint64 linesShown(const platform::ui::LogView& view)
+{
+    const QString text = lastLine(view);
     const qsizetype last = text.lastIndexOf(QStringLiteral(" line "));
     if (last < 0)
         return 0;
@@ -166,12 +166,12 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
     // The view: when lines appear, how long ago the oldest of them was written.
     qint64 worstLatency = 0;
     qint64 shownLines = 0;
-    QTextDocument* document = window->pane()->lstLog->document();
-    QObject::connect(document, &QTextDocument::contentsChange, document, [&](int, int, int added) {
+    const platform::ui::LogView* view = window->pane()->lstLog;
+    QObject::connect(view, &platform::ui::LogView::contentsChange, view, [&](qint64, qint64 added) {
         if (added <= 0)
             return;
         const qint64 oldestNew = shownLines;
-        shownLines = linesShown(document);
+        shownLines = linesShown(*view);
         if (shownLines <= oldestNew)
             return;
         const std::lock_guard lock(mutex);
@@ -188,7 +188,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
         last = clock.elapsed();
     });
     beat.start(10);
-    while (!done || linesShown(document) < LinesPerSecond * Seconds) {
+    while (!done || linesShown(*view) < LinesPerSecond * Seconds) {
         runFor(50);
         if (clock.elapsed() > (Seconds + 30) * 1000)
             break;
@@ -358,17 +358,7 @@ QByteArray logLines(qint64 bytes, qint64 first)
 // The view's last line of text holds this.
 bool viewEndsWith(frmTarvik* window, const QString& mark)
 {
-    QTextDocument* document = window->pane()->lstLog->document();
-    QTextBlock block = document->lastBlock();
-    if (block.text().isEmpty())
-        block = block.previous();
-    if (!block.isValid())
-        return false;
-    // The last line of the paragraph (lines within one end in line separators).
-    QString text = block.text();
-    while (text.endsWith(QChar::LineSeparator))
-        text.chop(1);
-    return text.mid(text.lastIndexOf(QChar::LineSeparator) + 1).contains(mark);
+    return lastLine(*window->pane()->lstLog).contains(mark);
 }
 
 // The longest gap between two turns of a 10 ms timer while it runs.

@@ -165,8 +165,8 @@ TEST_F(FollowTest, AFullViewDropsAndAddsLinesInOneChangeOfItsText)
     // its own: the text is reorganised at most once per addition.
     int changes = 0;
     int removalsAlone = 0;
-    QObject::connect(full->pane()->lstLog->document(), &QTextDocument::contentsChange, full,
-                     [&](int, int removed, int added) {
+    QObject::connect(full->pane()->lstLog, &platform::ui::LogView::contentsChange, full,
+                     [&](qint64 removed, qint64 added) {
                          ++changes;
                          if (removed > 0 && added == 0)
                              ++removalsAlone;
