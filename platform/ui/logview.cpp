@@ -83,13 +83,10 @@ void LogView::setTextLimit(qint64 bytes)
     if (bytes == store_.limit())
         return;
     const qint64 origin = store_.origin();
+    const qint64 lineOrigin = store_.lineOrigin();
     store_.setLimit(bytes);
-    if (store_.origin() != origin) {
-        dropRunsBefore(store_.origin());
-        updateScrollBars();
-        viewport()->update();
-        emit contentsChange(store_.origin() - origin, 0);
-    }
+    if (store_.origin() != origin)
+        textDropped(lineOrigin, origin, 0);
 }
 
 void LogView::appendText(QStringView text, const QTextCharFormat& format)
@@ -107,13 +104,18 @@ void LogView::appendText(QStringView text, const QTextCharFormat& format)
     const qint64 lineOrigin = store_.lineOrigin();
     const qint64 end = abs(store_.length());
     store_.append(text);
+    textDropped(lineOrigin, origin, abs(store_.length()) - end);
+}
+
+void LogView::textDropped(qint64 lineOrigin, qint64 origin, qint64 added)
+{
     dropRunsBefore(store_.origin());
     // The lines in sight stay in sight when older ones go.
     const qint64 top = verticalScrollBar()->value() - (store_.lineOrigin() - lineOrigin);
     updateScrollBars();
     verticalScrollBar()->setValue(int(std::max<qint64>(top, 0)));
     viewport()->update();
-    emit contentsChange(store_.origin() - origin, abs(store_.length()) - end);
+    emit contentsChange(store_.origin() - origin, added);
 }
 
 // ---- Selection ----------------------------------------------------------------

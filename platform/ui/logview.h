@@ -127,6 +127,9 @@ private:
         qint64 end = 0;
         int format = 0;  // in formats_
     };
+    // After text was added or dropped: the runs, the scroll bars and the
+    // signal (lineOrigin and origin as they were before).
+    void textDropped(qint64 lineOrigin, qint64 origin, qint64 added);
     qint64 abs(qint64 position) const { return store_.origin() + position; }
     qint64 anchor() const;
     qint64 caret() const;
