@@ -537,8 +537,10 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
     runFor(1000);
     QElapsedTimer clock;
     clock.start();
-    qint64 written = -1;
+    // The writers run beside the event loop, which is measured meanwhile
+    // (a join would stop the loop as long as the writing takes).
     {
+        std::atomic<qint64> written = -1;
         PauseMeter pauses;
         std::thread writer([&] {
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
@@ -548,20 +550,21 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
             written = clock.elapsed();
             ::close(fd);
         });
-        writer.join();
         qint64 shownAt = -1;
         while (clock.elapsed() < 60000) {
             runFor(5);
-            if (viewEndsWith(window, QStringLiteral("AFTER-THE-LONG-LINE"))) {
+            if (written >= 0 && viewEndsWith(window, QStringLiteral("AFTER-THE-LONG-LINE"))) {
                 shownAt = clock.elapsed();
                 break;
             }
         }
+        writer.join();
         report("longline: a 4 MiB line, then the next line shown (interval + 250 ms)",
                double(shownAt < 0 ? 999999 : shownAt - written), "ms", interval + 250);
         report("longline: longest pause of the event loop (4 MiB)", double(pauses.worst()), "ms", 100);
     }
     {
+        std::atomic<bool> finished = false;
         PauseMeter pauses;
         std::thread writer([&] {
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
@@ -570,12 +573,14 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
                 [[maybe_unused]] const ssize_t done = ::write(fd, piece.constData(), size_t(piece.size()));
             [[maybe_unused]] const ssize_t done = ::write(fd, "\r\nAFTER-THE-HUGE-LINE\r\n", 23);
             ::close(fd);
+            finished = true;
         });
-        writer.join();
         const qint64 from = clock.elapsed();
-        while (clock.elapsed() < from + 20000 && !viewEndsWith(window, QStringLiteral("AFTER-THE-HUGE-LINE")))
+        while (clock.elapsed() < from + 60000 &&
+               !(finished && viewEndsWith(window, QStringLiteral("AFTER-THE-HUGE-LINE"))))
             runFor(10);
-        report("longline: longest pause of the event loop (512 MiB line, 20 s)", double(pauses.worst()), "ms", 100);
+        writer.join();
+        report("longline: longest pause of the event loop (512 MiB line)", double(pauses.worst()), "ms", 100);
     }
     frame.closeAll();
     QFile::remove(path);
