@@ -1,6 +1,7 @@
 #include "platform/core/linestore.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace platform {
@@ -21,6 +22,51 @@ qint64 utf16Length(QByteArrayView bytes)
         units += b >= 0xF0;
     }
     return units;
+}
+
+// The byte that starts the character after a number of UTF-16 code units
+// of valid UTF-8 (a pair's second unit gives the byte after the pair).
+qsizetype byteOfUnit(QByteArrayView bytes, qint64 units)
+{
+    qsizetype at = 0;
+    qint64 seen = 0;
+    while (at < bytes.size() && seen < units) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        const qsizetype length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        seen += length == 4 ? 2 : 1;
+        at += length;
+    }
+    return std::min(at, bytes.size());
+}
+
+unsigned char asciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// The first occurrence of an ASCII needle (in lower case) in bytes from
+// from on, ASCII letters of either case alike; -1 when there is none.
+qsizetype findFolded(QByteArrayView hay, qsizetype from, QByteArrayView lower)
+{
+    const qsizetype n = lower.size();
+    std::array<qsizetype, 256> skip;
+    skip.fill(n);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const auto c = static_cast<unsigned char>(lower[i]);
+        skip[c] = n - 1 - i;
+        if (c >= 'a' && c <= 'z')
+            skip[c - ('a' - 'A')] = n - 1 - i;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(hay.data());
+    const auto* needle = reinterpret_cast<const unsigned char*>(lower.data());
+    for (qsizetype at = from; at + n <= hay.size(); at += skip[data[at + n - 1]]) {
+        qsizetype i = n - 1;
+        while (i >= 0 && asciiLower(data[at + i]) == needle[i])
+            --i;
+        if (i < 0)
+            return at;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -254,6 +300,9 @@ qint64 LineStore::indexOf(QStringView what, qint64 from, qint64 to, Qt::CaseSens
     const qint64 end = to < 0 ? endChar_ : startChar_ + std::clamp<qint64>(to, 0, length());
     if (what.isEmpty() || end - begin < what.size())
         return -1;
+    const QByteArray needle = what.toUtf8();
+    const bool asciiNeedle = needle.size() == what.size();
+    const QByteArray lowerNeedle = asciiNeedle ? needle.toLower() : QByteArray();
     qint64 position = begin;
     while (position < end) {
         // One chunk at a time, from the line that holds position: a hit
@@ -262,12 +311,35 @@ qint64 LineStore::indexOf(QStringView what, qint64 from, qint64 to, Qt::CaseSens
         const Chunk& chunk = *place.chunk;
         const qint64 lineStartAt = chunk.firstChar + chunk.lineChar[size_t(place.index)];
         const quint32 byteFrom = chunk.lineByte[size_t(place.index)];
-        const QString piece = QString::fromUtf8(chunk.bytes.constData() + byteFrom, chunk.bytes.size() - byteFrom);
-        const qsizetype hit = QStringView(piece).indexOf(what, position - lineStartAt, cs);
-        if (hit >= 0) {
-            const qint64 at = lineStartAt + hit;
-            return at + what.size() <= end ? at - startChar_ : -1;
+        const bool asciiChunk = chunk.chars == chunk.bytes.size();
+        qint64 at = -1;
+        if (cs == Qt::CaseSensitive || (asciiNeedle && asciiChunk)) {
+            // In the bytes themselves: UTF-8 matches where its characters do.
+            const QByteArrayView bytes(chunk.bytes);
+            const qsizetype start =
+                byteFrom + (asciiChunk ? position - lineStartAt
+                                       : byteOfUnit(lineBytes(chunk, place.index), position - lineStartAt));
+            const qsizetype hit =
+                cs == Qt::CaseSensitive ? bytes.indexOf(needle, start) : findFolded(bytes, start, lowerNeedle);
+            if (hit >= 0) {
+                if (asciiChunk) {
+                    at = chunk.firstChar + hit;
+                } else {
+                    const auto line = std::upper_bound(chunk.lineByte.begin(), chunk.lineByte.end(), quint32(hit)) -
+                                      chunk.lineByte.begin() - 1;
+                    const quint32 lineByte = chunk.lineByte[size_t(line)];
+                    at = chunk.firstChar + chunk.lineChar[size_t(line)] +
+                         utf16Length(bytes.sliced(lineByte, hit - lineByte));
+                }
+            }
+        } else {
+            const QString piece = QString::fromUtf8(chunk.bytes.constData() + byteFrom, chunk.bytes.size() - byteFrom);
+            const qsizetype hit = QStringView(piece).indexOf(what, position - lineStartAt, cs);
+            if (hit >= 0)
+                at = lineStartAt + hit;
         }
+        if (at >= 0)
+            return at + what.size() <= end ? at - startChar_ : -1;
         position = chunk.firstChar + chunk.chars;
     }
     return -1;

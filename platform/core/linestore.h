@@ -59,7 +59,9 @@ public:
     QString text() const { return text(0, length()); }
 
     // The first occurrence of what that starts at from or later and ends
-    // at to or earlier (-1: the end), within one line; -1 when there is none.
+    // at to or earlier (-1: the end); -1 when there is none. Case is ignored
+    // as QString ignores it. (A text holding a line end is not found where
+    // it would run over from one chunk into the next.)
     qint64 indexOf(QStringView what, qint64 from, qint64 to = -1,
                    Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
 

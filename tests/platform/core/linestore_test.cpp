@@ -193,7 +193,9 @@ TEST(LineStore, SearchesFindTheFirstHitWithinTheStretchGiven)
     store.setLimit(qint64(256) << 10);  // chunks of 4 KiB: hits in later chunks
     QString text;
     for (int i = 0; i < 3000; ++i) {
-        QString line = QStringLiteral("row %1 \u00e9t\u00e9 \U0001F600").arg(i);
+        // ASCII only at first, then accents and characters of two code units.
+        QString line = i < 1500 ? QStringLiteral("row %1 plain text").arg(i)
+                                : QStringLiteral("row %1 \u00e9t\u00e9 \U0001F600").arg(i);
         if (i == 10 || i == 2500)
             line += QStringLiteral(" Needle");
         if (i == 2900)
@@ -222,6 +224,14 @@ TEST(LineStore, SearchesFindTheFirstHitWithinTheStretchGiven)
         {"accented, case ignored", QStringLiteral("\u00e9t\u00e9 UNIQUE"), 0, -1, Qt::CaseInsensitive, unique},
         {"after characters of two code units", QStringLiteral("row 2501 "), 0, -1, Qt::CaseSensitive,
          text.indexOf(QStringLiteral("row 2501 "))},
+        {"past the first, case ignored, among accents", QStringLiteral("NEEDLE"), first + 1, -1, Qt::CaseInsensitive,
+         second},
+        {"from just before it in its line", QStringLiteral("Needle"), second - 1, -1, Qt::CaseSensitive, second},
+        {"from just after its start", QStringLiteral("needle"), second + 1, -1, Qt::CaseInsensitive, -1},
+        {"a character of two code units, case kept", QStringLiteral("\U0001F600 Needle"), 0, -1, Qt::CaseSensitive,
+         second - 3},
+        {"digits and blanks among the letters", QStringLiteral("12 PLAIN"), 0, -1, Qt::CaseInsensitive,
+         text.indexOf(QStringLiteral("12 plain"))},
         {"nothing to find", QString(), 0, -1, Qt::CaseSensitive, -1},
         {"nowhere", QStringLiteral("absent"), 0, -1, Qt::CaseInsensitive, -1},
     };
