@@ -2,7 +2,6 @@
 // holds exactly the file's text, each line once, in order.
 #include <QFile>
 #include <QFileInfo>
-#include <QTextDocument>
 
 #include <sys/stat.h>
 

@@ -1,9 +1,6 @@
 // The filters of a tail window at work: a real file grown by the writer
 // program, the recorder program as every filter's command, and what the
 // window shows (marks, counts, statuses, panels).
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <algorithm>
 
 #include "pellicor/filters/core/filterrows.h"
@@ -212,7 +209,7 @@ TEST_F(TailFiltersTest, AVeryLongLineGoesOnInViewLinesAndItsOccurrencesStartThei
                                   {QStringLiteral("[next NEEDLE line]")}}));
 }
 
-// A busy log's lines go into the view a paragraph of many lines at a time
+// A busy log's lines go into the view many at a time, held in few chunks
 // (what makes taking them in cheap), and stay lines to everything that reads
 // the view: its text, a filter's line, the marks, line numbers and copying.
 TEST_F(TailFiltersTest, ManyLinesGoInAsFewParagraphsAndStayLinesToEveryReader)

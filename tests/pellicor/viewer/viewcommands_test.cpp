@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTextBlock>
+#include <QTextCharFormat>
 
 #include "common/processrecorder.h"
 #include "pellicor/filters/frmfilters.h"
