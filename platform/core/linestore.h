@@ -19,6 +19,8 @@ namespace platform {
 // Positions count UTF-16 code units (as QString does) from the first
 // character held, a line end ("\n") as one. Lines are numbered from 0; the
 // text has one line more than it has line ends (the last one may be empty).
+// A line stays in one chunk, whose offsets are 32-bit: a single line must
+// stay under 4 GiB (a view splits long lines far below that).
 class LineStore {
 public:
     LineStore() = default;

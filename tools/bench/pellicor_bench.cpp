@@ -60,7 +60,7 @@ void report(const char* what, double value, const char* unit, double target, boo
 {
     const bool ok = below ? value < target : value >= target;
     missed |= !ok;
-    std::printf("%-58s %10.2f %-3s (target %s %.0f %s: %s)\n", what, value, unit, below ? "under" : "at least", target,
+    std::printf("%-58s %10.2f %-3s (target %s %g %s: %s)\n", what, value, unit, below ? "under" : "at least", target,
                 unit, ok ? "met" : "MISSED");
     std::fflush(stdout);
 }
