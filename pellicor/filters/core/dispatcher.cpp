@@ -2,39 +2,11 @@
 
 #include <QPersistentModelIndex>
 #include <algorithm>
-#include <array>
 
 #include "pellicor/filters/core/filtercommand.h"
 #include "pellicor/filters/core/schedule.h"
 
 namespace pellicor::filters {
-
-namespace {
-
-// The first occurrence of needle in text from from on, letter case kept; -1
-// when there is none. Horspool's search on the low byte of each character:
-// a log's text steps by about the needle's length at a time, also where the
-// needle ends in a character as common as a blank.
-qsizetype findFrom(QStringView text, qsizetype from, QStringView needle)
-{
-    const qsizetype n = needle.size();
-    if (n < 4 || text.size() - from < 1024)
-        return text.indexOf(needle, from, Qt::CaseSensitive);
-    std::array<qsizetype, 256> skip;
-    skip.fill(n);
-    const char16_t* pattern = needle.utf16();
-    for (qsizetype i = 0; i + 1 < n; ++i)
-        skip[pattern[i] & 0xFF] = n - 1 - i;  // the nearest to the end wins: the smallest step
-    const char16_t last = pattern[n - 1];
-    const char16_t* data = text.utf16();
-    for (qsizetype at = std::max<qsizetype>(from, 0); at + n <= text.size(); at += skip[data[at + n - 1] & 0xFF]) {
-        if (data[at + n - 1] == last && std::equal(pattern, pattern + n - 1, data + at))
-            return at;
-    }
-    return -1;
-}
-
-}  // namespace
 
 FilterDispatcher::FilterDispatcher(FilterRows* rows, QObject* parent) : QObject(parent), rows_(rows) {}
 
@@ -124,7 +96,7 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
         qint64 next = from;
         qint64 lastEnd = -1;
         for (;;) {
-            const qsizetype at = findFrom(stretch.text, next - stretch.base, filter);
+            const qsizetype at = stretch.text.indexOf(filter, next - stretch.base, Qt::CaseSensitive);
             if (at < 0 || stretch.base + at + length > stretchEnd)
                 break;
             const qint64 position = stretch.base + at;

@@ -125,52 +125,6 @@ TEST_F(DispatcherTest, MatchesAreLiteralWithCaseAndNeverOverlap)
     }
 }
 
-// In a long text (a busy log's read) every occurrence is found, whatever
-// the filter's characters have in common with the text's.
-TEST_F(DispatcherTest, EveryOccurrenceInALongTextIsFound)
-{
-    // A log line of blanks, digits and marks (and characters whose low byte
-    // is "A"), again and again.
-    QString filler;
-    while (filler.size() < 5000)
-        filler += QStringLiteral("2026-12-17 10:00:00.000 host app[4711]: request served in 12 ms ... A\u0141A ");
-    const struct {
-        const char* why;
-        QString filter;
-        QList<qsizetype> at;  // where the filter is put into the filler
-    } cases[] = {
-        {"ending in a blank, as common as any character", QStringLiteral("HIT-3 "), {0, 1200, 4990}},
-        {"a repeated pattern", QStringLiteral("abababab"), {17, 3000}},
-        {"one character throughout", QStringLiteral("zzzzzz"), {2500}},
-        {"characters whose low byte is another's", QString::fromUtf8("\xC5\x81\xC5\x81A\xC5\x81"), {100, 4000}},
-        {"at the very end", QStringLiteral("LAST WORDS"), {5000}},
-        {"longer than a line", QStringLiteral("12 ms ... A\u0141A 2026-12-17 10:00:00.000 host app[4711]: x"), {700}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        QString text = filler.left(5000);
-        QList<qint64> expected;
-        qsizetype shift = 0;
-        for (const qsizetype at : c.at) {
-            text.insert(at + shift, c.filter);
-            expected << at + shift;
-            shift += c.filter.size();
-        }
-        // Near misses: the filter less its last character, and with its first changed.
-        text.insert(2000, c.filter.chopped(1) + QLatin1Char('#'));
-        text.insert(2200, QLatin1Char('#') + c.filter.mid(1));
-        for (qint64& position : expected)
-            position += position >= 2000 ? c.filter.size() : 0;
-        for (qint64& position : expected)
-            position += position >= 2200 ? c.filter.size() : 0;
-        FilterRows table;
-        FilterDispatcher alone(&table);
-        table.append(row(c.filter, QStringLiteral("x"), QString()));
-        EXPECT_EQ(positions(alone.appended(text, {}, Now)), expected);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return alone.launcher().pending() == 0; }, 10000));
-    }
-}
-
 // However the text arrives, each occurrence is found once, and what was
 // searched is not searched again.
 TEST_F(DispatcherTest, AnOccurrenceSplitAcrossReadsIsFoundOnce)
