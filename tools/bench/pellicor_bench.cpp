@@ -368,19 +368,30 @@ public:
     {
         clock_.start();
         last_ = 0;
+        lastCpu_ = threadCpuSeconds(pthread_self());
         QObject::connect(&beat_, &QTimer::timeout, [this] {
-            worst_ = std::max(worst_, clock_.elapsed() - last_);
+            const double cpu = threadCpuSeconds(pthread_self());
+            if (clock_.elapsed() - last_ > worst_) {
+                worst_ = clock_.elapsed() - last_;
+                worstCpu_ = qint64((cpu - lastCpu_) * 1000);
+            }
             last_ = clock_.elapsed();
+            lastCpu_ = cpu;
         });
         beat_.start(10);
     }
     qint64 worst() const { return worst_; }
+    // The processor time the event loop's own thread had within the longest
+    // pause: less than the pause when the thread waited for a processor.
+    qint64 worstCpu() const { return worstCpu_; }
 
 private:
     QElapsedTimer clock_;
     QTimer beat_;
     qint64 last_ = 0;
     qint64 worst_ = 0;
+    double lastCpu_ = 0;
+    qint64 worstCpu_ = 0;
 };
 
 void intake(MDITarvik& frame, const QTemporaryDir& dir)
@@ -476,6 +487,8 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
     report("intake: last write to its filter command started (interval + 250 ms)",
            double(lastHitStarted < 0 ? 999999 : lastHitStarted - last), "ms", interval + 250);
     report("intake: CPU of the viewer, average (% of one core)", 100.0 * viewerCpu / wall, "%", 100);
+    std::printf("intake: the longest pause held %lld ms of the event loop's own processor time\n",
+                qlonglong(pauses.worstCpu()));
     report("intake: longest pause of the event loop", double(pauses.worst()), "ms", 100);
     frame.closeAll();
     QFile::remove(path);
@@ -519,6 +532,8 @@ void full(MDITarvik& frame, const QTemporaryDir& dir)
     const double tailSeconds = double(tail.markedAt() - from) / 1000.0;
     std::printf("full: tail -F took in the 512 MiB at %.0f MB/s\n", tail.markedAt() < 0 ? 0.0 : 536.870912 / tailSeconds);
     report("full: intake with a full 64 MiB window", shownAt < 0 ? 0.0 : 536.870912 / seconds, "MB/s", 50, false);
+    std::printf("full: the longest pause held %lld ms of the event loop's own processor time\n",
+                qlonglong(pauses.worstCpu()));
     report("full: longest pause of the event loop", double(pauses.worst()), "ms", 100);
     report("full: text the window holds (MiB, at most 64)", double(window->pane()->lstLog->textLength()) / (1 << 20),
            "MiB", 64.01);
