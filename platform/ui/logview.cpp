@@ -581,8 +581,25 @@ void LogView::paintEvent(QPaintEvent* /*event*/)
 
 void LogView::resizeEvent(QResizeEvent* event)
 {
+    // A caret in sight stays in sight (as when a scroll bar comes and the
+    // rows grow fewer).
+    const qint64 caretLine = store_.lineOf(caret() - store_.origin());
+    const qint64 top = verticalScrollBar()->value();
+    const bool seen = caretLine >= top && caretLine < top + verticalScrollBar()->pageStep();
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    if (seen)
+        showLine(caretLine);
+}
+
+void LogView::showLine(qint64 line)
+{
+    const int page = visibleLines();
+    const qint64 top = verticalScrollBar()->value();
+    if (line < top)
+        verticalScrollBar()->setValue(int(line));
+    else if (line >= top + page)
+        verticalScrollBar()->setValue(int(line - page + 1));
 }
 
 void LogView::scrollContentsBy(int /*dx*/, int /*dy*/) { viewport()->update(); }
@@ -634,13 +651,7 @@ qint64 LogView::positionAt(const QPoint& point) const
 void LogView::ensureCursorVisible()
 {
     const qint64 position = caret() - store_.origin();
-    const qint64 line = store_.lineOf(position);
-    const int page = visibleLines();
-    const qint64 top = verticalScrollBar()->value();
-    if (line < top)
-        verticalScrollBar()->setValue(int(line));
-    else if (line >= top + page)
-        verticalScrollBar()->setValue(int(line - page + 1));
+    showLine(store_.lineOf(position));
     // Across, when the caret stands outside the width in sight.
     const int x = cursorRect(position).x();
     const int width = viewport()->width();

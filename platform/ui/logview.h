@@ -152,6 +152,8 @@ private:
     void updateMetrics();
     void updateScrollBars();
     int visibleLines() const;
+    // Scrolls the least that brings a line into sight.
+    void showLine(qint64 line);
     qint64 moveCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers) const;
     void dragTo(const QPoint& point);
 

@@ -293,3 +293,24 @@ TEST_F(LogViewTest, OnlyTheLinesInSightAreLaidOutAndTheyStayInSightAsOldOnesGo)
     EXPECT_EQ(view.verticalScrollBar()->value(), 1000 - linesGone);
     EXPECT_EQ(view.lines().lineText(view.verticalScrollBar()->value()), QStringLiteral("line 1000 of the log"));
 }
+
+TEST_F(LogViewTest, ACaretInSightStaysInSightAsTheViewGrowsSmaller)
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    add(text);
+    const qint64 caret = text.indexOf(QStringLiteral("line 97"));
+    view.setSelStart(caret);
+    for (const int height : {150, 90, 40}) {
+        SCOPED_TRACE(height);
+        view.resize(400, height);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect(caret)));
+    }
+    // A caret out of sight leaves the view where it is.
+    view.verticalScrollBar()->setValue(0);
+    view.resize(400, 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+}
