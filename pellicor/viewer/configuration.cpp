@@ -17,7 +17,7 @@
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"

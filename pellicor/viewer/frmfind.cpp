@@ -8,7 +8,7 @@
 
 #include "pellicor/viewer/tailpane.h"
 #include "platform/ui/doevents.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
@@ -92,10 +92,10 @@ void frmFind::cmdFind_Click()
     if (!parent)
         return;
     parent->strFind = txtFind->text();
-    platform::ui::LogTextBox* view = parent->lstLog;
+    platform::ui::LogView* view = parent->lstLog;
     const QString& what = parent->strFind;
     // A hit that is selected now is stepped over.
-    int hit = view->find(what, view->selStart() + int(what.size()));
+    qint64 hit = view->find(what, view->selStart() + what.size());
     parent->StatusBar1->setPanelText(2, QStringLiteral("Text Not Found."));
     if (hit < 0) {
         // Around to the top.
@@ -107,12 +107,12 @@ void frmFind::cmdFind_Click()
 }
 
 // The hit is selected and marked for good; its line goes to panel 2.
-void frmFind::markHit(int position)
+void frmFind::markHit(qint64 position)
 {
     TailPane* parent = FindParent;
-    platform::ui::LogTextBox* view = parent->lstLog;
+    platform::ui::LogView* view = parent->lstLog;
     view->setSelStart(position);
-    view->setSelLength(int(parent->strFind.size()));
+    view->setSelLength(parent->strFind.size());
     view->setSelColor(platform::ui::fromWinColor(HitColor));
     view->setSelBold(true);
     view->setSelItalic(true);

@@ -40,7 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void markHit(int position);
+    void markHit(qint64 position);
     void Form_Unload();
 
     bool unloaded_ = false;

@@ -9,7 +9,7 @@
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/wincolor.h"
 

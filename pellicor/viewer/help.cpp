@@ -12,7 +12,7 @@
 #include "platform/core/settings.h"
 #include "platform/core/shell.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/wincolor.h"
 
 using namespace pellicor::viewer;

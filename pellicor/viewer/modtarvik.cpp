@@ -1,11 +1,9 @@
 #include "pellicor/viewer/modtarvik.h"
 
 #include <QLocale>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <algorithm>
 
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/menucolor.h"
 #include "platform/ui/wincolor.h"
 
@@ -38,31 +36,24 @@ QString panelTime(const QDateTime& time)
     return QLocale::system().toString(time, QStringLiteral("dddd, MMM d yyyy hh:mm:ss AP"));
 }
 
-LineSpan lineSpan(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos)
+LineSpan lineSpan(const platform::ui::LogView& view, qint64 position, qint64 maxPos)
 {
-    const QTextBlock block = view.document()->findBlock(int(position));
-    if (!block.isValid() || position < 0)
+    if (position < 0 || position > view.textLength())
         return {position, position};
-    // A paragraph may hold several lines, apart by line separators. A line
-    // ends before its line end, or where the stretch ends.
-    const QString text = block.text();
-    const qsizetype at = position - block.position();
-    const qsizetype before = at > 0 ? text.lastIndexOf(QChar::LineSeparator, at - 1) : -1;
-    qsizetype after = text.indexOf(QChar::LineSeparator, at);
-    if (after < 0)
-        after = text.size();
-    const qint64 first = block.position() + before + 1;
-    const qint64 end = std::min<qint64>(block.position() + after, std::max(maxPos, position));
+    // A line ends before its line end, or where the stretch ends.
+    const platform::LineStore& lines = view.lines();
+    const qint64 line = lines.lineOf(position);
+    const qint64 first = lines.lineStart(line);
+    const qint64 end = std::min(first + lines.lineLength(line), std::max(maxPos, position));
     return {first, end};
 }
 
-QString GetLineText(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos)
+QString GetLineText(const platform::ui::LogView& view, qint64 position, qint64 maxPos)
 {
-    const QTextBlock block = view.document()->findBlock(int(position));
-    if (!block.isValid() || position < 0)
+    if (position < 0 || position > view.textLength())
         return {};
     const LineSpan span = lineSpan(view, position, maxPos);
-    return block.text().mid(span.first - block.position(), span.end - span.first);
+    return view.lines().text(span.first, span.end);
 }
 
 }  // namespace modTarvik

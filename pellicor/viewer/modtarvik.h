@@ -8,7 +8,7 @@ class QMenuBar;
 class QWidget;
 
 namespace platform::ui {
-class LogTextBox;
+class LogView;
 }
 
 // Procedures every window of the viewer uses: the menu colours and the texts
@@ -39,8 +39,8 @@ struct LineSpan {
     qint64 first = 0;
     qint64 end = 0;
 };
-LineSpan lineSpan(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos);
+LineSpan lineSpan(const platform::ui::LogView& view, qint64 position, qint64 maxPos);
 // The text of that line; empty when the position is not in the view.
-QString GetLineText(const platform::ui::LogTextBox& view, qint64 position, qint64 maxPos);
+QString GetLineText(const platform::ui::LogView& view, qint64 position, qint64 maxPos);
 
 }  // namespace modTarvik

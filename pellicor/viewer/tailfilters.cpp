@@ -4,16 +4,13 @@
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTextBlock>
 #include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include "pellicor/filters/frmfilters.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/statusbar.h"
 
 using pellicor::filters::Occurrence;
@@ -72,16 +69,13 @@ void TailPane::mnuReprocess_Click()
 void TailPane::showFilterPass(const PassResult& result, const std::function<qint64(qint64)>& toView, qint64 maxPos)
 {
     if (!result.occurrences.isEmpty()) {
-        QTextCursor mark(lstLog->document());
         const QTextCharFormat format = hitFormat();
         const Occurrence* last = nullptr;
         for (const Occurrence& occurrence : result.occurrences) {
             const qint64 at = toView(occurrence.position);
             if (at < 0)
                 continue;  // no longer in the view
-            mark.setPosition(int(at));
-            mark.setPosition(int(toView(occurrence.position + occurrence.length)), QTextCursor::KeepAnchor);
-            mark.mergeCharFormat(format);
+            lstLog->mergeCharFormat(at, toView(occurrence.position + occurrence.length), format);
             last = &occurrence;
         }
         intFiltersVectored += result.occurrences.size();
@@ -92,10 +86,10 @@ void TailPane::showFilterPass(const PassResult& result, const std::function<qint
             const qint64 at = toView(last->position);
             if (last->usedLine) {
                 const modTarvik::LineSpan span = modTarvik::lineSpan(*lstLog, at, maxPos);
-                lstLog->setSelStart(int(span.first));
-                lstLog->setSelLength(int(span.end - span.first));
+                lstLog->setSelStart(span.first);
+                lstLog->setSelLength(span.end - span.first);
             } else {
-                lstLog->setSelStart(int(toView(last->position + last->length)));
+                lstLog->setSelStart(toView(last->position + last->length));
             }
         }
     }

@@ -7,10 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QTextBlock>
 #include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +20,7 @@
 #include "pellicor/viewer/state.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
@@ -66,9 +63,8 @@ QPixmap activityPicture()
 TailPane::TailPane(Host host, QWidget* captionWindow, QWidget* parent)
     : QWidget(parent), host_(host), captionWindow_(captionWindow)
 {
-    lstLog = new platform::ui::LogTextBox(this);
-    lstLog->setReadOnly(true);
-    lstLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lstLog = new platform::ui::LogView(this);
+    lstLog->setTextLimit(viewTextLimit());
     lstLog->setBackColor(platform::ui::fromWinColor(host == Host::Child ? ChildViewColor
                                                                         : platform::ui::SystemColorFlag | SystemWindowColor));
     QFont font(QStringLiteral("Courier New"));
@@ -240,23 +236,10 @@ void TailPane::GetData(bool EnableFilters)
 QString TailPane::viewLines(const QString& text)
 {
     const qint64 from = dispatcher_.end();  // where text begins in the followed text
-    // Small limits (tests) keep small paragraphs, so that dropping stays line by line.
-    const qsizetype paragraph = std::clamp<qsizetype>(viewTextLimit() / 64, 64, ParagraphSize);
     QString lines(text.size() + text.size() / LongestViewLine + 1, Qt::Uninitialized);
     QChar* out = lines.data();
     const QChar* in = text.constData();
     qsizetype written = 0;
-    // Ends a line of the view: within the paragraph, or ending it.
-    const auto endLine = [&] {
-        if (paragraphRun_ >= paragraph) {
-            out[written++] = QLatin1Char('\n');
-            paragraphRun_ = 0;
-        } else {
-            out[written++] = QChar::LineSeparator;
-            ++paragraphRun_;
-        }
-        lineRun_ = 0;
-    };
     // Line by line: the line end is looked for and the line copied in one go.
     const QStringView whole(text);
     qsizetype at = 0;
@@ -268,17 +251,18 @@ QString TailPane::viewLines(const QString& text)
             if (lineRun_ == LongestViewLine) {
                 // A long line goes on in a line of the view's own.
                 viewBreaks_.push_back(from + at);
-                endLine();
+                out[written++] = QLatin1Char('\n');
+                lineRun_ = 0;
             }
             const qsizetype take = std::min(lineEnd - at, LongestViewLine - lineRun_);
             std::copy_n(in + at, take, out + written);
             written += take;
             at += take;
             lineRun_ += take;
-            paragraphRun_ += take;
         }
         if (at < whole.size()) {
-            endLine();
+            out[written++] = QLatin1Char('\n');
+            lineRun_ = 0;
             ++at;  // the line end
         }
     }
@@ -296,37 +280,13 @@ void TailPane::forgetViewLines()
 {
     viewBreaks_.clear();
     lineRun_ = 0;
-    paragraphRun_ = 0;
 }
 
 void TailPane::append(const QString& text, qint64* start, qint64* end)
 {
-    const qint64 limit = viewTextLimit();
-    QString chunk = viewLines(text);
-    if (chunk.size() > limit) {
-        // More than the view keeps: only the last whole lines that fit.
-        qsizetype lineEnd = chunk.size() - limit - 1;
-        while (lineEnd < chunk.size() && chunk.at(lineEnd) != QLatin1Char('\n') && chunk.at(lineEnd) != QChar::LineSeparator)
-            ++lineEnd;
-        chunk = lineEnd < chunk.size() ? chunk.mid(lineEnd + 1) : chunk.right(limit);
-        lstLog->clear();
-        paragraphRun_ = 0;
-    }
-    // The oldest lines go and the text comes in as one edit of the view's
-    // document: the document then reclaims the space of dropped text (a copy
-    // of all the text it holds) at most once per addition, not after each step.
-    qint64 over = lstLog->textLength() + chunk.size() - limit;
-    if (over > 0 && over >= lstLog->textLength()) {
-        dropOldestLines(over);  // all of it: the view is emptied
-        over = 0;
-    }
-    QTextCursor edit(lstLog->document());
-    edit.beginEditBlock();
-    if (over > 0)
-        dropOldestLines(over);
-
-    // The text goes in through a cursor of its own, in the window's text
-    // format; the caret then goes after it, once.
+    const QString chunk = viewLines(text);
+    // The text goes in in the window's text format; the view drops its
+    // oldest lines beyond the limit in the same step.
     QTextCharFormat format;
     format.setForeground(platform::ui::fromWinColor(mSelColor));
     format.setFontFamilies({mSelFontName});
@@ -336,39 +296,17 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
         format.setFontPointSize(mSelFontSize);
     format.setFontStrikeOut(mSelStrikeThru);
     format.setFontUnderline(mSelUnderline);
-    QTextCursor cursor(lstLog->document());
-    cursor.movePosition(QTextCursor::End);
-    *start = lstLog->textLength();
-    cursor.insertText(chunk, format);
-    edit.endEditBlock();
+    lstLog->setTextLimit(viewTextLimit());
+    lstLog->appendText(chunk, format);
     *end = lstLog->textLength();
-    lstLog->setSelStart(int(*end));
+    *start = std::max<qint64>(*end - chunk.size(), 0);
+    // The caret goes after the new text, once.
+    lstLog->setSelStart(*end);
     lstLog->ensureCursorVisible();
     // Breaks before what the view still holds are of no more use.
     const qint64 oldest = dispatcher_.end() + text.size() - *end;
     while (!viewBreaks_.empty() && viewBreaks_.front() < oldest)
         viewBreaks_.pop_front();
-}
-
-void TailPane::dropOldestLines(qint64 characters)
-{
-    QTextDocument* document = lstLog->document();
-    const int length = lstLog->textLength();
-    if (characters >= length) {
-        lstLog->clear();
-        paragraphRun_ = 0;
-        return;
-    }
-    // The whole paragraphs that hold the first characters (whole lines):
-    // removing whole paragraphs lays out nothing again.
-    const QTextBlock block = document->findBlock(int(characters - 1));
-    const int cut = std::min(block.position() + block.length(), length);
-    QTextCursor cursor(document);
-    cursor.setPosition(0);
-    cursor.setPosition(cut, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    if (cut >= length)
-        paragraphRun_ = 0;
 }
 
 void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)

@@ -25,7 +25,7 @@ class frmFind;
 
 namespace platform::ui {
 class CommonDialog;
-class LogTextBox;
+class LogView;
 class StatusBar;
 }  // namespace platform::ui
 
@@ -63,7 +63,7 @@ public:
     bool mSelUnderline = false;
 
     // ---- Controls -----------------------------------------------------------
-    platform::ui::LogTextBox* lstLog = nullptr;
+    platform::ui::LogView* lstLog = nullptr;
     QTimer* Poller = nullptr;
     platform::ui::StatusBar* StatusBar1 = nullptr;
     // The popup menu of the view (owned by the host).
@@ -169,10 +169,6 @@ public:
     // the next line of the view, so that a line growing without end never
     // makes the view lay out more than this at once.
     static constexpr qsizetype LongestViewLine = 2 << 10;
-    // The view keeps its lines in paragraphs of about this many characters,
-    // the lines within one apart by line separators (U+2028), so that taking
-    // in text costs per paragraph, not per line.
-    static constexpr qsizetype ParagraphSize = 2 << 10;
 
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
@@ -187,8 +183,7 @@ private:
     void showFilterPass(const pellicor::filters::PassResult& result, const std::function<qint64(qint64)>& toView,
                         qint64 maxPos);
     // The text as the view holds it (text follows what was given before): a
-    // line longer than LongestViewLine goes on in a new view line; lines end
-    // in line separators within a paragraph, in paragraph ends after it.
+    // line longer than LongestViewLine goes on in a new view line.
     QString viewLines(const QString& text);
     // The view's position of a position of the followed text, given where
     // both end.
@@ -197,8 +192,9 @@ private:
     void forgetViewLines();
     // Panels 1 and 2 as a tick that read leaves them.
     void showFileStatus();
+    // Adds text to the view, which drops its oldest lines beyond the text
+    // limit: the text stands at [start, end) of the view afterwards.
     void append(const QString& text, qint64* start, qint64* end);
-    void dropOldestLines(qint64 characters);
     void enterDisabled(bool disableView, const QString& reason);
     // The view and the status bar fill the window, the bar (of one row or
     // more) at the bottom.
@@ -241,5 +237,4 @@ private:
     // line the view ends with.
     std::deque<qint64> viewBreaks_;
     qsizetype lineRun_ = 0;
-    qsizetype paragraphRun_ = 0;  // the characters of the view's last paragraph
 };

@@ -24,7 +24,7 @@
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/menucolor.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/wincolor.h"
@@ -80,7 +80,7 @@ void TailPane::addViewCommands(QMenu* menu)
     menu->addSeparator();
     mnuFont = menu->addAction(QStringLiteral("F&ont"), this, [this] { mnuFont_Click(); });
 
-    connect(lstLog, &QPlainTextEdit::selectionChanged, this,
+    connect(lstLog, &platform::ui::LogView::selectionChanged, this,
             [this] { mnuReprocess->setVisible(lstLog->selLength() > 0); });
     connect(StatusBar1, &platform::ui::StatusBar::panelClicked, this, &TailPane::StatusBar1_PanelClick);
     lstLog->installEventFilter(this);
@@ -299,7 +299,7 @@ void TailPane::mnuFont_Click()
 
 void TailPane::formatAll(const std::function<void()>& format)
 {
-    const int caret = lstLog->selStart();
+    const qint64 caret = lstLog->selStart();
     lstLog->setSelStart(0);
     lstLog->setSelLength(lstLog->textLength());
     format();

@@ -25,8 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -52,7 +50,7 @@ extern char** environ;
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/paths.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 
 using namespace pellicor::viewer;
 
@@ -64,7 +62,7 @@ void report(const char* what, double value, const char* unit, double target, boo
 {
     const bool ok = below ? value < target : value >= target;
     missed |= !ok;
-    std::printf("%-58s %10.2f %-3s (target %s %.0f %s: %s)\n", what, value, unit, below ? "under" : "at least", target,
+    std::printf("%-58s %10.2f %-3s (target %s %g %s: %s)\n", what, value, unit, below ? "under" : "at least", target,
                 unit, ok ? "met" : "MISSED");
     std::fflush(stdout);
 }
@@ -109,19 +107,21 @@ void idle(MDITarvik& frame, const QTemporaryDir& dir)
     frame.closeAll();
 }
 
-// How many of the writer's lines the view shows: the number of its last
-// whole line ("... line N") plus one. A paragraph of the view holds many
-// lines, apart by line separators.
-qint64 linesShown(QTextDocument* document)
+// The view's last line of text (the line after the last line end is empty).
+QString lastLine(const platform::ui::LogView& view)
 {
-    QTextBlock block = document->lastBlock();
-    if (block.text().isEmpty())
-        block = block.previous();
-    if (!block.isValid())
-        return 0;
-    QString text = block.text();
-    while (text.endsWith(QChar::LineSeparator))
-        text.chop(1);
+    const platform::LineStore& lines = view.lines();
+    qint64 line = lines.lineCount() - 1;
+    if (line > 0 && lines.lineLength(line) == 0)
+        --line;
+    return lines.lineText(line);
+}
+
+// How many of the writer's lines the view shows: the number of its last
+// whole line ("... line N") plus one.
+qint64 linesShown(const platform::ui::LogView& view)
+{
+    const QString text = lastLine(view);
     const qsizetype last = text.lastIndexOf(QStringLiteral(" line "));
     if (last < 0)
         return 0;
@@ -168,12 +168,12 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
     // The view: when lines appear, how long ago the oldest of them was written.
     qint64 worstLatency = 0;
     qint64 shownLines = 0;
-    QTextDocument* document = window->pane()->lstLog->document();
-    QObject::connect(document, &QTextDocument::contentsChange, document, [&](int, int, int added) {
+    const platform::ui::LogView* view = window->pane()->lstLog;
+    QObject::connect(view, &platform::ui::LogView::contentsChange, view, [&](qint64, qint64 added) {
         if (added <= 0)
             return;
         const qint64 oldestNew = shownLines;
-        shownLines = linesShown(document);
+        shownLines = linesShown(*view);
         if (shownLines <= oldestNew)
             return;
         const std::lock_guard lock(mutex);
@@ -190,7 +190,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
         last = clock.elapsed();
     });
     beat.start(10);
-    while (!done || linesShown(document) < LinesPerSecond * Seconds) {
+    while (!done || linesShown(*view) < LinesPerSecond * Seconds) {
         runFor(50);
         if (clock.elapsed() > (Seconds + 30) * 1000)
             break;
@@ -360,17 +360,7 @@ QByteArray logLines(qint64 bytes, qint64 first)
 // The view's last line of text holds this.
 bool viewEndsWith(frmTarvik* window, const QString& mark)
 {
-    QTextDocument* document = window->pane()->lstLog->document();
-    QTextBlock block = document->lastBlock();
-    if (block.text().isEmpty())
-        block = block.previous();
-    if (!block.isValid())
-        return false;
-    // The last line of the paragraph (lines within one end in line separators).
-    QString text = block.text();
-    while (text.endsWith(QChar::LineSeparator))
-        text.chop(1);
-    return text.mid(text.lastIndexOf(QChar::LineSeparator) + 1).contains(mark);
+    return lastLine(*window->pane()->lstLog).contains(mark);
 }
 
 // The longest gap between two turns of a 10 ms timer while it runs.
@@ -380,19 +370,30 @@ public:
     {
         clock_.start();
         last_ = 0;
+        lastCpu_ = threadCpuSeconds(pthread_self());
         QObject::connect(&beat_, &QTimer::timeout, [this] {
-            worst_ = std::max(worst_, clock_.elapsed() - last_);
+            const double cpu = threadCpuSeconds(pthread_self());
+            if (clock_.elapsed() - last_ > worst_) {
+                worst_ = clock_.elapsed() - last_;
+                worstCpu_ = qint64((cpu - lastCpu_) * 1000);
+            }
             last_ = clock_.elapsed();
+            lastCpu_ = cpu;
         });
         beat_.start(10);
     }
     qint64 worst() const { return worst_; }
+    // The processor time the event loop's own thread had within the longest
+    // pause: less than the pause when the thread waited for a processor.
+    qint64 worstCpu() const { return worstCpu_; }
 
 private:
     QElapsedTimer clock_;
     QTimer beat_;
     qint64 last_ = 0;
     qint64 worst_ = 0;
+    double lastCpu_ = 0;
+    qint64 worstCpu_ = 0;
 };
 
 void intake(MDITarvik& frame, const QTemporaryDir& dir)
@@ -488,6 +489,8 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
     report("intake: last write to its filter command started (interval + 250 ms)",
            double(lastHitStarted < 0 ? 999999 : lastHitStarted - last), "ms", interval + 250);
     report("intake: CPU of the viewer, average (% of one core)", 100.0 * viewerCpu / wall, "%", 100);
+    std::printf("intake: the longest pause held %lld ms of the event loop's own processor time\n",
+                qlonglong(pauses.worstCpu()));
     report("intake: longest pause of the event loop", double(pauses.worst()), "ms", 100);
     frame.closeAll();
     QFile::remove(path);
@@ -531,6 +534,8 @@ void full(MDITarvik& frame, const QTemporaryDir& dir)
     const double tailSeconds = double(tail.markedAt() - from) / 1000.0;
     std::printf("full: tail -F took in the 512 MiB at %.0f MB/s\n", tail.markedAt() < 0 ? 0.0 : 536.870912 / tailSeconds);
     report("full: intake with a full 64 MiB window", shownAt < 0 ? 0.0 : 536.870912 / seconds, "MB/s", 50, false);
+    std::printf("full: the longest pause held %lld ms of the event loop's own processor time\n",
+                qlonglong(pauses.worstCpu()));
     report("full: longest pause of the event loop", double(pauses.worst()), "ms", 100);
     report("full: text the window holds (MiB, at most 64)", double(window->pane()->lstLog->textLength()) / (1 << 20),
            "MiB", 64.01);
@@ -549,8 +554,10 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
     runFor(1000);
     QElapsedTimer clock;
     clock.start();
-    qint64 written = -1;
+    // The writers run beside the event loop, which is measured meanwhile
+    // (a join would stop the loop as long as the writing takes).
     {
+        std::atomic<qint64> written = -1;
         PauseMeter pauses;
         std::thread writer([&] {
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
@@ -560,20 +567,21 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
             written = clock.elapsed();
             ::close(fd);
         });
-        writer.join();
         qint64 shownAt = -1;
         while (clock.elapsed() < 60000) {
             runFor(5);
-            if (viewEndsWith(window, QStringLiteral("AFTER-THE-LONG-LINE"))) {
+            if (written >= 0 && viewEndsWith(window, QStringLiteral("AFTER-THE-LONG-LINE"))) {
                 shownAt = clock.elapsed();
                 break;
             }
         }
+        writer.join();
         report("longline: a 4 MiB line, then the next line shown (interval + 250 ms)",
                double(shownAt < 0 ? 999999 : shownAt - written), "ms", interval + 250);
         report("longline: longest pause of the event loop (4 MiB)", double(pauses.worst()), "ms", 100);
     }
     {
+        std::atomic<bool> finished = false;
         PauseMeter pauses;
         std::thread writer([&] {
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
@@ -582,12 +590,14 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
                 [[maybe_unused]] const ssize_t done = ::write(fd, piece.constData(), size_t(piece.size()));
             [[maybe_unused]] const ssize_t done = ::write(fd, "\r\nAFTER-THE-HUGE-LINE\r\n", 23);
             ::close(fd);
+            finished = true;
         });
-        writer.join();
         const qint64 from = clock.elapsed();
-        while (clock.elapsed() < from + 20000 && !viewEndsWith(window, QStringLiteral("AFTER-THE-HUGE-LINE")))
+        while (clock.elapsed() < from + 60000 &&
+               !(finished && viewEndsWith(window, QStringLiteral("AFTER-THE-HUGE-LINE"))))
             runFor(10);
-        report("longline: longest pause of the event loop (512 MiB line, 20 s)", double(pauses.worst()), "ms", 100);
+        writer.join();
+        report("longline: longest pause of the event loop (512 MiB line)", double(pauses.worst()), "ms", 100);
     }
     frame.closeAll();
     QFile::remove(path);

@@ -43,7 +43,7 @@ protected:
     }
 
     frmTarvik* window = nullptr;
-    platform::ui::LogTextBox* view = nullptr;
+    platform::ui::LogView* view = nullptr;
     QPointer<frmFind> find;
 };
 

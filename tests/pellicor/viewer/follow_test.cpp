@@ -2,7 +2,6 @@
 // holds exactly the file's text, each line once, in order.
 #include <QFile>
 #include <QFileInfo>
-#include <QTextDocument>
 
 #include <sys/stat.h>
 
@@ -148,6 +147,38 @@ TEST_F(FollowTest, TheViewKeepsTheLastWholeLinesWithinItsLimit)
     EXPECT_TRUE((expected + added).endsWith(text(whole)));
 }
 
+TEST_F(FollowTest, TheLimitCountsTheBytesOfTheTextHeldWhateverItsCharacters)
+{
+    EnvGuard env;
+    env.set("PELLICOR_TEXT_LIMIT", "1024");
+    // Lines of 19 characters and 35 bytes in the view (eight euro signs of
+    // three bytes each), 36 in the file (CR LF).
+    QByteArray content;
+    for (int i = 1; i <= 100; ++i)
+        content += "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                   " line " + QByteArray::number(i).rightJustified(4, '0') + "\r\n";
+    TempWorld::writeFile(local("euro.log"), content);
+    frmTarvik* full = open(local("euro.log"), false);
+    ASSERT_TRUE(full);
+    const QString euros(8, QChar(0x20AC));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString last = euros + (round == 0 ? QStringLiteral(" line 0100\n") : QStringLiteral(" line 0150\n"));
+        ASSERT_TRUE(waitFor([&] { return text(full).endsWith(last); }));
+        // Whole lines, about as many as fit in the limit's bytes.
+        const QString held = text(full);
+        EXPECT_LE(held.toUtf8().size(), 1024);
+        EXPECT_GT(held.toUtf8().size(), 1024 - 2 * 35);
+        EXPECT_TRUE(held.startsWith(euros + QStringLiteral(" line ")));
+        if (round == 0) {
+            QByteArray more;
+            for (int i = 101; i <= 150; ++i)
+                more += content.left(content.indexOf(' ')) + " line " + QByteArray::number(i).rightJustified(4, '0') + "\r\n";
+            write(local("euro.log"), {QStringLiteral("append:") + hex(more)});
+        }
+    }
+}
+
 TEST_F(FollowTest, AFullViewDropsAndAddsLinesInOneChangeOfItsText)
 {
     EnvGuard env;
@@ -165,8 +196,8 @@ TEST_F(FollowTest, AFullViewDropsAndAddsLinesInOneChangeOfItsText)
     // its own: the text is reorganised at most once per addition.
     int changes = 0;
     int removalsAlone = 0;
-    QObject::connect(full->pane()->lstLog->document(), &QTextDocument::contentsChange, full,
-                     [&](int, int removed, int added) {
+    QObject::connect(full->pane()->lstLog, &platform::ui::LogView::contentsChange, full,
+                     [&](qint64 removed, qint64 added) {
                          ++changes;
                          if (removed > 0 && added == 0)
                              ++removalsAlone;

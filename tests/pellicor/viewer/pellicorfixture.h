@@ -19,7 +19,7 @@
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/paths.h"
-#include "platform/ui/logtextbox.h"
+#include "platform/ui/logview.h"
 #include "platform/ui/statusbar.h"
 
 // Pellicor's frame on a temporary world (its data folder holds the control

@@ -1,9 +1,6 @@
 // The filters of a tail window at work: a real file grown by the writer
 // program, the recorder program as every filter's command, and what the
 // window shows (marks, counts, statuses, panels).
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <algorithm>
 
 #include "pellicor/filters/core/filterrows.h"
@@ -61,10 +58,8 @@ protected:
     // Every character of the view's text from..from+length is marked as an occurrence.
     static bool marked(const frmTarvik* window, qint64 from, qint64 length)
     {
-        QTextCursor cursor(window->pane()->lstLog->document());
         for (qint64 at = from; at < from + length; ++at) {
-            cursor.setPosition(int(at + 1));
-            const QTextCharFormat format = cursor.charFormat();
+            const QTextCharFormat format = window->pane()->lstLog->charFormat(at);
             if (!(format.fontWeight() >= QFont::Bold && format.fontItalic() && format.fontUnderline() &&
                   format.foreground().color() == QColor(255, 0, 0)))
                 return false;
@@ -214,7 +209,7 @@ TEST_F(TailFiltersTest, AVeryLongLineGoesOnInViewLinesAndItsOccurrencesStartThei
                                   {QStringLiteral("[next NEEDLE line]")}}));
 }
 
-// A busy log's lines go into the view a paragraph of many lines at a time
+// A busy log's lines go into the view many at a time, held in few chunks
 // (what makes taking them in cheap), and stay lines to everything that reads
 // the view: its text, a filter's line, the marks, line numbers and copying.
 TEST_F(TailFiltersTest, ManyLinesGoInAsFewParagraphsAndStayLinesToEveryReader)
@@ -232,10 +227,10 @@ TEST_F(TailFiltersTest, ManyLinesGoInAsFewParagraphsAndStayLinesToEveryReader)
     ASSERT_TRUE(recording.waitFor(1));
     EXPECT_EQ(recording.starts(), (QList<QStringList>{{"[line 2500  ERR x]"}}));
 
-    platform::ui::LogTextBox* view = window->pane()->lstLog;
+    platform::ui::LogView* view = window->pane()->lstLog;
     const QString expected = QString::fromLatin1(content).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ASSERT_TRUE(waitFor([&] { return text(window) == expected; }));
-    EXPECT_LT(view->document()->blockCount(), 5000 / 10);
+    EXPECT_LT(view->lines().chunkCount(), 5000 / 10);
     const qsizetype hit = expected.indexOf(QStringLiteral("ERR"));
     EXPECT_TRUE(marked(window, hit, 3));
     EXPECT_EQ(view->lineFromChar(int(hit)), 2499);
@@ -345,7 +340,7 @@ TEST_F(TailFiltersTest, ReprocessRunsTheFiltersAgainOverTheSelection)
     ASSERT_TRUE(recording.waitFor(1));
     // Select the first line and reprocess: it starts again; the second line has nothing.
     const QString shown = text(window);
-    platform::ui::LogTextBox* view = window->pane()->lstLog;
+    platform::ui::LogView* view = window->pane()->lstLog;
     view->setSelStart(int(shown.indexOf(QStringLiteral("first"))));
     view->setSelLength(int(shown.size() - shown.indexOf(QStringLiteral("first"))));
     window->pane()->mnuReprocess_Click();

@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTextBlock>
+#include <QTextCharFormat>
 
 #include "common/processrecorder.h"
 #include "pellicor/filters/frmfilters.h"
@@ -199,7 +199,7 @@ TEST_F(ViewCommandsTest, ForegroundRecoloursTheWholeTextAndWhatIsAppended)
 {
     frmTarvik* window = opened();
     TailPane* pane = window->pane();
-    platform::ui::LogTextBox* view = pane->lstLog;
+    platform::ui::LogView* view = pane->lstLog;
 
     // A selection of two colours has no colour to offer: nothing happens.
     select(window, 0, 3);
@@ -237,7 +237,7 @@ TEST_F(ViewCommandsTest, FontGivesTheWholeTextTheChosenFontAndKeepsAWholeSize)
 {
     frmTarvik* window = opened();
     TailPane* pane = window->pane();
-    platform::ui::LogTextBox* view = pane->lstLog;
+    platform::ui::LogView* view = pane->lstLog;
     const struct {
         double chosen;
         int kept;
@@ -277,7 +277,7 @@ TEST_F(ViewCommandsTest, FontGivesTheWholeTextTheChosenFontAndKeepsAWholeSize)
 TEST_F(ViewCommandsTest, TheChildsViewTakesOnlyItsSelectionCopyAndFindKeys)
 {
     frmTarvik* window = opened();
-    platform::ui::LogTextBox* view = window->pane()->lstLog;
+    platform::ui::LogView* view = window->pane()->lstLog;
     view->setFocus();
     select(window, 0, 0);
     const QString shown = text(window);
@@ -315,7 +315,7 @@ TEST_F(ViewCommandsTest, AClickOnAFilterHitOrOnTheActivityPanelLeadsToTheFilters
 {
     frmTarvik* window = opened();
     TailPane* pane = window->pane();
-    platform::ui::LogTextBox* view = pane->lstLog;
+    platform::ui::LogView* view = pane->lstLog;
     // "bravo" marked as the filters mark a hit.
     select(window, 6, 5);
     view->setSelColor(QColor(255, 0, 0));
@@ -353,9 +353,7 @@ TEST_F(ViewCommandsTest, AClickOnAFilterHitOrOnTheActivityPanelLeadsToTheFilters
 
     // A real click inside the hit.
     editFilters.clear();
-    QTextCursor secondLine(view->document());
-    secondLine.setPosition(int(view->text().indexOf(QLatin1Char('\n')) + 1));
-    const QRect hit = view->cursorRect(secondLine);
+    const QRect hit = view->cursorRect(view->text().indexOf(QLatin1Char('\n')) + 1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, hit.center() + QPoint(10, 0));
     ASSERT_TRUE(waitFor([&] { return editFilters.size() == 1; }));
 
