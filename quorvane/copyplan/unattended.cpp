@@ -8,7 +8,7 @@
 #include "platform/core/process.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/copyplan/core/configfile.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/modquorvane.h"
 #include "quorvane/support/report.h"
 
@@ -26,12 +26,12 @@ QString configurationPath(const QString& text)
 
 }  // namespace
 
-void frmQuorvane::ParseCommandLine()
+void copyplan::CopyPlanPanel::ParseCommandLine(const QStringList& arguments)
 {
     modQuorvane::State& s = modQuorvane::state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    const QString text = copyplan::configurationArgument(commandLine_);
+    const QString text = copyplan::configurationArgument(arguments);
     if (text.isEmpty())
         return;
 
@@ -51,7 +51,7 @@ void frmQuorvane::ParseCommandLine()
     s.LocalUserName = modQuorvane::GetWindowsUserName();
 
     // Start Copy carries the loaded plan out, without a question.
-    cmdGO_Click();
+    window_.startCopy();
 
     // Complete: every source of every node was done, nothing failed and
     // every entry reached the event log.

@@ -83,7 +83,7 @@ void frmQuorvane::Form_Load()
     txtLog->setSelStart(txtLog->textLength());
     WriteBanner(8);
 
-    bAllNodes = false;
+    planPanel_->bAllNodes = false;
     SetupToolTips();
 
     if (!InitWNetErrors())
@@ -126,7 +126,7 @@ void frmQuorvane::SetupToolTips()
                            QStringLiteral("*  Right Click a Domain to refresh Domains.") + crlf + crlf +
                            QStringLiteral("*  Click on a Node or select ranges of Nodes to copy Source Files to.") +
                            crlf + crlf + QStringLiteral("*  Right Click a Node to issue queries to it.") + crlf + crlf);
-        AddTooltipTool(hwndTip, lstSelected, selectedNodesTooltip());
+        AddTooltipTool(hwndTip, lstSelected, planPanel_->selectedNodesTooltip());
         AddTooltipTool(hwndTip, cmdGO, QStringLiteral("Press here to begin."));
         AddTooltipTool(hwndTip, DestFrame,
                        QStringLiteral("Double click on the Source Files list or Destination Nodes Frame to toggle "
@@ -170,7 +170,7 @@ bool frmQuorvane::Form_QueryUnload()
         }
         // A save that failed keeps the window open with its plan: the box
         // has told why, and the user may save elsewhere.
-        if (answer == platform::ui::msg::Yes && !SaveConfigurationAs()) {
+        if (answer == platform::ui::msg::Yes && !planPanel_->SaveConfigurationAs()) {
             s.ShuttingDown = false;
             return false;
         }

@@ -94,9 +94,9 @@ void frmQuorvane::LeaseCommand(LeaseAction action)
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (bAllNodes) {
+    if (copyPlanPanel().bAllNodes) {
         LeaseOnAllNodes(action);
-        bAllNodes = false;
+        copyPlanPanel().bAllNodes = false;
         return;
     }
 

@@ -25,9 +25,9 @@ QString hostName(const QString& node)
 
 void frmQuorvane::mnuPing_Click()
 {
-    if (bAllNodes) {
+    if (copyPlanPanel().bAllNodes) {
         PingOnAllNodes();
-        bAllNodes = false;
+        copyPlanPanel().bAllNodes = false;
         return;
     }
     setFormMousePointer(MousePointer::Hourglass);
@@ -48,9 +48,9 @@ void frmQuorvane::mnuTraceRoute_Click()
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (bAllNodes) {
+    if (copyPlanPanel().bAllNodes) {
         TraceRouteOnAllNodes();
-        bAllNodes = false;
+        copyPlanPanel().bAllNodes = false;
         return;
     }
     setFormMousePointer(MousePointer::Hourglass);
@@ -69,9 +69,9 @@ void frmQuorvane::NodeReportCommand(const QString& heading, QString (*report)(co
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (bAllNodes) {
+    if (copyPlanPanel().bAllNodes) {
         (this->*allNodesRunner)();
-        bAllNodes = false;
+        copyPlanPanel().bAllNodes = false;
         return;
     }
     if (hourglass)

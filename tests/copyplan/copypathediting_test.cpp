@@ -16,7 +16,7 @@ protected:
     void highlight(const QStringList& labels)
     {
         for (const QString& label : labels)
-            form->setHighlight(tree(), item(label), true);
+            form->copyPlanPanel().setHighlight(tree(), item(label), true);
     }
     // The plan of the fixture, as saved, with lines changed by `edit`.
     const QStringList fixturePlan{nodeLine(atlas),
@@ -259,7 +259,7 @@ TEST_F(CopyPathEditingTest, ASecondSlowClickOnASelectedFolderBeginsTheEdit)
     clickTree(item("A/b"));
     clickTree(item("A/b"));
     QTRY_VERIFY(tree()->viewport()->findChild<QLineEdit*>() != nullptr);
-    EXPECT_EQ(form->LabelBeforeEdit, QStringLiteral("\\C$\\b\\"));
+    EXPECT_EQ(form->copyPlanPanel().LabelBeforeEdit, QStringLiteral("\\C$\\b\\"));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ protected:
     {
         state().DropSourcePath = source;
         state().MultiNodeDrop = node.isEmpty();
-        form->CurrentDestIndex = node.isEmpty() ? 0 : tree()->index(tree()->node(node));
+        form->copyPlanPanel().CurrentDestIndex = node.isEmpty() ? 0 : tree()->index(tree()->node(node));
         form->AddSources();
         state().MultiNodeDrop = false;
         form->tvwCopyPath_Click();

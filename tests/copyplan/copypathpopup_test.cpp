@@ -24,7 +24,7 @@ protected:
     void highlight(const QStringList& labels)
     {
         for (const QString& label : labels)
-            form->setHighlight(tree(), item(label), true);
+            form->copyPlanPanel().setHighlight(tree(), item(label), true);
     }
 };
 

@@ -28,7 +28,7 @@ protected:
     {
         state().DropSourcePath = source;
         state().MultiNodeDrop = node.isEmpty();
-        form->CurrentDestIndex = node.isEmpty() ? 0 : form->tvwCopyPath->index(form->tvwCopyPath->node(node));
+        form->copyPlanPanel().CurrentDestIndex = node.isEmpty() ? 0 : form->tvwCopyPath->index(form->tvwCopyPath->node(node));
         EXPECT_TRUE(form->AddSources());
         state().MultiNodeDrop = false;
         form->tvwCopyPath_Click();

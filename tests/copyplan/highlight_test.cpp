@@ -71,10 +71,10 @@ TEST_F(HighlightTest, ClickSequencesInTheCopyPathsTree)
 TEST_F(HighlightTest, ARangeCountsWhatItHighlightsAndLooksLikeAHighlight)
 {
     clickTree(item("A/a/2"), Qt::ShiftModifier);
-    EXPECT_EQ(form->ShiftClickCount, 1);
+    EXPECT_EQ(form->copyPlanPanel().ShiftClickCount, 1);
     clickTree(item("B/a/1"), Qt::ShiftModifier);
-    EXPECT_EQ(form->ShiftClickCount, 0);
-    EXPECT_EQ(form->CurrentDestIndex, 0);
+    EXPECT_EQ(form->copyPlanPanel().ShiftClickCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().CurrentDestIndex, 0);
     // Folders count like sources.
     EXPECT_EQ(state().SelectedSourceCount, 5);
     EXPECT_EQ(status(), QStringLiteral("Ready."));
@@ -104,7 +104,7 @@ TEST_F(HighlightTest, TheNetworkTreeHighlightsNodesButNotDomains)
     names.sort(Qt::CaseInsensitive);
 
     click(nodeItem("CORP"), Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(form->ShiftClickCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().ShiftClickCount, 0);
     click(nodeItem(names.first()), Qt::LeftButton, Qt::ShiftModifier);
     click(nodeItem(names.last()), Qt::LeftButton, Qt::ShiftModifier);
     for (const QString& name : names)
