@@ -208,7 +208,7 @@ void frmQuorvane::cmdGO_Click()
 
     if (mnuDeleteSrc->isChecked() && !s.CommandLineMode) {
         const int answer = platform::ui::msgBox(
-            QStringLiteral("Are you SURE you want to DELETE \r\n\t") + copyengine::grouped(s.SourceCount) +
+            QStringLiteral("Are you SURE you want to DELETE \r\n\t") + copyengine::grouped(copyPlan().sourceCount()) +
                 QStringLiteral(" network files?"),
             platform::ui::msg::YesNo | platform::ui::msg::Critical,
             QStringLiteral("Delete All Source Files on Selected Nodes"), this);
@@ -303,7 +303,7 @@ void frmQuorvane::cmdAbort_Click()
     s.TreeBusy = false;
     cmdGO->show();
     // Start waits for the run under way to return before it can be used again.
-    if (s.SourceCount > 0 && !s.CopyRunning && !s.AllNodesRunning)
+    if (copyPlan().sourceCount() > 0 && !s.CopyRunning && !s.AllNodesRunning)
         cmdGO->setEnabled(true);
     platform::ui::DoEvents();
 }

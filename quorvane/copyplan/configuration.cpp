@@ -24,6 +24,7 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/copyplanpanel.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/support/modquorvane.h"
 
 using namespace modQuorvane;
@@ -114,7 +115,7 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
     banner.savedOn = locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     banner.user = s.LocalUserName;
     banner.node = s.LocalNodeName;
-    banner.sourceCount = locale.toString(s.SourceCount);
+    banner.sourceCount = locale.toString(plan_->sourceCount());
     banner.selectedNodes = locale.toString(ui_.lstSelected->count());
     WriteHistory(crlf + copyplan::bannerTexts(banner).join(crlf), false, 0);
 
@@ -274,7 +275,7 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
     ui_.cmdAbort->hide();
     ui_.cmdAbort->setEnabled(false);
     ui_.cmdGO->show();
-    ui_.cmdGO->setEnabled(s.SourceCount > 0);
+    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
     ShowSelectedNodesStatus();
     const int nodes = ui_.lstSelected->count();
     WriteHistory(QStringLiteral("Loaded ") + QLocale::system().toString(nodes) +
@@ -304,9 +305,7 @@ void copyplan::CopyPlanPanel::expandConfigFolder(const QString& node, const QStr
     txtLog->setSelColor(platform::ui::fromWinColor(HeadingColor));
 
     ui_.ProgressBar1->show();
-    CurrentDestIndex = ui_.tvwCopyPath->index(ui_.tvwCopyPath->node(node));
-    s.MultiNodeDrop = false;
-    RecurseFolders(path);
+    RecurseFolders(path, ui_.tvwCopyPath->index(ui_.tvwCopyPath->node(node)));
     ui_.ProgressBar1->hide();
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
 }

@@ -212,6 +212,5 @@ void copyplan::CopyPlanPanel::moveSourcesTo(QTreeWidgetItem* target)
     CurrentDestIndex = 0;
     s.SelectedSourceCount = 0;
     clearCopyPathHighlight(false);
-    RebuildDestNodeIndexes();
     tvwCopyPath_Click();
 }

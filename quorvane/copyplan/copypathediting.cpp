@@ -188,7 +188,6 @@ void copyplan::CopyPlanPanel::mnuDeleteSources_click()
     s.SelectedFolderCount = 0;
     // Nothing highlighted is left behind but destination nodes.
     clearCopyPathHighlight(true);
-    RebuildDestNodeIndexes();
     tvwCopyPath_Click();
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
     form_.setStatusText(QStringLiteral("Ready."));

@@ -14,6 +14,7 @@
 #include "quorvane/copyplan/core/shellerrors.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/copyplan/copyplanpanel.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/support/modquorvane.h"
 
 using platform::ui::TreeView;
@@ -40,7 +41,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::
     QTreeWidgetItem* clicked = ui_.tvwCopyPath->itemAt(position);
     if (!clicked)
         return;
-    const bool sources = s.SourceCount > 0;
+    const bool sources = plan_->sourceCount() > 0;
     const QPoint at = ui_.tvwCopyPath->viewport()->mapToGlobal(position);
     ui_.sepShowNodes->setVisible(s.CopyPathZoom);
     ui_.mnuShowNodes->setVisible(s.CopyPathZoom);

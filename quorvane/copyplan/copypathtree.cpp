@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 #include "platform/core/paths.h"
@@ -34,27 +35,16 @@ QString rootKey()
 void copyplan::CopyPlanPanel::connectCopyPlan()
 {
     using copyplan::CopyPlan;
-    const auto counted = [this] { modQuorvane::state().SourceCount = plan_->sourceCount(); };
     connect(plan_, &CopyPlan::nodeAdded, this, &copyplan::CopyPlanPanel::showNodeItem);
     connect(plan_, &CopyPlan::folderAdded, this, &copyplan::CopyPlanPanel::showFolderItem);
     connect(plan_, &CopyPlan::sourceAdded, this,
-            [this, counted](const QString& folderKey, const QString& sourceKey, const QString& source) {
-                counted();
+            [this](const QString& folderKey, const QString& sourceKey, const QString& source) {
                 showSourceItem(folderKey, sourceKey, source);
             });
-    connect(plan_, &CopyPlan::nodeRemoved, this, [this, counted](const QString& name) {
-        counted();
-        ui_.tvwCopyPath->removeNode(ui_.tvwCopyPath->node(name));
-        RebuildDestNodeIndexes();
-    });
-    connect(plan_, &CopyPlan::folderRemoved, this, [this, counted](const QString& key) {
-        counted();
-        removeCopyPathItem(key);
-    });
-    connect(plan_, &CopyPlan::sourceRemoved, this, [this, counted](const QString& key) {
-        counted();
-        removeCopyPathItem(key);
-    });
+    connect(plan_, &CopyPlan::nodeRemoved, this,
+            [this](const QString& name) { ui_.tvwCopyPath->removeNode(ui_.tvwCopyPath->node(name)); });
+    connect(plan_, &CopyPlan::folderRemoved, this, &CopyPlanPanel::removeCopyPathItem);
+    connect(plan_, &CopyPlan::sourceRemoved, this, &CopyPlanPanel::removeCopyPathItem);
     connect(plan_, &CopyPlan::folderRenamed, this, [this](const QString& key, const QString& text) {
         QTreeWidgetItem* item = ui_.tvwCopyPath->node(key);
         if (!item)
@@ -62,17 +52,14 @@ void copyplan::CopyPlanPanel::connectCopyPlan()
         item->setText(0, text);
         ui_.tvwCopyPath->setChildrenSorted(item->parent(), true);
     });
-    connect(plan_, &CopyPlan::sourcesCleared, this, [this, counted] {
-        counted();
+    connect(plan_, &CopyPlan::sourcesCleared, this, [this] {
         CreateCopyPathRoot(RootStyle::ClearSources);
     });
-    connect(plan_, &CopyPlan::cleared, this, [this, counted] {
-        counted();
+    connect(plan_, &CopyPlan::cleared, this, [this] {
         if (QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey())) {
             while (root->childCount() > 0)
                 ui_.tvwCopyPath->removeNode(root->child(0));
         }
-        RebuildDestNodeIndexes();
     });
 }
 
@@ -89,7 +76,6 @@ void copyplan::CopyPlanPanel::endTreeRemovals()
     if (items.isEmpty())
         return;
     ui_.tvwCopyPath->removeNodes(items);
-    RebuildDestNodeIndexes();
 }
 
 void copyplan::CopyPlanPanel::removeCopyPathItem(const QString& key)
@@ -103,7 +89,6 @@ void copyplan::CopyPlanPanel::removeCopyPathItem(const QString& key)
         return;
     }
     ui_.tvwCopyPath->removeNode(item);
-    RebuildDestNodeIndexes();
 }
 
 copyplan::CopyPlanPanel::PlanItem copyplan::CopyPlanPanel::planItem(const QTreeWidgetItem* item) const
@@ -146,7 +131,6 @@ void copyplan::CopyPlanPanel::showNodeItem(const QString& name)
     TreeView::setForeColor(item, platform::ui::fromWinColor(DestNodeForeColor));
     TreeView::setBackColor(item, platform::ui::fromWinColor(window_.backColor()));
     ui_.tvwCopyPath->setChildrenSorted(item, true);
-    modQuorvane::state().DestNodeIndexes.append(ui_.tvwCopyPath->index(item));
 }
 
 void copyplan::CopyPlanPanel::showFolderItem(const QString& nodeKey, const QString& folderKey, const QString& text)
@@ -200,8 +184,6 @@ void copyplan::CopyPlanPanel::CreateCopyPathRoot(RootStyle style)
 void copyplan::CopyPlanPanel::showPlanItems()
 {
     // The items of whatever the plan holds (nothing, when it was just cleared).
-    modQuorvane::State& s = modQuorvane::state();
-    s.DestNodeIndexes.clear();
     for (const copyplan::Node& node : plan_->nodes()) {
         showNodeItem(node.name);
         for (const copyplan::Folder& folder : node.folders) {
@@ -256,42 +238,38 @@ void copyplan::CopyPlanPanel::reportRefusedSource(const QString& text)
     modQuorvane::WriteHistory(entry, true, modQuorvane::ErrorColor);
 }
 
-bool copyplan::CopyPlanPanel::AddSources()
+bool copyplan::CopyPlanPanel::AddSources(const QString& source, std::optional<int> nodeIndex)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    const QString source = s.DropSourcePath;
-    s.DropDestFolder = copyplan::destinationFolder(source);
+    const QString folder = copyplan::destinationFolder(source);
     // A path without a drive or a server has no folder to go to: that is
     // said before what else the path may lack.
-    QString refused = s.DropDestFolder.isEmpty() && !source.isEmpty()
+    QString refused = folder.isEmpty() && !source.isEmpty()
                           ? QStringLiteral("A source is a path with a drive or a server: ") + source
                           : copyplan::sourcePathError(source);
     if (!refused.isEmpty()) {
         reportRefusedSource(refused);
         return true;
     }
-    const QString folder = s.DropDestFolder;
-    if (s.MultiNodeDrop) {
-        const QList<int> nodes = s.DestNodeIndexes;
+    if (!nodeIndex) {
+        const QList<int> nodes = destNodeIndexes();
         for (const int index : nodes) {
-            if (s.AbortRequested) {
+            if (modQuorvane::state().AbortRequested) {
                 modQuorvane::WriteHistory(QStringLiteral("Aborting..."), true, modQuorvane::ErrorColor);
                 break;
             }
             AddSrcNode(index, folder, source);
         }
     } else {
-        AddSrcNode(CurrentDestIndex, folder, source);
+        AddSrcNode(*nodeIndex, folder, source);
     }
     return true;
 }
 
 void copyplan::CopyPlanPanel::tvwCopyPath_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    s.SourceCount = plan_->sourceCount();
+    const qsizetype sources = plan_->sourceCount();
     QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey());
-    if (s.SourceCount < 1) {
+    if (sources < 1) {
         if (root)
             root->setText(0, QStringLiteral("No Source Files"));
         ui_.cmdGO->setEnabled(false);
@@ -299,21 +277,21 @@ void copyplan::CopyPlanPanel::tvwCopyPath_Click()
     }
     if (root)
         root->setText(0, (ui_.mnuDeleteSrc->isChecked() ? QStringLiteral("Delete ") : QStringLiteral("Copy ")) +
-                             QLocale::system().toString(s.SourceCount) + QStringLiteral(" files."));
+                             QLocale::system().toString(sources) + QStringLiteral(" files."));
     ui_.cmdGO->setEnabled(true);
 }
 
-void copyplan::CopyPlanPanel::RebuildDestNodeIndexes()
+QList<int> copyplan::CopyPlanPanel::destNodeIndexes() const
 {
-    // Items by index are in the order they were made: the copy order.
-    QList<int>& indexes = modQuorvane::state().DestNodeIndexes;
-    indexes.clear();
-    const QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey());
-    const QList<QTreeWidgetItem*> items = ui_.tvwCopyPath->nodesInIndexOrder();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (root && items.at(i)->parent() == root)
-            indexes.append(static_cast<int>(i + 1));
+    // The root's children are the destination nodes; items by index are in
+    // the order they were made: the copy order.
+    QList<int> indexes;
+    if (const QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey())) {
+        for (int i = 0; i < root->childCount(); ++i)
+            indexes.append(ui_.tvwCopyPath->index(root->child(i)));
     }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
 }
 
 void copyplan::CopyPlanPanel::tvwCopyPath_DblClick()

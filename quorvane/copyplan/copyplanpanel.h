@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QEvent;
@@ -145,14 +146,17 @@ public:
     // Adds a destination node to the plan unless it holds one of that name.
     void AddSelectedNode(const QString& sDestNode);
     // Adds a folder and a source under the destination node item at a
-    // copy-paths tree index (as DestNodeIndexes holds them).
+    // copy-paths tree index (as destNodeIndexes gives them).
     void AddSrcNode(int nodeIndex, const QString& folder, const QString& source);
-    // Adds DropSourcePath under every destination node (MultiNodeDrop) or
-    // the one at CurrentDestIndex, in its folder on the node's C$ share.
-    bool AddSources();
-    // Recounts the plan: SourceCount, the root's caption, the Start button.
+    // Adds a source (a Windows path) under the destination node at a
+    // copy-paths tree index, or under every destination node when none is
+    // given, in its folder on the node's C$ share.
+    bool AddSources(const QString& source, std::optional<int> nodeIndex);
+    // Recounts the plan: the root's caption, the Start button.
     void tvwCopyPath_Click();
-    void RebuildDestNodeIndexes();
+    // The copy-paths tree indexes of the destination nodes, in the order
+    // added (the copy order).
+    QList<int> destNodeIndexes() const;
     // The zoom of the copy-paths tree (the destination frame hidden).
     void tvwCopyPath_DblClick();
 
@@ -166,8 +170,9 @@ public:
     bool SaveConfiguration();
     void ParseConfiguration();
     // Adds every file of a local folder (a Windows path) and its subfolders
-    // as sources, writing an outline of the folders to the history log.
-    void RecurseFolders(const QString& strPath);
+    // as sources under one destination node or every one (as AddSources),
+    // writing an outline of the folders to the history log.
+    void RecurseFolders(const QString& strPath, std::optional<int> nodeIndex);
     void mnuReset_Click();
     // The unattended run when the program's arguments name a configuration.
     void ParseCommandLine(const QStringList& arguments);
@@ -269,14 +274,14 @@ private:
     void expandConfigFolder(const QString& node, const QString& path);
     struct FolderListing;
     bool expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
-                      QStringList& ancestors, platform::ui::SlicedYield& yield);
+                      QStringList& ancestors, platform::ui::SlicedYield& yield, std::optional<int> nodeIndex);
     // Adds a folder's files and names what is not a regular file; false on Abort.
     bool addFolderFiles(const QString& localPath, const QString& windowsPath, QStringList files, QStringList others,
-                        platform::ui::SlicedYield& yield);
+                        platform::ui::SlicedYield& yield, std::optional<int> nodeIndex);
     void writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files);
     void writeDropHeading(const QString& windowsPath, qsizetype files);
     void writeOutlineLine(const QString& lead, bool leadBold, const QString& name, qsizetype files);
-    void addDroppedPath(const QString& windowsPath, const QString& localPath);
+    void addDroppedPath(const QString& windowsPath, const QString& localPath, std::optional<int> nodeIndex);
     void failExpansion(const QString& description);
     // The copy-paths tree: what an item stands for in the plan.
     struct PlanItem {

@@ -21,6 +21,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/modquorvane.h"
@@ -84,7 +85,7 @@ struct copyplan::CopyPlanPanel::FolderListing {
     }
 };
 
-void copyplan::CopyPlanPanel::RecurseFolders(const QString& strPath)
+void copyplan::CopyPlanPanel::RecurseFolders(const QString& strPath, std::optional<int> nodeIndex)
 {
     State& s = state();
     if (s.ShuttingDown)
@@ -96,11 +97,12 @@ void copyplan::CopyPlanPanel::RecurseFolders(const QString& strPath)
         return;
     QStringList ancestors;
     platform::ui::SlicedYield yield(s.Timings.SliceMs);
-    expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield);
+    expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield, nodeIndex);
 }
 
-bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
-                               QStringList& ancestors, platform::ui::SlicedYield& yield)
+bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QString& windowsPath,
+                                           FolderListing listing, QStringList& ancestors,
+                                           platform::ui::SlicedYield& yield, std::optional<int> nodeIndex)
 {
     State& s = state();
     // The window closing ends the program at the next folder.
@@ -115,7 +117,7 @@ bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QStri
     // The names of the files go before the subfolders are entered: what waits
     // while one of them is expanded is only the names of the subfolders.
     if (!addFolderFiles(localPath, windowsPath, std::exchange(listing.files, {}),
-                        std::exchange(listing.others, {}), yield))
+                        std::exchange(listing.others, {}), yield, nodeIndex))
         return false;
 
     const QStringList folders = std::exchange(listing.folders, {});
@@ -140,15 +142,16 @@ bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QStri
         }
         FolderListing sub(subLocal);
         writeSubfolderLine(subPath, name, sub.files.size());
-        if (!expandFolder(subLocal, subPath, std::move(sub), ancestors, yield) || s.AbortRequested)
+        if (!expandFolder(subLocal, subPath, std::move(sub), ancestors, yield, nodeIndex) || s.AbortRequested)
             return false;
     }
     ancestors.removeLast();
     return true;
 }
 
-bool copyplan::CopyPlanPanel::addFolderFiles(const QString& localPath, const QString& windowsPath, const QStringList files,
-                                 const QStringList others, platform::ui::SlicedYield& yield)
+bool copyplan::CopyPlanPanel::addFolderFiles(const QString& localPath, const QString& windowsPath,
+                                             const QStringList files, const QStringList others,
+                                             platform::ui::SlicedYield& yield, std::optional<int> nodeIndex)
 {
     State& s = state();
     // The bar follows this folder's files. Its widget repaints at once on
@@ -198,10 +201,9 @@ bool copyplan::CopyPlanPanel::addFolderFiles(const QString& localPath, const QSt
             WriteHistory(QStringLiteral("Not added: ") + source.error, true, ErrorColor);
             continue;
         }
-        s.DropSourcePath = source.path;
-        AddSources();
+        AddSources(source.path, nodeIndex);
         statusValue = value;
-        statusCount = s.SourceCount;
+        statusCount = plan_->sourceCount();
         statusPending = true;
         value = qMin(value + 1, bar);
     }
@@ -294,14 +296,14 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
     const bool wasBusy = s.TreeBusy;
     s.TreeBusy = true;
     platform::ui::DoEvents();
-    const qint64 before = s.SourceCount;
+    const qint64 before = plan_->sourceCount();
     form_.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
 
+    // Onto the root or beside the items: every destination node.
     QTreeWidgetItem* target = ui_.tvwCopyPath->itemAt(position);
-    if (!target || ui_.tvwCopyPath->index(target) == 1)
-        s.MultiNodeDrop = true;
-    else
-        CurrentDestIndex = ui_.tvwCopyPath->index(target);
+    const std::optional<int> nodeIndex = !target || ui_.tvwCopyPath->index(target) == 1
+                                             ? std::nullopt
+                                             : std::optional<int>(ui_.tvwCopyPath->index(target));
 
     for (const QUrl& url : dropped) {
         platform::ui::DoEvents();
@@ -317,13 +319,12 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
             WriteHistory(QStringLiteral("Not added: ") + path.error, true, ErrorColor);
             continue;
         }
-        addDroppedPath(path.path, local);
+        addDroppedPath(path.path, local, nodeIndex);
     }
 
-    s.MultiNodeDrop = false;
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
     ui_.ProgressBar1->hide();
-    WriteHistory(QStringLiteral("Added ") + QLocale::system().toString(s.SourceCount - before) +
+    WriteHistory(QStringLiteral("Added ") + QLocale::system().toString(plan_->sourceCount() - before) +
                      QStringLiteral(" Source Files."),
                  true, SummaryColor);
     tvwCopyPath_Click();
@@ -331,12 +332,13 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
     ui_.cmdAbort->setVisible(false);
     ui_.cmdAbort->setEnabled(false);
     ui_.cmdGO->setVisible(true);
-    ui_.cmdGO->setEnabled(s.SourceCount > 0);
+    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
     ui_.DestFrame->setEnabled(true);
     s.TreeBusy = wasBusy;
 }
 
-void copyplan::CopyPlanPanel::addDroppedPath(const QString& windowsPath, const QString& localPath)
+void copyplan::CopyPlanPanel::addDroppedPath(const QString& windowsPath, const QString& localPath,
+                                            std::optional<int> nodeIndex)
 {
     State& s = state();
     const QFileInfo info(localPath);
@@ -349,7 +351,7 @@ void copyplan::CopyPlanPanel::addDroppedPath(const QString& windowsPath, const Q
         QStringList ancestors;
         platform::ui::SlicedYield yield(s.Timings.SliceMs);
         if (!s.AbortRequested)
-            expandFolder(localPath, windowsPath, std::move(listing), ancestors, yield);
+            expandFolder(localPath, windowsPath, std::move(listing), ancestors, yield, nodeIndex);
         ui_.ProgressBar1->hide();
         form_.setFormMousePointer(platform::ui::MousePointer::Default);
         return;
@@ -360,7 +362,6 @@ void copyplan::CopyPlanPanel::addDroppedPath(const QString& windowsPath, const Q
         WriteHistory(QStringLiteral("Not added, not a regular file: ") + windowsPath, true, ErrorColor);
         return;
     }
-    s.DropSourcePath = windowsPath;
     form_.setStatusText(windowsPath.leftJustified(50));
-    AddSources();
+    AddSources(windowsPath, nodeIndex);
 }

@@ -97,7 +97,6 @@ void copyplan::CopyPlanPanel::RemoveDestNode(const QString& sDestNode)
         delete ui_.lstSelected->takeItem(row);
         plan_->removeNode(entry);
         tvwCopyPath_Click();
-        RebuildDestNodeIndexes();
         ShowSelectedNodesStatus();
         break;
     }
@@ -148,7 +147,7 @@ void copyplan::CopyPlanPanel::endNodeListWalk()
     ui_.cmdAbort->hide();
     ui_.cmdAbort->setEnabled(false);
     ui_.cmdGO->show();
-    ui_.cmdGO->setEnabled(s.SourceCount > 0);
+    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
     s.TreeBusy = false;
 }

@@ -657,9 +657,9 @@ void frmQuorvane::AddSrcNode(int nodeIndex, const QString& folder, const QString
     planPanel_->AddSrcNode(nodeIndex, folder, source);
 }
 
-bool frmQuorvane::AddSources()
+bool frmQuorvane::AddSources(const QString& source, std::optional<int> nodeIndex)
 {
-    return planPanel_->AddSources();
+    return planPanel_->AddSources(source, nodeIndex);
 }
 
 void frmQuorvane::tvwCopyPath_Click()

@@ -236,7 +236,7 @@ public:
     using RootStyle = copyplan::CopyPlanPanel::RootStyle;
     void CreateCopyPathRoot(RootStyle style);
     void AddSrcNode(int nodeIndex, const QString& folder, const QString& source);
-    bool AddSources();
+    bool AddSources(const QString& source, std::optional<int> nodeIndex);
     void tvwCopyPath_Click();
     void tvwCopyPath_DblClick();
     void mnuSaveConfig_Click();

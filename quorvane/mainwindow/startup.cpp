@@ -21,6 +21,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/support/modquorvane.h"
@@ -195,7 +196,7 @@ void frmQuorvane::AbortProcessing()
     cmdAbort->hide();
     cmdAbort->setEnabled(false);
     cmdGO->show();
-    if (s.SourceCount > 0)
+    if (copyPlan().sourceCount() > 0)
         cmdGO->setEnabled(true);
     cmdAbort->setText(QStringLiteral("&Abort"));
     s.RequestPending.text = formCaption();

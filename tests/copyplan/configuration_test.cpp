@@ -257,7 +257,7 @@ TEST_F(ConfigurationTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy)
                 many += "<SOURCE>Z:\\data\\file" + QByteArray::number(i) + ".txt</SOURCE>\r\n";
             write("long.xml", many + "</DESTINATION>\r\n</NODE>\r\n");
             load(file("long.xml"));
-            ASSERT_EQ(state().SourceCount, 600);
+            ASSERT_EQ(form->copyPlan().sourceCount(), 600);
         }
         write("old.xml", old);
         const QString reason = platform::winerror::text(platform::winerror::FileTooLarge);

@@ -105,7 +105,7 @@ TEST_F(CopyPathEditingTest, ClearSourcesKeepsTheNodesAndTheClipboard)
     EXPECT_EQ(saved(), (QStringList{nodeLine(atlas), nodeLine(boreas)}));
     EXPECT_EQ(rootCaption(), QStringLiteral("No Source Files"));
     EXPECT_FALSE(form->cmdGO->isEnabled());
-    EXPECT_EQ(state().SourceCount, 0);
+    EXPECT_EQ(form->copyPlan().sourceCount(), 0);
     expectConsistent();
 
     // The copied sources can be pasted into the emptied plan.

@@ -39,11 +39,7 @@ protected:
     // Adds a dropped source under one node (or every node).
     void add(const QString& source, const QString& node = {})
     {
-        state().DropSourcePath = source;
-        state().MultiNodeDrop = node.isEmpty();
-        form->copyPlanPanel().CurrentDestIndex = node.isEmpty() ? 0 : tree()->index(tree()->node(node));
-        form->AddSources();
-        state().MultiNodeDrop = false;
+        form->AddSources(source, node.isEmpty() ? std::nullopt : std::optional<int>(tree()->index(tree()->node(node))));
         form->tvwCopyPath_Click();
     }
 

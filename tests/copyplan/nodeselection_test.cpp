@@ -31,10 +31,8 @@ protected:
         openDomain();
         form->CopyAll->click();
         for (const copyplan::Node& node : form->copyPlan().nodes()) {
-            state().DropSourcePath = QStringLiteral("Z:\\data\\") + node.name.mid(2) + QStringLiteral(".txt");
-            state().MultiNodeDrop = false;
-            form->copyPlanPanel().CurrentDestIndex = form->tvwCopyPath->index(form->tvwCopyPath->node(node.name));
-            form->AddSources();
+            form->AddSources(QStringLiteral("Z:\\data\\") + node.name.mid(2) + QStringLiteral(".txt"),
+                             form->tvwCopyPath->index(form->tvwCopyPath->node(node.name)));
         }
         form->tvwCopyPath_Click();
     }
@@ -88,9 +86,7 @@ TEST_F(NodeSelectionTest, TheLastNodeRemovedLeavesNoSourcesAndNoStart)
 {
     openDomain();
     click(nodeItem(atlas));
-    state().DropSourcePath = QStringLiteral("Z:\\data\\a.txt");
-    form->copyPlanPanel().CurrentDestIndex = form->tvwCopyPath->index(form->tvwCopyPath->node(atlas));
-    form->AddSources();
+    form->AddSources(QStringLiteral("Z:\\data\\a.txt"), form->tvwCopyPath->index(form->tvwCopyPath->node(atlas)));
     form->tvwCopyPath_Click();
     EXPECT_TRUE(form->cmdGO->isEnabled());
     form->RemoveDestNode(QStringLiteral("\\\\atlas"));
@@ -199,8 +195,8 @@ TEST_F(NodeSelectionTest, RemoveAllEmptiesTheListAndThePlan)
     form->RemoveAll->click();
     EXPECT_TRUE(selected().isEmpty());
     EXPECT_TRUE(plan().isEmpty());
-    EXPECT_TRUE(state().DestNodeIndexes.isEmpty());
-    EXPECT_EQ(state().SourceCount, 0);
+    EXPECT_TRUE(form->copyPlanPanel().destNodeIndexes().isEmpty());
+    EXPECT_EQ(form->copyPlan().sourceCount(), 0);
     EXPECT_EQ(rootCaption(), QStringLiteral("No Source Files"));
     EXPECT_NE(form->tvwCopyPath->node(QStringLiteral("ROOT")), oldRoot);
     EXPECT_FALSE(form->cmdGO->isEnabled());

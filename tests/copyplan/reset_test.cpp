@@ -17,10 +17,7 @@ TEST_F(ResetTest, ResetReturnsTheWindowToItsStartingState)
 {
     openDomain();
     click(nodeItem(QStringLiteral("\\\\ATLAS")));
-    state().DropSourcePath = QStringLiteral("Z:\\data\\a.txt");
-    state().MultiNodeDrop = true;
-    form->AddSources();
-    state().MultiNodeDrop = false;
+    form->AddSources(QStringLiteral("Z:\\data\\a.txt"), std::nullopt);
     form->tvwCopyPath_Click();
     QTreeWidgetItem* oldRoot = form->tvwCopyPath->node(QStringLiteral("ROOT"));
     // A port monitor running, options on, zoomed, coloured, moved.
