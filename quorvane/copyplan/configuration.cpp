@@ -96,7 +96,7 @@ bool copyplan::CopyPlanPanel::SaveConfigurationAs()
     if (!ui_.comdlg1->ShowSave())
         return true;
     if (!ui_.comdlg1->FileName.isEmpty())
-        state().ConfigPath = ui_.comdlg1->FileName;
+        ConfigPath = ui_.comdlg1->FileName;
     return SaveConfiguration();
 }
 
@@ -105,7 +105,7 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
     State& s = state();
     s.TreeBusy = true;
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    const QString title = fileTitle(s.ConfigPath);
+    const QString title = fileTitle(ConfigPath);
     form_.setStatusText(QStringLiteral("Saving Configuration: ") + title + QStringLiteral(".."));
 
     const QLocale locale = QLocale::system();
@@ -124,7 +124,7 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
     options.deleteDestinationFiles = ui_.mnuDeleteSrc->isChecked();
     options.monitorLogs = ui_.mnuCreateLogs->isChecked();
     const QString failure = writeFile(
-        s.ConfigPath, copyplan::writeConfiguration(*plan_, static_cast<std::int32_t>(window_.backColor()), options, banner));
+        ConfigPath, copyplan::writeConfiguration(*plan_, static_cast<std::int32_t>(window_.backColor()), options, banner));
     if (!failure.isEmpty()) {
         form_.setFormMousePointer(platform::ui::MousePointer::Default);
         s.TreeBusy = false;
@@ -162,7 +162,7 @@ void copyplan::CopyPlanPanel::mnuGetConfig_Click()
     if (!ui_.comdlg1->ShowOpen())
         return;
     if (!ui_.comdlg1->FileName.isEmpty())
-        s.ConfigPath = ui_.comdlg1->FileName;
+        ConfigPath = ui_.comdlg1->FileName;
     ParseConfiguration();
 }
 
@@ -170,7 +170,7 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
 {
     using Kind = copyplan::ConfigStep::Kind;
     State& s = state();
-    const QString path = s.ConfigPath;
+    const QString path = ConfigPath;
 
     QByteArray file;
     const QString unreadable = readFile(path, &file);

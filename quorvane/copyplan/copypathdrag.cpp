@@ -37,7 +37,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt
     const QTreeWidgetItem* root = ui_.tvwCopyPath->nodeAt(1);
     if (!root || root->text(0) == QLatin1String("No Source Files"))
         return;
-    if (buttons == Qt::LeftButton && !s.CopyPathDragging && copyPathPressed_) {
+    if (buttons == Qt::LeftButton && !CopyPathDragging && copyPathPressed_) {
         // The drag takes the item the button went down on, once the pointer
         // has moved far enough for a drag rather than a click.
         if ((position - copyPathPress_).manhattanLength() < QApplication::startDragDistance())
@@ -48,12 +48,12 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt
         if (isSourceImage(ui_.tvwCopyPath->image(start))) {
             setHighlight(ui_.tvwCopyPath, start, true);
             drag_->setDragIcon(ui_.tvwCopyPath, ui_.ImageList1->pixmap(DropAllowed));
-            if (s.SelectedSourceCount == 0)
-                s.SelectedSourceCount = 1;
+            if (SelectedSourceCount == 0)
+                SelectedSourceCount = 1;
         }
-        s.DragStartNode = start;
+        DragStartNode = start;
         drag_->begin(ui_.tvwCopyPath);
-        s.CopyPathDragging = true;
+        CopyPathDragging = true;
     }
     platform::ui::DoEvents();
 }
@@ -75,8 +75,7 @@ void copyplan::CopyPlanPanel::scrollStep(bool up)
 
 void copyplan::CopyPlanPanel::tvwCopyPath_DragOver(QWidget* /*source*/, const QPoint& position)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    if (!s.CopyPathDragging || scrolling_)
+    if (!CopyPathDragging || scrolling_)
         return;
     const QPoint at = ui_.tvwCopyPath->viewport()->mapFrom(ui_.tvwCopyPath, position);
     QTreeWidgetItem* item = ui_.tvwCopyPath->itemAt(at);
@@ -95,8 +94,8 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragOver(QWidget* /*source*/, const QP
         ui_.tvwCopyPath->setCurrentItem(item);
     const int image = item ? ui_.tvwCopyPath->image(item) : 0;
     const bool startedOnSource =
-        s.DragStartNode && ui_.tvwCopyPath->index(s.DragStartNode) > 0 && isSourceImage(ui_.tvwCopyPath->image(s.DragStartNode));
-    const bool takes = (isNodeImage(image) || isFolderImage(image)) && (s.SelectedSourceCount > 0 || startedOnSource);
+        DragStartNode && ui_.tvwCopyPath->index(DragStartNode) > 0 && isSourceImage(ui_.tvwCopyPath->image(DragStartNode));
+    const bool takes = (isNodeImage(image) || isFolderImage(image)) && (SelectedSourceCount > 0 || startedOnSource);
     drag_->setDragIcon(ui_.tvwCopyPath, ui_.ImageList1->pixmap(takes ? DropAllowed : images::DropRefused));
     platform::ui::DoEvents();
 }
@@ -104,7 +103,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragOver(QWidget* /*source*/, const QP
 void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
-    s.CopyPathDragging = false;
+    CopyPathDragging = false;
     platform::ui::DoEvents();
     QTreeWidgetItem* target = ui_.tvwCopyPath->itemAt(ui_.tvwCopyPath->viewport()->mapFrom(ui_.tvwCopyPath, position));
     if (target)
@@ -113,7 +112,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
         return;
 
     // The start item is looked at only while it is still an item of the tree.
-    QTreeWidgetItem* start = s.DragStartNode && ui_.tvwCopyPath->index(s.DragStartNode) > 0 ? s.DragStartNode : nullptr;
+    QTreeWidgetItem* start = DragStartNode && ui_.tvwCopyPath->index(DragStartNode) > 0 ? DragStartNode : nullptr;
     bool refused = !target || !source || source->objectName() != QLatin1String("tvwCopyPath") || !start;
     if (!refused) {
         // What moves is what is highlighted now, however it was highlighted.
@@ -122,7 +121,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
             if (TreeView::bold(item) && isSourceImage(ui_.tvwCopyPath->image(item)))
                 ++count;
         }
-        s.SelectedSourceCount = count;
+        SelectedSourceCount = count;
         const int image = ui_.tvwCopyPath->image(target);
         refused = count == 0 || TreeView::key(target) == TreeView::key(start) ||
                   !(isNodeImage(image) || isFolderImage(image));
@@ -131,7 +130,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
     }
     const QString targetKey = TreeView::key(target);
     if (!refused) {
-        const qint64 count = s.SelectedSourceCount;
+        const qint64 count = SelectedSourceCount;
         const QTreeWidgetItem* parent = target->parent();
         const QString where = (parent && ui_.tvwCopyPath->index(parent) != 1 ? parent->text(0) : QString()) +
                               target->text(0);
@@ -147,7 +146,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
     if (refused) {
         ShiftClickCount = 0;
         CurrentDestIndex = 0;
-        s.SelectedSourceCount = 0;
+        SelectedSourceCount = 0;
         clearCopyPathHighlight(true);
         form_.setStatusText(QStringLiteral("Drop Source Files on Destination Nodes or Paths."));
         return;
@@ -157,8 +156,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
 
 void copyplan::CopyPlanPanel::moveSourcesTo(QTreeWidgetItem* target)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    form_.setStatusText(QStringLiteral("Moving ") + QLocale::system().toString(s.SelectedSourceCount) +
+    form_.setStatusText(QStringLiteral("Moving ") + QLocale::system().toString(SelectedSourceCount) +
                   QStringLiteral(" Sources to ") + (target->text(0) + QStringLiteral("..")).leftJustified(40));
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
 
@@ -210,7 +208,7 @@ void copyplan::CopyPlanPanel::moveSourcesTo(QTreeWidgetItem* target)
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
     ShiftClickCount = 0;
     CurrentDestIndex = 0;
-    s.SelectedSourceCount = 0;
+    SelectedSourceCount = 0;
     clearCopyPathHighlight(false);
     tvwCopyPath_Click();
 }

@@ -43,7 +43,6 @@ void copyplan::CopyPlanPanel::clearCopyPathHighlight(bool keepNodes)
 
 void copyplan::CopyPlanPanel::mnuCopyNode_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     form_.setStatusText(QStringLiteral("Finding nodes.."));
     platform::ui::DoEvents();
@@ -55,26 +54,25 @@ void copyplan::CopyPlanPanel::mnuCopyNode_Click()
         HiLiteTVW(selected, ui_.tvwCopyPath);
         CopyHighlight = false;
     }
-    s.NodeClipboard.clear();
+    NodeClipboard.clear();
     for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
         const int image = ui_.tvwCopyPath->image(item);
         if (TreeView::bold(item) && isSourceImage(image))
-            s.NodeClipboard.append(fullPath(item));
+            NodeClipboard.append(fullPath(item));
         if (!isNodeImage(image))
             setHighlight(ui_.tvwCopyPath, item, false);
     }
-    if (s.NodeClipboard.isEmpty() && selected)
-        s.NodeClipboard.append(fullPath(selected));
-    s.SelectedSourceCount = 0;
-    s.ClipboardFull = true;
+    if (NodeClipboard.isEmpty() && selected)
+        NodeClipboard.append(fullPath(selected));
+    SelectedSourceCount = 0;
+    ClipboardFull = true;
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
-    form_.setStatusText(QStringLiteral("Copied ") + QLocale::system().toString(s.NodeClipboard.size()) +
+    form_.setStatusText(QStringLiteral("Copied ") + QLocale::system().toString(NodeClipboard.size()) +
                   QStringLiteral(" Source Files."));
 }
 
 void copyplan::CopyPlanPanel::mnuPasteNode_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     form_.setStatusText(QStringLiteral("Pasting nodes.."));
     platform::ui::DoEvents();
@@ -84,7 +82,7 @@ void copyplan::CopyPlanPanel::mnuPasteNode_Click()
         target->setExpanded(true);
         const int image = ui_.tvwCopyPath->image(target);
         const PlanItem into = planItem(target);
-        for (const QString& entry : std::as_const(s.NodeClipboard)) {
+        for (const QString& entry : std::as_const(NodeClipboard)) {
             if (entry.isEmpty())
                 continue;
             const copyplan::CopyPathParts parts = copyplan::parseFullPath(entry);
@@ -145,7 +143,6 @@ bool copyplan::CopyPlanPanel::folderTextAccepted(const QString& text, const QStr
 
 void copyplan::CopyPlanPanel::mnuDeleteSources_click()
 {
-    modQuorvane::State& s = modQuorvane::state();
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     form_.setStatusText(QStringLiteral("Removing nodes..."));
     // What goes is what the popup's caption named: the highlighted sources
@@ -158,8 +155,8 @@ void copyplan::CopyPlanPanel::mnuDeleteSources_click()
         }
         return items;
     };
-    const QList<PlanItem> sources = s.SelectedSourceCount > 0 ? highlighted(isSourceImage) : QList<PlanItem>();
-    const QList<PlanItem> folders = s.SelectedFolderCount > 0 ? highlighted(isFolderImage) : QList<PlanItem>();
+    const QList<PlanItem> sources = SelectedSourceCount > 0 ? highlighted(isSourceImage) : QList<PlanItem>();
+    const QList<PlanItem> folders = SelectedFolderCount > 0 ? highlighted(isFolderImage) : QList<PlanItem>();
     const QTreeWidgetItem* selected = ui_.tvwCopyPath->currentItem();
     const PlanItem clicked = planItem(selected);
 
@@ -184,8 +181,8 @@ void copyplan::CopyPlanPanel::mnuDeleteSources_click()
     endTreeRemovals();
     if (sources.isEmpty() && folders.isEmpty() && clicked.level == PlanItem::Level::Node)
         RemoveDestNode(clicked.node);
-    s.SelectedSourceCount = 0;
-    s.SelectedFolderCount = 0;
+    SelectedSourceCount = 0;
+    SelectedFolderCount = 0;
     // Nothing highlighted is left behind but destination nodes.
     clearCopyPathHighlight(true);
     tvwCopyPath_Click();
@@ -203,7 +200,7 @@ void copyplan::CopyPlanPanel::mnuClearSrc_Click()
         return;
     form_.setStatusText(QStringLiteral("Clearing Copy Paths..."));
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    s.SelectedSourceCount = 0;
+    SelectedSourceCount = 0;
     s.TreeBusy = true;
     // The tree follows: a new root with the destination nodes in their order.
     plan_->clearSources();
@@ -218,7 +215,7 @@ void copyplan::CopyPlanPanel::mnuClearSrc_Click()
 
 bool copyplan::CopyPlanPanel::tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item)
 {
-    if (modQuorvane::state().CopyPathDragging || !item || !isFolderImage(ui_.tvwCopyPath->image(item)))
+    if (CopyPathDragging || !item || !isFolderImage(ui_.tvwCopyPath->image(item)))
         return false;
     LabelBeforeEdit = item->text(0);
     return true;

@@ -70,27 +70,27 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::
         item->setVisible(true);
     const int image = ui_.tvwCopyPath->image(clicked);
     ui_.mnuCopyNode->setEnabled(isSourceImage(image) || (isFolderImage(image) && clicked->childCount() > 0));
-    ui_.mnuPasteNode->setVisible(s.ClipboardFull && image < images::CopyPlanRootExpanded);
+    ui_.mnuPasteNode->setVisible(ClipboardFull && image < images::CopyPlanRootExpanded);
 
     // The highlighted sources and folders.
-    s.SelectedSourceCount = 0;
-    s.SelectedFolderCount = 0;
+    SelectedSourceCount = 0;
+    SelectedFolderCount = 0;
     QString highlightedSource;
     for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
         if (!TreeView::bold(item))
             continue;
         const int shown = ui_.tvwCopyPath->image(item);
         if (isFolderImage(shown)) {
-            ++s.SelectedFolderCount;
+            ++SelectedFolderCount;
         } else if (isSourceImage(shown)) {
-            ++s.SelectedSourceCount;
+            ++SelectedSourceCount;
             highlightedSource = item->text(0);
         }
     }
 
     // The captions name exactly what Delete Sources at once removes.
-    const qint64 ssc = s.SelectedSourceCount;
-    const qint64 sfc = s.SelectedFolderCount;
+    const qint64 ssc = SelectedSourceCount;
+    const qint64 sfc = SelectedFolderCount;
     const QString folders = QString::number(sfc) + QStringLiteral(" Destination Folders");
     const QString andFolders = sfc > 0 ? QStringLiteral(" and ") + folders : QString();
     const bool clickedSource = isSourceImage(image);
@@ -171,18 +171,17 @@ void copyplan::CopyPlanPanel::mnuAddSource_Click()
 
 void copyplan::CopyPlanPanel::mnuSelectAllFiles_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
     form_.setStatusText(QStringLiteral("Selecting all nodes.."));
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    s.SelectedSourceCount = 0;
+    SelectedSourceCount = 0;
     const QList<QTreeWidgetItem*> items = ui_.tvwCopyPath->nodesInIndexOrder();
     for (qsizetype i = 1; i < items.size(); ++i) {
         if (isSourceImage(ui_.tvwCopyPath->image(items.at(i)))) {
             setHighlight(ui_.tvwCopyPath, items.at(i), true);
-            ++s.SelectedSourceCount;
+            ++SelectedSourceCount;
         }
     }
-    form_.setStatusText(QLocale::system().toString(s.SelectedSourceCount) + QStringLiteral(" Source Files selected."));
+    form_.setStatusText(QLocale::system().toString(SelectedSourceCount) + QStringLiteral(" Source Files selected."));
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
 }
 

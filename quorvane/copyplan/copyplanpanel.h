@@ -254,6 +254,17 @@ public:
     bool CopyHighlight = false;
     int ScrollSteps = 0;
     QString LabelBeforeEdit;
+    // The configuration file last saved or loaded (a Windows path).
+    QString ConfigPath;
+    // The copy-paths tree's work state: a drag of sources under way and the
+    // item it started on (not owned), the highlighted sources and folders
+    // as last counted, the plan's own clipboard of copied sources.
+    bool CopyPathDragging = false;
+    QTreeWidgetItem* DragStartNode = nullptr;
+    int SelectedSourceCount = 0;
+    int SelectedFolderCount = 0;
+    QStringList NodeClipboard;
+    bool ClipboardFull = false;
 
 private:
     void connectCopyPlan();

@@ -89,9 +89,9 @@ void copyplan::CopyPlanPanel::CountFiles(QTreeWidgetItem* nStart, TreeView* tvwT
 {
     if (!nStart || tvwTree != ui_.tvwCopyPath)
         return;
-    walkBelow(tvwTree, nStart, true, [](QTreeWidgetItem* item) {
+    walkBelow(tvwTree, nStart, true, [this](QTreeWidgetItem* item) {
         if (TreeView::bold(item))
-            ++modQuorvane::state().SelectedSourceCount;
+            ++SelectedSourceCount;
         return true;
     });
 }
@@ -115,10 +115,9 @@ void copyplan::CopyPlanPanel::highlightByClick(TreeView* tree, QTreeWidgetItem* 
 
 void copyplan::CopyPlanPanel::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTree)
 {
-    modQuorvane::State& s = modQuorvane::state();
     // Destination nodes of the copy plan and domains of the network tree are never highlighted.
     const int excluded = tvwTree == ui_.tvwCopyPath ? images::SelectedNode : images::Domain;
-    s.CopyPathDragging = false;
+    CopyPathDragging = false;
 
     if (iShift == 1) {
         if (!nNode || tvwTree->image(nNode) == excluded)
@@ -183,7 +182,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::Ke
     QTreeWidgetItem* under = ui_.tvwCopyPath->itemAt(position);
     if (!under)
         return;
-    if (!s.CopyPathDragging && button == Qt::LeftButton)
+    if (!CopyPathDragging && button == Qt::LeftButton)
         TreeRange(copypath::shiftState(modifiers), under, ui_.tvwCopyPath);
-    s.CopyPathDragging = false;
+    CopyPathDragging = false;
 }

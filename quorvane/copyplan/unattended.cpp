@@ -45,7 +45,7 @@ void copyplan::CopyPlanPanel::ParseCommandLine(const QStringList& arguments)
 
     s.CommandLineMode = true;
     CreateCopyPathRoot(RootStyle::Unattended);
-    s.ConfigPath = path;
+    ConfigPath = path;
     ParseConfiguration();
     s.LocalNodeName = modQuorvane::GetLocalComputerName();
     s.LocalUserName = modQuorvane::GetWindowsUserName();

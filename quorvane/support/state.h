@@ -74,7 +74,6 @@ struct State {
     bool AbortRequested = false;
     QString FindText;
     bool CommandLineMode = false;
-    QString ConfigPath;
     bool FindSourceMode = false;
     bool ShuttingDown = false;
     bool CopyPathZoom = false;
@@ -92,12 +91,6 @@ struct State {
     // the log while the monitor runs stands after it and stays when the next
     // sample replaces it.
     QTextCursor SampleEnd;
-    bool CopyPathDragging = false;
-    int SelectedSourceCount = 0;
-    int SelectedFolderCount = 0;
-    QTreeWidgetItem* DragStartNode = nullptr;  // not owned: an item of tvwCopyPath
-    QStringList NodeClipboard;
-    bool ClipboardFull = false;
     // Network error table: code 0 to 2500, column 0 the symbolic name, column 1 the text.
     std::vector<std::array<QString, 2>> WNET_ERRORS = std::vector<std::array<QString, 2>>(2501);
     QPointer<platform::ui::BalloonTip> TooltipHandle;  // the last tooltip window made

@@ -67,8 +67,8 @@ TEST_F(CopyPathDragTest, HighlightedSourcesDraggedOntoANodeKeepTheirFolder)
     EXPECT_EQ(rootCaption(), QStringLiteral("Copy 4 files."));
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("Ready."));
-    EXPECT_FALSE(state().CopyPathDragging);
-    EXPECT_EQ(state().SelectedSourceCount, 0);
+    EXPECT_FALSE(form->copyPlanPanel().CopyPathDragging);
+    EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 0);
     expectConsistent();
 }
 
@@ -133,7 +133,7 @@ TEST_F(CopyPathDragTest, ARefusedDropLeavesThePlanAndClearsTheHighlight)
         // Destination nodes keep theirs.
         EXPECT_EQ(highlighted(), keys({"B"}));
         EXPECT_EQ(status(), QStringLiteral("Drop Source Files on Destination Nodes or Paths."));
-        EXPECT_EQ(state().SelectedSourceCount, 0);
+        EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 0);
     }
 }
 
@@ -153,10 +153,10 @@ TEST_F(CopyPathDragTest, TheDragIconSaysWhereADropIsTaken)
     // Escape ends the drag without a drop.
     QTest::keyClick(tree(), Qt::Key_Escape);
     EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
-    EXPECT_TRUE(state().CopyPathDragging);
+    EXPECT_TRUE(form->copyPlanPanel().CopyPathDragging);
     // The next release on the tree ends what is left of it, without a click's effect.
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, centre(item("A/b")));
-    EXPECT_FALSE(state().CopyPathDragging);
+    EXPECT_FALSE(form->copyPlanPanel().CopyPathDragging);
     EXPECT_EQ(highlighted(), keys({"A/a/1"}));
 }
 

@@ -76,7 +76,7 @@ TEST_F(HighlightTest, ARangeCountsWhatItHighlightsAndLooksLikeAHighlight)
     EXPECT_EQ(form->copyPlanPanel().ShiftClickCount, 0);
     EXPECT_EQ(form->copyPlanPanel().CurrentDestIndex, 0);
     // Folders count like sources.
-    EXPECT_EQ(state().SelectedSourceCount, 5);
+    EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 5);
     EXPECT_EQ(status(), QStringLiteral("Ready."));
 
     QTreeWidgetItem* on = item("A/b/1");
@@ -111,7 +111,7 @@ TEST_F(HighlightTest, TheNetworkTreeHighlightsNodesButNotDomains)
         EXPECT_TRUE(TreeView::bold(nodeItem(name))) << name.toStdString();
     EXPECT_FALSE(TreeView::bold(nodeItem("CORP")));
     // Nothing of the network tree is counted as a source.
-    EXPECT_EQ(state().SelectedSourceCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 0);
 
     click(nodeItem(names.at(1)), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_FALSE(TreeView::bold(nodeItem(names.at(1))));
