@@ -251,16 +251,14 @@ public:
     QString ClickedNodeName;
     int ShiftClickCount = 0;
     int CurrentDestIndex = 0;
-    bool CopyHighlight = false;
     int ScrollSteps = 0;
     QString LabelBeforeEdit;
     // The configuration file last saved or loaded (a Windows path).
     QString ConfigPath;
-    // The copy-paths tree's work state: a drag of sources under way and the
-    // item it started on (not owned), the highlighted sources and folders
-    // as last counted, the plan's own clipboard of copied sources.
+    // The copy-paths tree's work state: a drag of sources under way, the
+    // highlighted sources and folders as last counted, the plan's own
+    // clipboard of copied sources.
     bool CopyPathDragging = false;
-    QTreeWidgetItem* DragStartNode = nullptr;
     int SelectedSourceCount = 0;
     int SelectedFolderCount = 0;
     QStringList NodeClipboard;
@@ -316,6 +314,8 @@ private:
     void scrollStep(bool up);
     void reportRefusedSource(const QString& text);
 
+    bool CopyHighlight = false;  // the fill of HiLiteTVW is under way
+    QTreeWidgetItem* DragStartNode = nullptr;  // not owned: the item a drag of sources started on
     const Controls ui_;
     platform::ui::RichTextBox* const txtLog;
     modQuorvane::MainForm& form_;
