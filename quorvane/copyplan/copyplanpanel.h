@@ -246,7 +246,38 @@ public:
     // The in-window drag of controls (nodes dragged onto the selected list).
     platform::ui::ControlDrag& controlDrag() { return *drag_; }
 
-    // ---- The panel's state ---------------------------------------------------
+    // ---- The panel's state, as other parts of the window and tests see it ----
+    // The node menu was opened from the selected list: its commands run on
+    // every selected node.
+    bool allNodes() const { return bAllNodes; }
+    void setAllNodes(bool allNodes) { bAllNodes = allNodes; }
+    // The node whose menu was opened last ("\\\\NAME").
+    const QString& clickedNodeName() const { return ClickedNodeName; }
+    // The Shift-clicks of a range so far, and the index its fill ends at.
+    int shiftClickCount() const { return ShiftClickCount; }
+    int currentDestIndex() const { return CurrentDestIndex; }
+    // The auto-scroll steps of a drag in a row.
+    int scrollSteps() const { return ScrollSteps; }
+    // A folder's text before its in-place rename.
+    const QString& labelBeforeEdit() const { return LabelBeforeEdit; }
+    // The configuration file last saved or loaded (a Windows path).
+    const QString& configPath() const { return ConfigPath; }
+    void setConfigPath(const QString& path) { ConfigPath = path; }
+    // A drag of sources in the copy-paths tree is under way.
+    bool copyPathDragging() const { return CopyPathDragging; }
+    void setCopyPathDragging(bool dragging) { CopyPathDragging = dragging; }
+    // The highlighted sources and folders as last counted.
+    int selectedSourceCount() const { return SelectedSourceCount; }
+    void setSelectedSourceCount(int count) { SelectedSourceCount = count; }
+    int selectedFolderCount() const { return SelectedFolderCount; }
+    // The plan's own clipboard of copied sources (full paths), and whether
+    // Paste is offered.
+    const QStringList& nodeClipboard() const { return NodeClipboard; }
+    bool clipboardFull() const { return ClipboardFull; }
+    void setClipboardFull(bool full) { ClipboardFull = full; }
+
+private:
+    // The panel's state.
     bool bAllNodes = false;
     QString ClickedNodeName;
     int ShiftClickCount = 0;
@@ -264,7 +295,6 @@ public:
     QStringList NodeClipboard;
     bool ClipboardFull = false;
 
-private:
     void connectCopyPlan();
     void connectDrags();
     // The owner of the panel's boxes and dialogs: the window.

@@ -84,7 +84,7 @@ void frmQuorvane::Form_Load()
     txtLog->setSelStart(txtLog->textLength());
     WriteBanner(8);
 
-    planPanel_->bAllNodes = false;
+    planPanel_->setAllNodes(false);
     SetupToolTips();
 
     if (!InitWNetErrors())

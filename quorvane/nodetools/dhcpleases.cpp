@@ -94,9 +94,9 @@ void frmQuorvane::LeaseCommand(LeaseAction action)
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (copyPlanPanel().bAllNodes) {
+    if (copyPlanPanel().allNodes()) {
         LeaseOnAllNodes(action);
-        copyPlanPanel().bAllNodes = false;
+        copyPlanPanel().setAllNodes(false);
         return;
     }
 

@@ -42,7 +42,7 @@ void frmQuorvane::mnuMessage_Click()
     s.MonitorRunning = false;
     platform::ui::DoEvents();
 
-    if (!copyPlanPanel().bAllNodes) {
+    if (!copyPlanPanel().allNodes()) {
         const std::optional<QString> typed = askMessage(s.CurrentNode, formCaption(), this);
         if (!typed)
             return;

@@ -25,9 +25,9 @@ QString hostName(const QString& node)
 
 void frmQuorvane::mnuPing_Click()
 {
-    if (copyPlanPanel().bAllNodes) {
+    if (copyPlanPanel().allNodes()) {
         PingOnAllNodes();
-        copyPlanPanel().bAllNodes = false;
+        copyPlanPanel().setAllNodes(false);
         return;
     }
     setFormMousePointer(MousePointer::Hourglass);
@@ -48,9 +48,9 @@ void frmQuorvane::mnuTraceRoute_Click()
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (copyPlanPanel().bAllNodes) {
+    if (copyPlanPanel().allNodes()) {
         TraceRouteOnAllNodes();
-        copyPlanPanel().bAllNodes = false;
+        copyPlanPanel().setAllNodes(false);
         return;
     }
     setFormMousePointer(MousePointer::Hourglass);
@@ -69,9 +69,9 @@ void frmQuorvane::NodeReportCommand(const QString& heading, QString (*report)(co
     State& s = state();
     s.MonitorRunning = false;
     platform::ui::DoEvents();
-    if (copyPlanPanel().bAllNodes) {
+    if (copyPlanPanel().allNodes()) {
         (this->*allNodesRunner)();
-        copyPlanPanel().bAllNodes = false;
+        copyPlanPanel().setAllNodes(false);
         return;
     }
     if (hourglass)

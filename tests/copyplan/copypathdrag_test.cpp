@@ -67,8 +67,8 @@ TEST_F(CopyPathDragTest, HighlightedSourcesDraggedOntoANodeKeepTheirFolder)
     EXPECT_EQ(rootCaption(), QStringLiteral("Copy 4 files."));
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("Ready."));
-    EXPECT_FALSE(form->copyPlanPanel().CopyPathDragging);
-    EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 0);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathDragging());
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 0);
     expectConsistent();
 }
 
@@ -133,7 +133,7 @@ TEST_F(CopyPathDragTest, ARefusedDropLeavesThePlanAndClearsTheHighlight)
         // Destination nodes keep theirs.
         EXPECT_EQ(highlighted(), keys({"B"}));
         EXPECT_EQ(status(), QStringLiteral("Drop Source Files on Destination Nodes or Paths."));
-        EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 0);
+        EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 0);
     }
 }
 
@@ -153,10 +153,10 @@ TEST_F(CopyPathDragTest, TheDragIconSaysWhereADropIsTaken)
     // Escape ends the drag without a drop.
     QTest::keyClick(tree(), Qt::Key_Escape);
     EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
-    EXPECT_TRUE(form->copyPlanPanel().CopyPathDragging);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathDragging());
     // The next release on the tree ends what is left of it, without a click's effect.
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, centre(item("A/b")));
-    EXPECT_FALSE(form->copyPlanPanel().CopyPathDragging);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathDragging());
     EXPECT_EQ(highlighted(), keys({"A/a/1"}));
 }
 
@@ -182,14 +182,14 @@ TEST_F(CopyPathDragTest, NearTheTopEdgeTheTreeScrollsUpOneItemAStep)
     EXPECT_EQ(tree()->currentItem(), above);
     QTest::mouseMove(viewport(), QPoint(31, 1));
     EXPECT_EQ(tree()->currentItem(), tree()->itemAbove(above));
-    EXPECT_EQ(form->copyPlanPanel().ScrollSteps, 2);
+    EXPECT_EQ(form->copyPlanPanel().scrollSteps(), 2);
     EXPECT_EQ(tree()->verticalScrollBar()->value(), scrolled - 2);
 
     // Over the root nothing scrolls: the root is the item under the pointer.
     tree()->scrollToTop();
     QTest::mouseMove(viewport(), QPoint(30, 2));
     EXPECT_EQ(tree()->currentItem(), item("root"));
-    EXPECT_EQ(form->copyPlanPanel().ScrollSteps, 0);
+    EXPECT_EQ(form->copyPlanPanel().scrollSteps(), 0);
     QTest::keyClick(tree(), Qt::Key_Escape);
 }
 

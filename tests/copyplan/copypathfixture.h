@@ -106,7 +106,7 @@ protected:
     QStringList saved()
     {
         const QString file = world.root() + "/saved.xml";
-        form->copyPlanPanel().ConfigPath = platform::paths::toWindows(file).path;
+        form->copyPlanPanel().setConfigPath(platform::paths::toWindows(file).path);
         const QString shown = status();  // saving says so there
         form->SaveConfiguration();
         form->setStatusText(shown);

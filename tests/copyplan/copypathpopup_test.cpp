@@ -49,7 +49,7 @@ TEST_F(CopyPathPopupTest, AnEmptyPlanOffersToAddSourcesOnly)
     EXPECT_EQ(rightClick(item("A")),
               (QStringList{"Add Sources", "Remove \\\\ATLAS", "Copy", sep, "Expand All", "Collaspe All"}));
     EXPECT_FALSE(form->mnuCopyNode->isEnabled());
-    form->copyPlanPanel().ClipboardFull = true;
+    form->copyPlanPanel().setClipboardFull(true);
     EXPECT_EQ(rightClick(item("A")), (QStringList{"Add Sources", "Remove \\\\ATLAS", "Copy", "Paste", sep,
                                                    "Expand All", "Collaspe All"}));
 }
@@ -90,8 +90,8 @@ TEST_F(CopyPathPopupTest, ItemsOfThePlanAndTheHighlightGiveTheCaptions)
         // The clicked item is the tree's selected item; the counts are the popup's.
         EXPECT_EQ(tree()->currentItem(), item(c.clicked));
     }
-    EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 1);
-    EXPECT_EQ(form->copyPlanPanel().SelectedFolderCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 1);
+    EXPECT_EQ(form->copyPlanPanel().selectedFolderCount(), 0);
 }
 
 TEST_F(CopyPathPopupTest, CopyNeedsSourcesPasteAnImageBelowTheFileTypes)
@@ -103,7 +103,7 @@ TEST_F(CopyPathPopupTest, CopyNeedsSourcesPasteAnImageBelowTheFileTypes)
     EXPECT_FALSE(form->mnuCopyNode->isEnabled());
 
     // A source marked done by a copy run can take a paste; one with its file-type image can't.
-    form->copyPlanPanel().ClipboardFull = true;
+    form->copyPlanPanel().setClipboardFull(true);
     EXPECT_FALSE(rightClick(item("A/a/1")).contains("Paste"));
     tree()->setImage(item("A/a/1"), 2);
     EXPECT_TRUE(rightClick(item("A/a/1")).contains("Paste"));
@@ -172,7 +172,7 @@ TEST_F(CopyPathPopupTest, SelectAllCountsInTheUsersDigitGrouping)
         add(QStringLiteral("Z:\\many\\f%1.txt").arg(i), atlas);
     form->mnuSelectAllFiles_Click();
     EXPECT_EQ(status(), QLocale::system().toString(1500) + QStringLiteral(" Source Files selected."));
-    EXPECT_EQ(form->copyPlanPanel().SelectedSourceCount, 1500);
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 1500);
 }
 
 TEST_F(CopyPathPopupTest, CollapseAndExpandAllLeaveTheRootAlone)
