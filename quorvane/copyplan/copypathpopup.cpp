@@ -43,8 +43,8 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::
         return;
     const bool sources = plan_->sourceCount() > 0;
     const QPoint at = ui_.tvwCopyPath->viewport()->mapToGlobal(position);
-    ui_.sepShowNodes->setVisible(s.CopyPathZoom);
-    ui_.mnuShowNodes->setVisible(s.CopyPathZoom);
+    ui_.sepShowNodes->setVisible(CopyPathZoom);
+    ui_.mnuShowNodes->setVisible(CopyPathZoom);
     ui_.mnuAddSource->setVisible(true);
     ui_.mnuClearSrc->setVisible(sources);
     ui_.mnuSelectAllFiles->setVisible(sources);
@@ -155,7 +155,7 @@ void copyplan::CopyPlanPanel::mnuAddSource_Click()
         window_.toggleDestFrameZoom();
         tvwCopyPath_DblClick();
     }
-    if (!s.CopyPathZoom)
+    if (!CopyPathZoom)
         tvwCopyPath_DblClick();
     form_.setStatusText(QStringLiteral("Drop Files or Folders from Explorer") + QChar(0x00A9) +
                   QStringLiteral(" onto the Source Files list."));

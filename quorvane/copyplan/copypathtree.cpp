@@ -299,14 +299,14 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DblClick()
     modQuorvane::State& s = modQuorvane::state();
     s.TreeBusy = true;
     platform::ui::DoEvents();
-    if (!s.CopyPathZoom) {
-        s.CopyPathZoom = true;
+    if (!CopyPathZoom) {
+        CopyPathZoom = true;
         ui_.mnuShowNodes->setVisible(true);
         ui_.sepShowNodes->setVisible(true);
         ui_.DestFrame->hide();
     } else {
         ui_.DestFrame->show();
-        s.CopyPathZoom = false;
+        CopyPathZoom = false;
         ui_.mnuShowNodes->setVisible(false);
         ui_.sepShowNodes->setVisible(false);
     }

@@ -275,6 +275,9 @@ public:
     const QStringList& nodeClipboard() const { return NodeClipboard; }
     bool clipboardFull() const { return ClipboardFull; }
     void setClipboardFull(bool full) { ClipboardFull = full; }
+    // The copy-paths tree is zoomed (the destination frame hidden).
+    bool copyPathZoom() const { return CopyPathZoom; }
+    void setCopyPathZoom(bool zoomed) { CopyPathZoom = zoomed; }
 
 private:
     // The panel's state.
@@ -294,6 +297,7 @@ private:
     int SelectedFolderCount = 0;
     QStringList NodeClipboard;
     bool ClipboardFull = false;
+    bool CopyPathZoom = false;
 
     void connectCopyPlan();
     void connectDrags();

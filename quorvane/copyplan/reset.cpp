@@ -32,7 +32,7 @@ void copyplan::CopyPlanPanel::mnuReset_Click()
 
     txtLog->show();
     window_.showHistory();
-    s.CopyPathZoom = true;
+    CopyPathZoom = true;
     tvwCopyPath_DblClick();
     s.DestFrameZoom = true;
     window_.toggleDestFrameZoom();
@@ -49,7 +49,7 @@ void copyplan::CopyPlanPanel::mnuReset_Click()
     ui_.SampleIndicator->hide();
     txtLog->setText(QString());
 
-    s.CopyPathZoom = false;
+    CopyPathZoom = false;
     window_.layOut();
     platform::ui::DoEvents();
     modQuorvane::GetNetDomains();

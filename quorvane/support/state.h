@@ -76,7 +76,6 @@ struct State {
     bool CommandLineMode = false;
     bool FindSourceMode = false;
     bool ShuttingDown = false;
-    bool CopyPathZoom = false;
     bool DestFrameZoom = false;
     bool MonitorRunning = false;
     std::vector<std::array<QString, 6>> PortTable;  // one row per sampled port (columns 0 to 5)

@@ -198,7 +198,7 @@ TEST_F(CopyPathPopupTest, AddSourcesLaysTheWindowOutForDropsAndOpensTheFileManag
 
     EXPECT_EQ(form->pos(), QPoint(0, 0));
     EXPECT_TRUE(form->txtLog->isHidden());
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_TRUE(form->DestFrame->isHidden());
     EXPECT_EQ(status(), QStringLiteral("Drop Files or Folders from Explorer\u00A9 onto the Source Files list."));
     const QList<platform::process::Request> started = processes.requests(platform::process::Kind::Program);
@@ -207,7 +207,7 @@ TEST_F(CopyPathPopupTest, AddSourcesLaysTheWindowOutForDropsAndOpensTheFileManag
 
     // The File menu's item does the same; the tree stays zoomed.
     form->mnuAddSource2->trigger();
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_EQ(processes.requests(platform::process::Kind::Program).size(), 2);
 }
 
@@ -221,7 +221,7 @@ TEST_F(CopyPathPopupTest, AddSourcesSaysSoWhenTheFileManagerEndsWithAnError)
     form->mnuAddSource->trigger();
 
     EXPECT_EQ(opener.targets(), QStringList{QDir::homePath()});
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_TRUE(form->DestFrame->isHidden());
     EXPECT_EQ(status(), QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager"
                                        " onto the Source Files list."));

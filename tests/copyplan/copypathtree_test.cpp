@@ -114,11 +114,11 @@ TEST_F(CopyPathTreeTest, RemovingANodeKeepsIndexesAndCountInStep)
 TEST_F(CopyPathTreeTest, TheZoomHidesTheDestinationFrameAndBack)
 {
     form->tvwCopyPath_DblClick();
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_TRUE(form->DestFrame->isHidden());
     EXPECT_TRUE(form->mnuShowNodes->isVisible());
     form->mnuShowNodes->trigger();
-    EXPECT_FALSE(state().CopyPathZoom);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathZoom());
     EXPECT_FALSE(form->DestFrame->isHidden());
     EXPECT_FALSE(form->mnuShowNodes->isVisible());
     EXPECT_FALSE(state().TreeBusy);

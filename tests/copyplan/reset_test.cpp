@@ -49,7 +49,7 @@ TEST_F(ResetTest, ResetReturnsTheWindowToItsStartingState)
     EXPECT_TRUE(form->txtLog->isHidden());
     EXPECT_FALSE(form->DestFrame->isHidden());
     EXPECT_FALSE(form->tvwCopyPath->isHidden());
-    EXPECT_FALSE(state().CopyPathZoom);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathZoom());
     EXPECT_FALSE(state().DestFrameZoom);
     // An empty plan under a new root.
     EXPECT_TRUE(selected().isEmpty());
