@@ -124,7 +124,8 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
     options.deleteDestinationFiles = ui_.mnuDeleteSrc->isChecked();
     options.monitorLogs = ui_.mnuCreateLogs->isChecked();
     const QString failure = writeFile(
-        ConfigPath, copyplan::writeConfiguration(*plan_, static_cast<std::int32_t>(window_.backColor()), options, banner));
+        ConfigPath,
+        copyplan::writeConfiguration(*plan_, static_cast<std::int32_t>(window_.backColor()), options, banner));
     if (!failure.isEmpty()) {
         form_.setFormMousePointer(platform::ui::MousePointer::Default);
         s.TreeBusy = false;

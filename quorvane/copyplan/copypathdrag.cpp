@@ -93,8 +93,8 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragOver(QWidget* /*source*/, const QP
     if (item)
         ui_.tvwCopyPath->setCurrentItem(item);
     const int image = item ? ui_.tvwCopyPath->image(item) : 0;
-    const bool startedOnSource =
-        DragStartNode && ui_.tvwCopyPath->index(DragStartNode) > 0 && isSourceImage(ui_.tvwCopyPath->image(DragStartNode));
+    const bool startedOnSource = DragStartNode && ui_.tvwCopyPath->index(DragStartNode) > 0 &&
+                                 isSourceImage(ui_.tvwCopyPath->image(DragStartNode));
     const bool takes = (isNodeImage(image) || isFolderImage(image)) && (SelectedSourceCount > 0 || startedOnSource);
     drag_->setDragIcon(ui_.tvwCopyPath, ui_.ImageList1->pixmap(takes ? DropAllowed : images::DropRefused));
     platform::ui::DoEvents();

@@ -96,7 +96,8 @@ void copyplan::CopyPlanPanel::mnuPasteNode_Click()
         }
     }
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
-    form_.setStatusText(QStringLiteral("Pasted ") + QLocale::system().toString(added) + QStringLiteral(" Source Files."));
+    form_.setStatusText(QStringLiteral("Pasted ") + QLocale::system().toString(added) +
+                        QStringLiteral(" Source Files."));
     tvwCopyPath_Click();
 }
 
@@ -206,7 +207,8 @@ void copyplan::CopyPlanPanel::mnuClearSrc_Click()
     plan_->clearSources();
     s.TreeBusy = false;
     ui_.cmdGO->setEnabled(false);
-    for (QAction* item : {ui_.mnuOpenSource, ui_.mnuClearSrc, ui_.mnuFindSource, ui_.mnuChgDest, ui_.mnuDeleteSources, ui_.mnuSelectAllFiles})
+    for (QAction* item : {ui_.mnuOpenSource, ui_.mnuClearSrc, ui_.mnuFindSource, ui_.mnuChgDest, ui_.mnuDeleteSources,
+                          ui_.mnuSelectAllFiles})
         item->setVisible(false);
     form_.setStatusText(QStringLiteral("Ready."));
     form_.setFormMousePointer(platform::ui::MousePointer::Default);

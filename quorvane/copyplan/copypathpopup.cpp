@@ -54,7 +54,8 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::
 
     if (ui_.tvwCopyPath->index(clicked) == 1) {
         // On the root: nothing is selected or counted.
-        for (QAction* item : {ui_.sepSrcRightClk, ui_.mnuDeleteSources, ui_.mnuOpenSource, ui_.sepDelSrc, ui_.mnuCopyNode, ui_.mnuPasteNode})
+        for (QAction* item : {ui_.sepSrcRightClk, ui_.mnuDeleteSources, ui_.mnuOpenSource, ui_.sepDelSrc,
+                              ui_.mnuCopyNode, ui_.mnuPasteNode})
             item->setVisible(false);
         ui_.sepCopyPaste->setVisible(sources);
         ui_.mnuExpand->setVisible(sources);
@@ -66,7 +67,8 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::
     ui_.tvwCopyPath->setCurrentItem(clicked);
     ui_.sepSrcRightClk->setVisible(sources);
     ui_.sepDelSrc->setVisible(sources);
-    for (QAction* item : {ui_.mnuDeleteSources, ui_.mnuOpenSource, ui_.mnuCopyNode, ui_.sepCopyPaste, ui_.mnuExpand, ui_.mnuCollaspe})
+    for (QAction* item :
+         {ui_.mnuDeleteSources, ui_.mnuOpenSource, ui_.mnuCopyNode, ui_.sepCopyPaste, ui_.mnuExpand, ui_.mnuCollaspe})
         item->setVisible(true);
     const int image = ui_.tvwCopyPath->image(clicked);
     ui_.mnuCopyNode->setEnabled(isSourceImage(image) || (isFolderImage(image) && clicked->childCount() > 0));
@@ -97,8 +99,8 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::
     ui_.mnuOpenSource->setVisible(clickedSource && (ssc == 1 || (ssc == 0 && sfc == 0)));
     ui_.mnuOpenSource->setText(QStringLiteral("Open ") + fileName(clicked->text(0)));
     if (ssc >= 2) {
-        ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + QString::number(ssc) + QStringLiteral(" Source Files") +
-                                  andFolders);
+        ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + QString::number(ssc) +
+                                      QStringLiteral(" Source Files") + andFolders);
     } else if (ssc == 1) {
         ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + fileName(highlightedSource) + andFolders);
     } else if (sfc >= 1) {
@@ -164,8 +166,9 @@ void copyplan::CopyPlanPanel::mnuAddSource_Click()
     if (platform::shell::explorer(&reason) <= 32) {
         // The window stays laid out for drops from any file manager.
         modQuorvane::WriteHistory(QStringLiteral("mnuAddSource_Click: ") + reason, true, modQuorvane::ErrorColor);
-        form_.setStatusText(QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager") +
-                      QStringLiteral(" onto the Source Files list."));
+        form_.setStatusText(
+            QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager") +
+            QStringLiteral(" onto the Source Files list."));
     }
 }
 

@@ -83,8 +83,8 @@ void copyplan::CopyPlanPanel::mnuFindDomain_Click()
 void copyplan::CopyPlanPanel::mnuFindNode_Click()
 {
     State& s = state();
-    const std::optional<QString> answer =
-        platform::ui::inputBox(QStringLiteral("Enter a Node Name or IP Address: "), QStringLiteral("Find Node"), {}, owner());
+    const std::optional<QString> answer = platform::ui::inputBox(QStringLiteral("Enter a Node Name or IP Address: "),
+                                                                 QStringLiteral("Find Node"), {}, owner());
     const copyplan::FindNodeEntry found = copyplan::findNodeEntry(answer.value_or(QString()));
     const QString& entry = found.entry;
     if (entry.isEmpty())
@@ -130,7 +130,8 @@ void copyplan::CopyPlanPanel::mnuFindNode_Click()
         } else {
             ui_.lstSelected->addItem(name);
             AddSelectedNode(name);
-            if (QTreeWidgetItem* item = ui_.tvwNodes->node(name); item && ui_.tvwNodes->image(item) == images::AvailableNode) {
+            if (QTreeWidgetItem* item = ui_.tvwNodes->node(name);
+                item && ui_.tvwNodes->image(item) == images::AvailableNode) {
                 ui_.tvwNodes->setImage(item, images::SelectedNode);
                 ui_.tvwNodes->scrollToItem(item);
             }

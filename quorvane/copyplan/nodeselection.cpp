@@ -164,7 +164,8 @@ void copyplan::CopyPlanPanel::CopyAll_Click()
     // Items are fetched by index at each use: the yields may let the tree change.
     const auto available = [this](int index, const QString& key) -> QTreeWidgetItem* {
         QTreeWidgetItem* item = ui_.tvwNodes->nodeAt(index);
-        if (!item || ui_.tvwNodes->image(item) != images::AvailableNode || !item->parent() || !item->parent()->isExpanded())
+        if (!item || ui_.tvwNodes->image(item) != images::AvailableNode || !item->parent() ||
+            !item->parent()->isExpanded())
             return nullptr;
         return key.isEmpty() || TreeView::key(item) == key ? item : nullptr;
     };
@@ -264,7 +265,8 @@ void copyplan::CopyPlanPanel::RemoveAll_Click()
     platform::ui::DoEvents();
 }
 
-void copyplan::CopyPlanPanel::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, const QPoint& position)
+void copyplan::CopyPlanPanel::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers,
+                                                 const QPoint& position)
 {
     QTreeWidgetItem* item = ui_.tvwNodes->itemAt(position);
     if (!item)

@@ -20,18 +20,21 @@ using copypath::shiftState;
 
 void copyplan::CopyPlanPanel::setNodeMenuShown(bool shown)
 {
-    for (QAction* item : {ui_.mnuPing, ui_.mnuExplore, ui_.sep876, ui_.mnuTraceRoute, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.mnuAddNode, ui_.sepAddNode,
-                          ui_.sepshares, ui_.sep18, ui_.mnuSysSumm, ui_.mnuIPStats, ui_.mnuAdapterConfig, ui_.mnuUsers, ui_.mnuMessage,
-                          ui_.mnuReleaseDHCP, ui_.mnuRenewDNS, ui_.mnunetinfo->menuAction()})
+    for (QAction* item :
+         {ui_.mnuPing, ui_.mnuExplore, ui_.sep876, ui_.mnuTraceRoute, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.mnuAddNode,
+          ui_.sepAddNode, ui_.sepshares, ui_.sep18, ui_.mnuSysSumm, ui_.mnuIPStats, ui_.mnuAdapterConfig, ui_.mnuUsers,
+          ui_.mnuMessage, ui_.mnuReleaseDHCP, ui_.mnuRenewDNS, ui_.mnunetinfo->menuAction()})
         item->setVisible(shown);
     if (!shown)
         return;
-    for (QAction* command : {ui_.mnuPing, ui_.mnuExplore, ui_.mnuTraceRoute, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.mnuSysSumm, ui_.mnuIPStats,
-                             ui_.mnuAdapterConfig, ui_.mnuUsers, ui_.mnuMessage, ui_.mnuReleaseDHCP, ui_.mnuRenewDNS})
+    for (QAction* command :
+         {ui_.mnuPing, ui_.mnuExplore, ui_.mnuTraceRoute, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.mnuSysSumm,
+          ui_.mnuIPStats, ui_.mnuAdapterConfig, ui_.mnuUsers, ui_.mnuMessage, ui_.mnuReleaseDHCP, ui_.mnuRenewDNS})
         command->setEnabled(true);
 }
 
-void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
+void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                               const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     // While the tree is being listed (the click came during its wait), a
@@ -148,7 +151,8 @@ void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const 
         setNodeMenuShown(true);
         // Below the entries no node was chosen: there is none to remove.
         ui_.mnuAddNode->setVisible(entry != nullptr);
-        for (QAction* item : {ui_.mnuExplore, ui_.sepshares, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.sep876, ui_.mnuRefresh})
+        for (QAction* item :
+             {ui_.mnuExplore, ui_.sepshares, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.sep876, ui_.mnuRefresh})
             item->setVisible(false);
         ui_.mnuPing->setText(QStringLiteral("&Ping all selected nodes"));
         ui_.mnuTraceRoute->setText(QStringLiteral("&Trace Route to all selected nodes"));

@@ -802,7 +802,8 @@ void frmQuorvane::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifi
     planPanel_->tvwCopyPath_MouseUp(button, modifiers, position);
 }
 
-void frmQuorvane::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& position)
+void frmQuorvane::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                        const QPoint& position)
 {
     planPanel_->tvwCopyPath_MouseMove(buttons, modifiers, position);
 }

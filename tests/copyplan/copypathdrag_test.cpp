@@ -24,7 +24,8 @@ protected:
     QWidget* viewport() const { return tree()->viewport(); }
     bool dragIconIs(int image) const
     {
-        return form->copyPlanPanel().controlDrag().dragIcon(tree()).toImage() == form->ImageList1->pixmap(image).toImage();
+        return form->copyPlanPanel().controlDrag().dragIcon(tree()).toImage() ==
+               form->ImageList1->pixmap(image).toImage();
     }
     // Presses on `from`, drags past the drag distance onto `to` and, unless
     // `release` is false, lets go there.

@@ -40,7 +40,8 @@ protected:
     QPoint itemCentre(QTreeWidgetItem* item) const { return form->tvwNodes->visualItemRect(item).center(); }
     bool dragIconIs(int image) const
     {
-        return form->copyPlanPanel().controlDrag().dragIcon(form->tvwNodes).toImage() == form->ImageList1->pixmap(image).toImage();
+        return form->copyPlanPanel().controlDrag().dragIcon(form->tvwNodes).toImage() ==
+               form->ImageList1->pixmap(image).toImage();
     }
 };
 
