@@ -29,7 +29,7 @@ constexpr int ScrollPauseMs = 50;
 }  // namespace
 
 void copyplan::CopyPlanPanel::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                                        const QPoint& position)
+                                                    const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     if (s.TreeBusy || shiftState(modifiers) != 0 || !ui_.tvwCopyPath->itemAt(position))
@@ -132,13 +132,12 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
     if (!refused) {
         const qint64 count = SelectedSourceCount;
         const QTreeWidgetItem* parent = target->parent();
-        const QString where = (parent && ui_.tvwCopyPath->index(parent) != 1 ? parent->text(0) : QString()) +
-                              target->text(0);
-        const int answer = platform::ui::msgBox(QStringLiteral("Do you want to move ") +
-                                                    QLocale::system().toString(count) +
-                                                    QStringLiteral(" Source Files to") + QStringLiteral("\r\n") + where,
-                                                platform::ui::msg::YesNo | platform::ui::msg::Question,
-                                                platform::ui::applicationTitle(), owner());
+        const QString where =
+            (parent && ui_.tvwCopyPath->index(parent) != 1 ? parent->text(0) : QString()) + target->text(0);
+        const int answer = platform::ui::msgBox(
+            QStringLiteral("Do you want to move ") + QLocale::system().toString(count) +
+                QStringLiteral(" Source Files to") + QStringLiteral("\r\n") + where,
+            platform::ui::msg::YesNo | platform::ui::msg::Question, platform::ui::applicationTitle(), owner());
         // The box let the window's events run: the target is looked up again.
         target = ui_.tvwCopyPath->node(targetKey);
         refused = answer != platform::ui::msg::Yes || !target;
@@ -157,7 +156,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
 void copyplan::CopyPlanPanel::moveSourcesTo(QTreeWidgetItem* target)
 {
     form_.setStatusText(QStringLiteral("Moving ") + QLocale::system().toString(SelectedSourceCount) +
-                  QStringLiteral(" Sources to ") + (target->text(0) + QStringLiteral("..")).leftJustified(40));
+                        QStringLiteral(" Sources to ") + (target->text(0) + QStringLiteral("..")).leftJustified(40));
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
 
     struct Moving {

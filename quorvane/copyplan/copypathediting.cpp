@@ -68,7 +68,7 @@ void copyplan::CopyPlanPanel::mnuCopyNode_Click()
     ClipboardFull = true;
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
     form_.setStatusText(QStringLiteral("Copied ") + QLocale::system().toString(NodeClipboard.size()) +
-                  QStringLiteral(" Source Files."));
+                        QStringLiteral(" Source Files."));
 }
 
 void copyplan::CopyPlanPanel::mnuPasteNode_Click()

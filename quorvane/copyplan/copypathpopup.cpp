@@ -33,7 +33,7 @@ QString fileName(const QString& path)
 }  // namespace
 
 void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                        const QPoint& position)
+                                                    const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     if (s.TreeBusy || button != Qt::RightButton || shiftState(modifiers) != 0)
@@ -160,7 +160,7 @@ void copyplan::CopyPlanPanel::mnuAddSource_Click()
     if (!CopyPathZoom)
         tvwCopyPath_DblClick();
     form_.setStatusText(QStringLiteral("Drop Files or Folders from Explorer") + QChar(0x00A9) +
-                  QStringLiteral(" onto the Source Files list."));
+                        QStringLiteral(" onto the Source Files list."));
     platform::ui::DoEvents();
     QString reason;
     if (platform::shell::explorer(&reason) <= 32) {

@@ -52,9 +52,7 @@ void copyplan::CopyPlanPanel::connectCopyPlan()
         item->setText(0, text);
         ui_.tvwCopyPath->setChildrenSorted(item->parent(), true);
     });
-    connect(plan_, &CopyPlan::sourcesCleared, this, [this] {
-        CreateCopyPathRoot(RootStyle::ClearSources);
-    });
+    connect(plan_, &CopyPlan::sourcesCleared, this, [this] { CreateCopyPathRoot(RootStyle::ClearSources); });
     connect(plan_, &CopyPlan::cleared, this, [this] {
         if (QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey())) {
             while (root->childCount() > 0)
@@ -171,8 +169,8 @@ void copyplan::CopyPlanPanel::CreateCopyPathRoot(RootStyle style)
     case RootStyle::StartUp:
     case RootStyle::Unattended:
     case RootStyle::ClearSources:
-        TreeView::setBackColor(root, platform::ui::fromWinColor(style == RootStyle::ClearSources ? window_.backColor()
-                                                                                                 : 0xFFFFFFu));
+        TreeView::setBackColor(
+            root, platform::ui::fromWinColor(style == RootStyle::ClearSources ? window_.backColor() : 0xFFFFFFu));
         TreeView::setForeColor(root, Qt::black);
         ui_.tvwCopyPath->setChildrenSorted(root, true);
         break;

@@ -138,7 +138,7 @@ void copyplan::CopyPlanPanel::mnuFindNode_Click()
             UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
             const int n = ui_.lstSelected->count();
             form_.setStatusText(QLocale::system().toString(n) + QStringLiteral(" Node") +
-                          (n > 1 ? QStringLiteral("s Seleted") : QStringLiteral(" Selected")));
+                                (n > 1 ? QStringLiteral("s Seleted") : QStringLiteral(" Selected")));
         }
     }
     s.TreeBusy = false;

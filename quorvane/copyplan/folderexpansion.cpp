@@ -100,9 +100,9 @@ void copyplan::CopyPlanPanel::RecurseFolders(const QString& strPath, std::option
     expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield, nodeIndex);
 }
 
-bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QString& windowsPath,
-                                           FolderListing listing, QStringList& ancestors,
-                                           platform::ui::SlicedYield& yield, std::optional<int> nodeIndex)
+bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
+                                           QStringList& ancestors, platform::ui::SlicedYield& yield,
+                                           std::optional<int> nodeIndex)
 {
     State& s = state();
     // The window closing ends the program at the next folder.
@@ -116,8 +116,8 @@ bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QStri
 
     // The names of the files go before the subfolders are entered: what waits
     // while one of them is expanded is only the names of the subfolders.
-    if (!addFolderFiles(localPath, windowsPath, std::exchange(listing.files, {}),
-                        std::exchange(listing.others, {}), yield, nodeIndex))
+    if (!addFolderFiles(localPath, windowsPath, std::exchange(listing.files, {}), std::exchange(listing.others, {}),
+                        yield, nodeIndex))
         return false;
 
     const QStringList folders = std::exchange(listing.folders, {});
@@ -172,7 +172,7 @@ bool copyplan::CopyPlanPanel::addFolderFiles(const QString& localPath, const QSt
             return;
         statusPending = false;
         form_.setStatusText(folderText + locale.toString(statusValue) + QStringLiteral(" Of ") +
-                      locale.toString(statusCount) + QStringLiteral(" Source Files."));
+                            locale.toString(statusCount) + QStringLiteral(" Source Files."));
     };
     const auto step = [&] {
         if (yield.due()) {
@@ -338,7 +338,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
 }
 
 void copyplan::CopyPlanPanel::addDroppedPath(const QString& windowsPath, const QString& localPath,
-                                            std::optional<int> nodeIndex)
+                                             std::optional<int> nodeIndex)
 {
     State& s = state();
     const QFileInfo info(localPath);

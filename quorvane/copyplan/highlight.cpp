@@ -51,8 +51,8 @@ void copyplan::CopyPlanPanel::setHighlight(TreeView* tree, QTreeWidgetItem* item
         TreeView::setForeColor(item, Qt::white);
     } else {
         TreeView::setBackColor(item, platform::ui::fromWinColor(window_.backColor()));
-        TreeView::setForeColor(item, tree == ui_.tvwCopyPath ? QColor(Qt::black)
-                                                         : ui_.lstSelected->palette().color(QPalette::Text));
+        TreeView::setForeColor(
+            item, tree == ui_.tvwCopyPath ? QColor(Qt::black) : ui_.lstSelected->palette().color(QPalette::Text));
     }
     TreeView::setBold(item, highlighted);
 }
@@ -174,7 +174,7 @@ void copyplan::CopyPlanPanel::TreeRange(int iShift, QTreeWidgetItem* nNode, Tree
 }
 
 void copyplan::CopyPlanPanel::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                      const QPoint& position)
+                                                  const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     if (s.TreeBusy)

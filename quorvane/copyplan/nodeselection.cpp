@@ -121,9 +121,9 @@ void copyplan::CopyPlanPanel::lstSelected_Click()
     if (selected.isEmpty())
         return;
     const QString entry = selected.first()->text();
-    const int answer = platform::ui::msgBox(crlf() + QStringLiteral("Do you want to remove ") + crlf() + entry,
-                                            platform::ui::msg::Question | platform::ui::msg::YesNo, form_.formCaption(),
-                                            owner());
+    const int answer =
+        platform::ui::msgBox(crlf() + QStringLiteral("Do you want to remove ") + crlf() + entry,
+                             platform::ui::msg::Question | platform::ui::msg::YesNo, form_.formCaption(), owner());
     if (answer == platform::ui::msg::Yes)
         RemoveDestNode(entry);
 }
