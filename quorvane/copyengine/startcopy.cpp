@@ -241,7 +241,7 @@ void CopyRunner::start()
 
     if (c.deleteSources->isChecked() && !s.CommandLineMode) {
         const int answer = platform::ui::msgBox(
-            QStringLiteral("Are you SURE you want to DELETE \r\n\t") + grouped(s.SourceCount) +
+            QStringLiteral("Are you SURE you want to DELETE \r\n\t") + grouped(plan_.sourceCount()) +
                 QStringLiteral(" network files?"),
             platform::ui::msg::YesNo | platform::ui::msg::Critical,
             QStringLiteral("Delete All Source Files on Selected Nodes"), form.formWidget());
@@ -327,7 +327,7 @@ void CopyRunner::abort()
     s.TreeBusy = false;
     controls_.start->show();
     // Start waits for the run under way to return before it can be used again.
-    if (s.SourceCount > 0 && !RunGuard::active({RunKind::Copy, RunKind::AllNodes}))
+    if (plan_.sourceCount() > 0 && !RunGuard::active({RunKind::Copy, RunKind::AllNodes}))
         controls_.start->setEnabled(true);
     platform::ui::DoEvents();
 }

@@ -23,7 +23,8 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/configfile.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
@@ -84,31 +85,31 @@ bool isLocalFolder(const QString& windowsPath)
 
 }  // namespace
 
-void frmQuorvane::mnuSaveConfig_Click()
+void copyplan::CopyPlanPanel::mnuSaveConfig_Click()
 {
     SaveConfigurationAs();
 }
 
-bool frmQuorvane::SaveConfigurationAs()
+bool copyplan::CopyPlanPanel::SaveConfigurationAs()
 {
-    comdlg1->DialogTitle = QStringLiteral("Save Configuration: ");
-    comdlg1->Filter = configFilter();
-    comdlg1->FilterIndex = 2;
-    comdlg1->Flags = platform::ui::CommonDialog::OverwritePrompt;
-    if (!comdlg1->ShowSave())
+    ui_.comdlg1->DialogTitle = QStringLiteral("Save Configuration: ");
+    ui_.comdlg1->Filter = configFilter();
+    ui_.comdlg1->FilterIndex = 2;
+    ui_.comdlg1->Flags = platform::ui::CommonDialog::OverwritePrompt;
+    if (!ui_.comdlg1->ShowSave())
         return true;
-    if (!comdlg1->FileName.isEmpty())
-        state().ConfigPath = comdlg1->FileName;
+    if (!ui_.comdlg1->FileName.isEmpty())
+        ConfigPath = ui_.comdlg1->FileName;
     return SaveConfiguration();
 }
 
-bool frmQuorvane::SaveConfiguration()
+bool copyplan::CopyPlanPanel::SaveConfiguration()
 {
     State& s = state();
     s.TreeBusy = true;
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    const QString title = fileTitle(s.ConfigPath);
-    setStatusText(QStringLiteral("Saving Configuration: ") + title + QStringLiteral(".."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    const QString title = fileTitle(ConfigPath);
+    form_.setStatusText(QStringLiteral("Saving Configuration: ") + title + QStringLiteral(".."));
 
     const QLocale locale = QLocale::system();
     copyplan::Banner banner;
@@ -117,62 +118,63 @@ bool frmQuorvane::SaveConfiguration()
     banner.savedOn = locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     banner.user = s.LocalUserName;
     banner.node = s.LocalNodeName;
-    banner.sourceCount = locale.toString(s.SourceCount);
-    banner.selectedNodes = locale.toString(lstSelected->count());
+    banner.sourceCount = locale.toString(plan_->sourceCount());
+    banner.selectedNodes = locale.toString(ui_.lstSelected->count());
     WriteHistory(crlf + copyplan::bannerTexts(banner).join(crlf), false, 0);
 
     copyplan::RunOptions options;
-    options.createRemoteBackups = mnuBackup->isChecked();
-    options.deleteDestinationFiles = mnuDeleteSrc->isChecked();
-    options.monitorLogs = mnuCreateLogs->isChecked();
+    options.createRemoteBackups = ui_.mnuBackup->isChecked();
+    options.deleteDestinationFiles = ui_.mnuDeleteSrc->isChecked();
+    options.monitorLogs = ui_.mnuCreateLogs->isChecked();
     const QString failure = writeFile(
-        s.ConfigPath, copyplan::writeConfiguration(*plan_, static_cast<std::int32_t>(backColor_), options, banner));
+        ConfigPath,
+        copyplan::writeConfiguration(*plan_, static_cast<std::int32_t>(window_.backColor()), options, banner));
     if (!failure.isEmpty()) {
-        setFormMousePointer(platform::ui::MousePointer::Default);
+        form_.setFormMousePointer(platform::ui::MousePointer::Default);
         s.TreeBusy = false;
         platform::ui::msgBox(QStringLiteral("SaveConfiguration: ") + failure, platform::ui::msg::Critical,
-                             formCaption(), this);
+                             form_.formCaption(), owner());
         WriteHistory(QStringLiteral("Save Configuration: ") + failure, true, ErrorColor);
         return false;
     }
 
     const QString saved = QStringLiteral("Saved Configuration: ") + title;
-    setStatusText(saved);
+    form_.setStatusText(saved);
     WriteHistory(saved, true, HeadingColor);
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
     platform::ui::DoEvents();
     s.TreeBusy = false;
     return true;
 }
 
-void frmQuorvane::mnuGetConfig_Click()
+void copyplan::CopyPlanPanel::mnuGetConfig_Click()
 {
     State& s = state();
-    if (!s.CommandLineMode && cmdGO->isEnabled()) {
+    if (!s.CommandLineMode && ui_.cmdGO->isEnabled()) {
         const int answer = platform::ui::msgBox(QStringLiteral("Save Current Configuration?"),
                                                 platform::ui::msg::YesNoCancel | platform::ui::msg::Question,
-                                                formCaption(), this);
+                                                form_.formCaption(), owner());
         if (answer == platform::ui::msg::Cancel)
             return;
         // A plan whose save failed is not replaced by another.
         if (answer == platform::ui::msg::Yes && !SaveConfigurationAs())
             return;
     }
-    comdlg1->DialogTitle = QStringLiteral("Select a Configuration to open: ");
-    comdlg1->Filter = configFilter();
-    comdlg1->FilterIndex = 2;
-    if (!comdlg1->ShowOpen())
+    ui_.comdlg1->DialogTitle = QStringLiteral("Select a Configuration to open: ");
+    ui_.comdlg1->Filter = configFilter();
+    ui_.comdlg1->FilterIndex = 2;
+    if (!ui_.comdlg1->ShowOpen())
         return;
-    if (!comdlg1->FileName.isEmpty())
-        s.ConfigPath = comdlg1->FileName;
+    if (!ui_.comdlg1->FileName.isEmpty())
+        ConfigPath = ui_.comdlg1->FileName;
     ParseConfiguration();
 }
 
-void frmQuorvane::ParseConfiguration()
+void copyplan::CopyPlanPanel::ParseConfiguration()
 {
     using Kind = copyplan::ConfigStep::Kind;
     State& s = state();
-    const QString path = s.ConfigPath;
+    const QString path = ConfigPath;
 
     QByteArray file;
     const QString unreadable = readFile(path, &file);
@@ -183,7 +185,7 @@ void frmQuorvane::ParseConfiguration()
             platform::eventlog::report(platform::eventlog::EventType::Error, text);
             platform::process::endProgram(copyplan::ConfigurationMissing);
         }
-        platform::ui::msgBox(text, platform::ui::msg::Critical, ProgramTitle(), this);
+        platform::ui::msgBox(text, platform::ui::msg::Critical, ProgramTitle(), owner());
         WriteHistory(text, true, ErrorColor);
         return;
     }
@@ -192,17 +194,17 @@ void frmQuorvane::ParseConfiguration()
     platform::ui::DoEvents();
     mnuReset_Click();
     const QString loading = QStringLiteral("Loading Configuration: ") + fileTitle(path) + QStringLiteral("..");
-    setStatusText(loading);
+    form_.setStatusText(loading);
     WriteHistory(loading, true, HeadingColor);
 
     s.AbortRequested = false;
-    cmdGO->hide();
-    cmdGO->setEnabled(false);
-    cmdAbort->show();
-    cmdAbort->setEnabled(true);
-    cmdAbort->setText(QStringLiteral("&Abort"));
-    setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
-    DestFrame->setEnabled(false);
+    ui_.cmdGO->hide();
+    ui_.cmdGO->setEnabled(false);
+    ui_.cmdAbort->show();
+    ui_.cmdAbort->setEnabled(true);
+    ui_.cmdAbort->setText(QStringLiteral("&Abort"));
+    form_.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
+    ui_.DestFrame->setEnabled(false);
     platform::ui::DoEvents();
 
     copyplan::ConfigReader reader(file, isLocalFolder);
@@ -214,21 +216,21 @@ void frmQuorvane::ParseConfiguration()
         case Kind::End: reading = false; break;
         case Kind::Node:
             if (selectedNodeRow(step.path) < 0)
-                lstSelected->addItem(step.path);
+                ui_.lstSelected->addItem(step.path);
             AddSelectedNode(step.path);
             break;
         case Kind::Source:
-            setStatusText((step.path + QStringLiteral("  ")).leftJustified(50));
+            form_.setStatusText((step.path + QStringLiteral("  ")).leftJustified(50));
             addSource(step.node, step.folder, step.path);
             break;
         case Kind::ExpandFolder: expandConfigFolder(step.node, step.path); break;
         case Kind::EmptyFolder: plan_->addFolder(step.node, step.folder); break;
-        case Kind::Background: SetBackColor(false, static_cast<std::uint32_t>(step.colour)); break;
+        case Kind::Background: window_.setBackColor(static_cast<std::uint32_t>(step.colour)); break;
         case Kind::Option: {
-            QAction* const options[3] = {mnuBackup, mnuDeleteSrc, mnuCreateLogs};
+            QAction* const options[3] = {ui_.mnuBackup, ui_.mnuDeleteSrc, ui_.mnuCreateLogs};
             options[step.option]->setChecked(step.checked);
             if (step.option == 1)
-                cmdGO->setText(step.checked ? QStringLiteral("Start &Delete") : QStringLiteral("Start &Copy"));
+                ui_.cmdGO->setText(step.checked ? QStringLiteral("Start &Delete") : QStringLiteral("Start &Copy"));
             break;
         }
         case Kind::Text: WriteHistory(step.line, false, 0); break;
@@ -265,34 +267,34 @@ void frmQuorvane::ParseConfiguration()
     }
 
     s.AbortRequested = false;
-    DestFrame->setEnabled(true);
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    ui_.DestFrame->setEnabled(true);
+    ui_.cmdAbort->hide();
+    ui_.cmdAbort->setEnabled(false);
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
     if (stopped) {
-        platform::ui::msgBox(boxText, platform::ui::msg::Critical, formCaption(), this);
+        platform::ui::msgBox(boxText, platform::ui::msg::Critical, form_.formCaption(), owner());
         WriteHistory(historyText, true, ErrorColor);
     }
 
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
-    cmdGO->show();
-    cmdGO->setEnabled(s.SourceCount > 0);
+    ui_.cmdAbort->hide();
+    ui_.cmdAbort->setEnabled(false);
+    ui_.cmdGO->show();
+    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
     ShowSelectedNodesStatus();
-    const int nodes = lstSelected->count();
+    const int nodes = ui_.lstSelected->count();
     WriteHistory(QStringLiteral("Loaded ") + QLocale::system().toString(nodes) +
                      (nodes == 1 ? QStringLiteral(" Node.") : QStringLiteral(" Nodes.")),
                  true, HeadingColor);
     tvwCopyPath_Click();
 }
 
-void frmQuorvane::expandConfigFolder(const QString& node, const QString& path)
+void copyplan::CopyPlanPanel::expandConfigFolder(const QString& node, const QString& path)
 {
     State& s = state();
     if (s.AbortRequested)
         return;
     if (txtLog->isHidden())
-        StatusBar1_PanelClick(1);
+        window_.showHistory();
     txtLog->setSelStart(txtLog->textLength());
     txtLog->setSelLength(0);
     txtLog->setSelFontSize(8);
@@ -306,10 +308,8 @@ void frmQuorvane::expandConfigFolder(const QString& node, const QString& path)
     txtLog->setSelUnderline(false);
     txtLog->setSelColor(platform::ui::fromWinColor(HeadingColor));
 
-    ProgressBar1->show();
-    CurrentDestIndex = tvwCopyPath->index(tvwCopyPath->node(node));
-    s.MultiNodeDrop = false;
-    RecurseFolders(path);
-    ProgressBar1->hide();
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    ui_.ProgressBar1->show();
+    RecurseFolders(path, ui_.tvwCopyPath->index(ui_.tvwCopyPath->node(node)));
+    ui_.ProgressBar1->hide();
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
 }

@@ -12,7 +12,7 @@
 #include "platform/ui/twips.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
@@ -28,44 +28,44 @@ constexpr int ScrollPauseMs = 50;
 
 }  // namespace
 
-void frmQuorvane::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                                        const QPoint& position)
+void copyplan::CopyPlanPanel::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                                    const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
-    if (s.TreeBusy || shiftState(modifiers) != 0 || !tvwCopyPath->itemAt(position))
+    if (s.TreeBusy || shiftState(modifiers) != 0 || !ui_.tvwCopyPath->itemAt(position))
         return;
-    const QTreeWidgetItem* root = tvwCopyPath->nodeAt(1);
+    const QTreeWidgetItem* root = ui_.tvwCopyPath->nodeAt(1);
     if (!root || root->text(0) == QLatin1String("No Source Files"))
         return;
-    if (buttons == Qt::LeftButton && !s.CopyPathDragging && copyPathPressed_) {
+    if (buttons == Qt::LeftButton && !CopyPathDragging && copyPathPressed_) {
         // The drag takes the item the button went down on, once the pointer
         // has moved far enough for a drag rather than a click.
         if ((position - copyPathPress_).manhattanLength() < QApplication::startDragDistance())
             return;
-        QTreeWidgetItem* start = tvwCopyPath->itemAt(copyPathPress_);
+        QTreeWidgetItem* start = ui_.tvwCopyPath->itemAt(copyPathPress_);
         if (!start)
             return;
-        if (isSourceImage(tvwCopyPath->image(start))) {
-            setHighlight(tvwCopyPath, start, true);
-            drag_->setDragIcon(tvwCopyPath, ImageList1->pixmap(DropAllowed));
-            if (s.SelectedSourceCount == 0)
-                s.SelectedSourceCount = 1;
+        if (isSourceImage(ui_.tvwCopyPath->image(start))) {
+            setHighlight(ui_.tvwCopyPath, start, true);
+            drag_->setDragIcon(ui_.tvwCopyPath, ui_.ImageList1->pixmap(DropAllowed));
+            if (SelectedSourceCount == 0)
+                SelectedSourceCount = 1;
         }
-        s.DragStartNode = start;
-        drag_->begin(tvwCopyPath);
-        s.CopyPathDragging = true;
+        DragStartNode = start;
+        drag_->begin(ui_.tvwCopyPath);
+        CopyPathDragging = true;
     }
     platform::ui::DoEvents();
 }
 
-void frmQuorvane::scrollStep(bool up)
+void copyplan::CopyPlanPanel::scrollStep(bool up)
 {
-    QTreeWidgetItem* current = tvwCopyPath->currentItem();
-    QTreeWidgetItem* next = current ? (up ? tvwCopyPath->itemAbove(current) : tvwCopyPath->itemBelow(current))
-                                    : tvwCopyPath->nodeAt(1);
+    QTreeWidgetItem* current = ui_.tvwCopyPath->currentItem();
+    QTreeWidgetItem* next = current ? (up ? ui_.tvwCopyPath->itemAbove(current) : ui_.tvwCopyPath->itemBelow(current))
+                                    : ui_.tvwCopyPath->nodeAt(1);
     if (next) {
-        tvwCopyPath->setCurrentItem(next);
-        tvwCopyPath->scrollToItem(next);
+        ui_.tvwCopyPath->setCurrentItem(next);
+        ui_.tvwCopyPath->scrollToItem(next);
     }
     platform::ui::DoEvents();
     scrolling_ = true;
@@ -73,17 +73,16 @@ void frmQuorvane::scrollStep(bool up)
     scrolling_ = false;
 }
 
-void frmQuorvane::tvwCopyPath_DragOver(QWidget* /*source*/, const QPoint& position)
+void copyplan::CopyPlanPanel::tvwCopyPath_DragOver(QWidget* /*source*/, const QPoint& position)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    if (!s.CopyPathDragging || scrolling_)
+    if (!CopyPathDragging || scrolling_)
         return;
-    const QPoint at = tvwCopyPath->viewport()->mapFrom(tvwCopyPath, position);
-    QTreeWidgetItem* item = tvwCopyPath->itemAt(at);
+    const QPoint at = ui_.tvwCopyPath->viewport()->mapFrom(ui_.tvwCopyPath, position);
+    QTreeWidgetItem* item = ui_.tvwCopyPath->itemAt(at);
     // Near the top or bottom edge the tree scrolls, in bursts; not over the root.
-    if (!item || tvwCopyPath->index(item) != 1) {
+    if (!item || ui_.tvwCopyPath->index(item) != 1) {
         const bool nearTop = position.y() < platform::ui::toPixelsY(ScrollZoneTop);
-        const bool nearBottom = position.y() > tvwCopyPath->height() - platform::ui::toPixelsY(ScrollZoneBottom);
+        const bool nearBottom = position.y() > ui_.tvwCopyPath->height() - platform::ui::toPixelsY(ScrollZoneBottom);
         if ((nearTop || nearBottom) && ScrollSteps < ScrollBurst) {
             ++ScrollSteps;
             scrollStep(nearTop);
@@ -92,75 +91,73 @@ void frmQuorvane::tvwCopyPath_DragOver(QWidget* /*source*/, const QPoint& positi
     }
     ScrollSteps = 0;
     if (item)
-        tvwCopyPath->setCurrentItem(item);
-    const int image = item ? tvwCopyPath->image(item) : 0;
-    const bool startedOnSource =
-        s.DragStartNode && tvwCopyPath->index(s.DragStartNode) > 0 && isSourceImage(tvwCopyPath->image(s.DragStartNode));
-    const bool takes = (isNodeImage(image) || isFolderImage(image)) && (s.SelectedSourceCount > 0 || startedOnSource);
-    drag_->setDragIcon(tvwCopyPath, ImageList1->pixmap(takes ? DropAllowed : images::DropRefused));
+        ui_.tvwCopyPath->setCurrentItem(item);
+    const int image = item ? ui_.tvwCopyPath->image(item) : 0;
+    const bool startedOnSource = DragStartNode && ui_.tvwCopyPath->index(DragStartNode) > 0 &&
+                                 isSourceImage(ui_.tvwCopyPath->image(DragStartNode));
+    const bool takes = (isNodeImage(image) || isFolderImage(image)) && (SelectedSourceCount > 0 || startedOnSource);
+    drag_->setDragIcon(ui_.tvwCopyPath, ui_.ImageList1->pixmap(takes ? DropAllowed : images::DropRefused));
     platform::ui::DoEvents();
 }
 
-void frmQuorvane::tvwCopyPath_DragDrop(QWidget* source, const QPoint& position)
+void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
-    s.CopyPathDragging = false;
+    CopyPathDragging = false;
     platform::ui::DoEvents();
-    QTreeWidgetItem* target = tvwCopyPath->itemAt(tvwCopyPath->viewport()->mapFrom(tvwCopyPath, position));
+    QTreeWidgetItem* target = ui_.tvwCopyPath->itemAt(ui_.tvwCopyPath->viewport()->mapFrom(ui_.tvwCopyPath, position));
     if (target)
         target->setSelected(false);
     if (s.TreeBusy)
         return;
 
     // The start item is looked at only while it is still an item of the tree.
-    QTreeWidgetItem* start = s.DragStartNode && tvwCopyPath->index(s.DragStartNode) > 0 ? s.DragStartNode : nullptr;
+    QTreeWidgetItem* start = DragStartNode && ui_.tvwCopyPath->index(DragStartNode) > 0 ? DragStartNode : nullptr;
     bool refused = !target || !source || source->objectName() != QLatin1String("tvwCopyPath") || !start;
     if (!refused) {
         // What moves is what is highlighted now, however it was highlighted.
         qint64 count = 0;
-        for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
-            if (TreeView::bold(item) && isSourceImage(tvwCopyPath->image(item)))
+        for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
+            if (TreeView::bold(item) && isSourceImage(ui_.tvwCopyPath->image(item)))
                 ++count;
         }
-        s.SelectedSourceCount = count;
-        const int image = tvwCopyPath->image(target);
+        SelectedSourceCount = count;
+        const int image = ui_.tvwCopyPath->image(target);
         refused = count == 0 || TreeView::key(target) == TreeView::key(start) ||
                   !(isNodeImage(image) || isFolderImage(image));
         if (!refused)
-            setStatusText(QString());
+            form_.setStatusText(QString());
     }
     const QString targetKey = TreeView::key(target);
     if (!refused) {
-        const qint64 count = s.SelectedSourceCount;
+        const qint64 count = SelectedSourceCount;
         const QTreeWidgetItem* parent = target->parent();
-        const QString where = (parent && tvwCopyPath->index(parent) != 1 ? parent->text(0) : QString()) +
-                              target->text(0);
-        const int answer = platform::ui::msgBox(QStringLiteral("Do you want to move ") +
-                                                    QLocale::system().toString(count) +
-                                                    QStringLiteral(" Source Files to") + QStringLiteral("\r\n") + where,
-                                                platform::ui::msg::YesNo | platform::ui::msg::Question,
-                                                platform::ui::applicationTitle(), this);
+        const QString where =
+            (parent && ui_.tvwCopyPath->index(parent) != 1 ? parent->text(0) : QString()) + target->text(0);
+        const int answer = platform::ui::msgBox(
+            QStringLiteral("Do you want to move ") + QLocale::system().toString(count) +
+                QStringLiteral(" Source Files to") + QStringLiteral("\r\n") + where,
+            platform::ui::msg::YesNo | platform::ui::msg::Question, platform::ui::applicationTitle(), owner());
         // The box let the window's events run: the target is looked up again.
-        target = tvwCopyPath->node(targetKey);
+        target = ui_.tvwCopyPath->node(targetKey);
         refused = answer != platform::ui::msg::Yes || !target;
     }
     if (refused) {
         ShiftClickCount = 0;
         CurrentDestIndex = 0;
-        s.SelectedSourceCount = 0;
+        SelectedSourceCount = 0;
         clearCopyPathHighlight(true);
-        setStatusText(QStringLiteral("Drop Source Files on Destination Nodes or Paths."));
+        form_.setStatusText(QStringLiteral("Drop Source Files on Destination Nodes or Paths."));
         return;
     }
     moveSourcesTo(target);
 }
 
-void frmQuorvane::moveSourcesTo(QTreeWidgetItem* target)
+void copyplan::CopyPlanPanel::moveSourcesTo(QTreeWidgetItem* target)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    setStatusText(QStringLiteral("Moving ") + QLocale::system().toString(s.SelectedSourceCount) +
-                  QStringLiteral(" Sources to ") + (target->text(0) + QStringLiteral("..")).leftJustified(40));
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form_.setStatusText(QStringLiteral("Moving ") + QLocale::system().toString(SelectedSourceCount) +
+                        QStringLiteral(" Sources to ") + (target->text(0) + QStringLiteral("..")).leftJustified(40));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
 
     struct Moving {
         PlanItem from;
@@ -168,9 +165,9 @@ void frmQuorvane::moveSourcesTo(QTreeWidgetItem* target)
         QString folderText;
     };
     QList<Moving> moving;
-    for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
-        if (TreeView::bold(item) && isSourceImage(tvwCopyPath->image(item)))
-            moving.append({planItem(item), tvwCopyPath->image(item), item->parent()->text(0)});
+    for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
+        if (TreeView::bold(item) && isSourceImage(ui_.tvwCopyPath->image(item)))
+            moving.append({planItem(item), ui_.tvwCopyPath->image(item), item->parent()->text(0)});
     }
     const PlanItem into = planItem(target);
     const QString targetKey = TreeView::key(target);
@@ -186,7 +183,7 @@ void frmQuorvane::moveSourcesTo(QTreeWidgetItem* target)
                 continue;
             added = plan_->addSourceToFolder(into.node, into.folderKey, from.source);
             if (added == copyplan::Added::Yes)
-                tvwCopyPath->setImage(tvwCopyPath->node(targetKey + from.source), each.image);
+                ui_.tvwCopyPath->setImage(ui_.tvwCopyPath->node(targetKey + from.source), each.image);
         } else if (into.level == PlanItem::Level::Node) {
             // Into the folder of the same text on the node.
             const copyplan::Folder* same = plan_->folderFor(into.node, each.folderText);
@@ -200,18 +197,17 @@ void frmQuorvane::moveSourcesTo(QTreeWidgetItem* target)
     }
     endTreeRemovals();
 
-    if (QTreeWidgetItem* shown = tvwCopyPath->node(targetKey)) {
+    if (QTreeWidgetItem* shown = ui_.tvwCopyPath->node(targetKey)) {
         shown->setExpanded(true);
-        tvwCopyPath->scrollToItem(shown);
+        ui_.tvwCopyPath->scrollToItem(shown);
     }
-    tvwCopyPath->viewport()->update();
+    ui_.tvwCopyPath->viewport()->update();
     tvwCopyPath_Click();
-    setStatusText(QStringLiteral("Ready."));
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Ready."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
     ShiftClickCount = 0;
     CurrentDestIndex = 0;
-    s.SelectedSourceCount = 0;
+    SelectedSourceCount = 0;
     clearCopyPathHighlight(false);
-    RebuildDestNodeIndexes();
     tvwCopyPath_Click();
 }

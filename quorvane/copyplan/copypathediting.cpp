@@ -14,7 +14,7 @@
 #include "platform/ui/treeview.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/state.h"
 
@@ -34,58 +34,56 @@ QString fullPath(const QTreeWidgetItem* item)
 
 }  // namespace
 
-void frmQuorvane::clearCopyPathHighlight(bool keepNodes)
+void copyplan::CopyPlanPanel::clearCopyPathHighlight(bool keepNodes)
 {
-    for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
-        if (TreeView::bold(item) && !(keepNodes && isNodeImage(tvwCopyPath->image(item))))
-            setHighlight(tvwCopyPath, item, false);
+    for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
+        if (TreeView::bold(item) && !(keepNodes && isNodeImage(ui_.tvwCopyPath->image(item))))
+            setHighlight(ui_.tvwCopyPath, item, false);
     }
 }
 
-void frmQuorvane::mnuCopyNode_Click()
+void copyplan::CopyPlanPanel::mnuCopyNode_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    setStatusText(QStringLiteral("Finding nodes.."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form_.setStatusText(QStringLiteral("Finding nodes.."));
     platform::ui::DoEvents();
-    QTreeWidgetItem* selected = tvwCopyPath->currentItem();
-    if (selected && isFolderImage(tvwCopyPath->image(selected))) {
+    QTreeWidgetItem* selected = ui_.tvwCopyPath->currentItem();
+    if (selected && isFolderImage(ui_.tvwCopyPath->image(selected))) {
         // Everything below the folder: the fill has no end item.
         CurrentDestIndex = 0;
         CopyHighlight = true;
-        HiLiteTVW(selected, tvwCopyPath);
+        HiLiteTVW(selected, ui_.tvwCopyPath);
         CopyHighlight = false;
     }
-    s.NodeClipboard.clear();
-    for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
-        const int image = tvwCopyPath->image(item);
+    NodeClipboard.clear();
+    for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
+        const int image = ui_.tvwCopyPath->image(item);
         if (TreeView::bold(item) && isSourceImage(image))
-            s.NodeClipboard.append(fullPath(item));
+            NodeClipboard.append(fullPath(item));
         if (!isNodeImage(image))
-            setHighlight(tvwCopyPath, item, false);
+            setHighlight(ui_.tvwCopyPath, item, false);
     }
-    if (s.NodeClipboard.isEmpty() && selected)
-        s.NodeClipboard.append(fullPath(selected));
-    s.SelectedSourceCount = 0;
-    s.ClipboardFull = true;
-    setFormMousePointer(platform::ui::MousePointer::Default);
-    setStatusText(QStringLiteral("Copied ") + QLocale::system().toString(s.NodeClipboard.size()) +
-                  QStringLiteral(" Source Files."));
+    if (NodeClipboard.isEmpty() && selected)
+        NodeClipboard.append(fullPath(selected));
+    SelectedSourceCount = 0;
+    ClipboardFull = true;
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Copied ") + QLocale::system().toString(NodeClipboard.size()) +
+                        QStringLiteral(" Source Files."));
 }
 
-void frmQuorvane::mnuPasteNode_Click()
+void copyplan::CopyPlanPanel::mnuPasteNode_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    setStatusText(QStringLiteral("Pasting nodes.."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form_.setStatusText(QStringLiteral("Pasting nodes.."));
     platform::ui::DoEvents();
-    QTreeWidgetItem* target = tvwCopyPath->currentItem();
+    QTreeWidgetItem* target = ui_.tvwCopyPath->currentItem();
     qsizetype added = 0;
     if (target) {
         target->setExpanded(true);
-        const int image = tvwCopyPath->image(target);
+        const int image = ui_.tvwCopyPath->image(target);
         const PlanItem into = planItem(target);
-        for (const QString& entry : std::as_const(s.NodeClipboard)) {
+        for (const QString& entry : std::as_const(NodeClipboard)) {
             if (entry.isEmpty())
                 continue;
             const copyplan::CopyPathParts parts = copyplan::parseFullPath(entry);
@@ -98,28 +96,29 @@ void frmQuorvane::mnuPasteNode_Click()
                 ++added;
         }
     }
-    setFormMousePointer(platform::ui::MousePointer::Default);
-    setStatusText(QStringLiteral("Pasted ") + QLocale::system().toString(added) + QStringLiteral(" Source Files."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Pasted ") + QLocale::system().toString(added) +
+                        QStringLiteral(" Source Files."));
     tvwCopyPath_Click();
 }
 
-void frmQuorvane::mnuChgDest_click()
+void copyplan::CopyPlanPanel::mnuChgDest_click()
 {
-    const QTreeWidgetItem* selected = tvwCopyPath->currentItem();
+    const QTreeWidgetItem* selected = ui_.tvwCopyPath->currentItem();
     const std::optional<QString> answer =
-        platform::ui::inputBox(QStringLiteral("Enter a New Destination Folder:"), formCaption(),
-                               selected ? selected->text(0) : QString(), this);
+        platform::ui::inputBox(QStringLiteral("Enter a New Destination Folder:"), form_.formCaption(),
+                               selected ? selected->text(0) : QString(), owner());
     if (!answer || answer->isEmpty())
         return;
-    setStatusText(QStringLiteral("Updating Nodes.."));
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form_.setStatusText(QStringLiteral("Updating Nodes.."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     platform::ui::DoEvents();
     if (folderTextAccepted(*answer, QStringLiteral("mnuChgDest_click"))) {
         // Gathered first: a folder renamed to the text of another one of its
         // node merges into it, and its item goes.
         QList<PlanItem> folders;
-        for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
-            if (TreeView::bold(item) && isFolderImage(tvwCopyPath->image(item)))
+        for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
+            if (TreeView::bold(item) && isFolderImage(ui_.tvwCopyPath->image(item)))
                 folders.append(planItem(item));
         }
         beginTreeRemovals();
@@ -127,11 +126,11 @@ void frmQuorvane::mnuChgDest_click()
             plan_->renameFolder(folder.node, folder.folderKey, *answer);
         endTreeRemovals();
     }
-    setStatusText(QStringLiteral("Ready."));
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Ready."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
 }
 
-bool frmQuorvane::folderTextAccepted(const QString& text, const QString& procedure)
+bool copyplan::CopyPlanPanel::folderTextAccepted(const QString& text, const QString& procedure)
 {
     // A folder text must stay on the node's share: anything else is refused
     // with its reason, and the folders keep their texts.
@@ -140,28 +139,27 @@ bool frmQuorvane::folderTextAccepted(const QString& text, const QString& procedu
         return true;
     const QString message = procedure + QStringLiteral(": ") + refused;
     modQuorvane::WriteHistory(message, true, modQuorvane::ErrorColor);
-    platform::ui::msgBox(message, platform::ui::msg::Critical, formCaption(), this);
+    platform::ui::msgBox(message, platform::ui::msg::Critical, form_.formCaption(), owner());
     return false;
 }
 
-void frmQuorvane::mnuDeleteSources_click()
+void copyplan::CopyPlanPanel::mnuDeleteSources_click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    setStatusText(QStringLiteral("Removing nodes..."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form_.setStatusText(QStringLiteral("Removing nodes..."));
     // What goes is what the popup's caption named: the highlighted sources
     // and folders, else the clicked item. Gathered before anything goes.
     const auto highlighted = [this](bool (*kind)(int)) {
         QList<PlanItem> items;
-        for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
-            if (TreeView::bold(item) && kind(tvwCopyPath->image(item)))
+        for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
+            if (TreeView::bold(item) && kind(ui_.tvwCopyPath->image(item)))
                 items.append(planItem(item));
         }
         return items;
     };
-    const QList<PlanItem> sources = s.SelectedSourceCount > 0 ? highlighted(isSourceImage) : QList<PlanItem>();
-    const QList<PlanItem> folders = s.SelectedFolderCount > 0 ? highlighted(isFolderImage) : QList<PlanItem>();
-    const QTreeWidgetItem* selected = tvwCopyPath->currentItem();
+    const QList<PlanItem> sources = SelectedSourceCount > 0 ? highlighted(isSourceImage) : QList<PlanItem>();
+    const QList<PlanItem> folders = SelectedFolderCount > 0 ? highlighted(isFolderImage) : QList<PlanItem>();
+    const QTreeWidgetItem* selected = ui_.tvwCopyPath->currentItem();
     const PlanItem clicked = planItem(selected);
 
     beginTreeRemovals();
@@ -185,50 +183,50 @@ void frmQuorvane::mnuDeleteSources_click()
     endTreeRemovals();
     if (sources.isEmpty() && folders.isEmpty() && clicked.level == PlanItem::Level::Node)
         RemoveDestNode(clicked.node);
-    s.SelectedSourceCount = 0;
-    s.SelectedFolderCount = 0;
+    SelectedSourceCount = 0;
+    SelectedFolderCount = 0;
     // Nothing highlighted is left behind but destination nodes.
     clearCopyPathHighlight(true);
-    RebuildDestNodeIndexes();
     tvwCopyPath_Click();
-    setFormMousePointer(platform::ui::MousePointer::Default);
-    setStatusText(QStringLiteral("Ready."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Ready."));
 }
 
-void frmQuorvane::mnuClearSrc_Click()
+void copyplan::CopyPlanPanel::mnuClearSrc_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
     const int answer =
         platform::ui::msgBox(QStringLiteral("Do you want to remove ALL the Sources from ALL the Selected Nodes?"),
-                             platform::ui::msg::YesNo | platform::ui::msg::Question, formCaption(), this);
+                             platform::ui::msg::YesNo | platform::ui::msg::Question, form_.formCaption(), owner());
     if (answer != platform::ui::msg::Yes)
         return;
-    setStatusText(QStringLiteral("Clearing Copy Paths..."));
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    s.SelectedSourceCount = 0;
+    form_.setStatusText(QStringLiteral("Clearing Copy Paths..."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    SelectedSourceCount = 0;
     s.TreeBusy = true;
     // The tree follows: a new root with the destination nodes in their order.
     plan_->clearSources();
     s.TreeBusy = false;
-    cmdGO->setEnabled(false);
-    for (QAction* item : {mnuOpenSource, mnuClearSrc, mnuFindSource, mnuChgDest, mnuDeleteSources, mnuSelectAllFiles})
+    ui_.cmdGO->setEnabled(false);
+    for (QAction* item : {ui_.mnuOpenSource, ui_.mnuClearSrc, ui_.mnuFindSource, ui_.mnuChgDest, ui_.mnuDeleteSources,
+                          ui_.mnuSelectAllFiles})
         item->setVisible(false);
-    setStatusText(QStringLiteral("Ready."));
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setStatusText(QStringLiteral("Ready."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
     platform::ui::DoEvents();
 }
 
-bool frmQuorvane::tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item)
+bool copyplan::CopyPlanPanel::tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item)
 {
-    if (modQuorvane::state().CopyPathDragging || !item || !isFolderImage(tvwCopyPath->image(item)))
+    if (CopyPathDragging || !item || !isFolderImage(ui_.tvwCopyPath->image(item)))
         return false;
     LabelBeforeEdit = item->text(0);
     return true;
 }
 
-bool frmQuorvane::tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, const QString& NewString)
+bool copyplan::CopyPlanPanel::tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, const QString& NewString)
 {
-    if (!item || !isFolderImage(tvwCopyPath->image(item)))
+    if (!item || !isFolderImage(ui_.tvwCopyPath->image(item)))
         return false;
     if (NewString.isEmpty()) {
         item->setText(0, LabelBeforeEdit);

@@ -13,8 +13,8 @@
 #include "platform/ui/treeview.h"
 #include "quorvane/copyplan/core/shellerrors.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/mainwindow/frmfind.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/state.h"
 
@@ -33,169 +33,165 @@ QString fileName(const QString& path)
 
 }  // namespace
 
-void frmQuorvane::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                        const QPoint& position)
+void copyplan::CopyPlanPanel::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                                    const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     if (s.TreeBusy || button != Qt::RightButton || shiftState(modifiers) != 0)
         return;
-    QTreeWidgetItem* clicked = tvwCopyPath->itemAt(position);
+    QTreeWidgetItem* clicked = ui_.tvwCopyPath->itemAt(position);
     if (!clicked)
         return;
-    const bool sources = s.SourceCount > 0;
-    const QPoint at = tvwCopyPath->viewport()->mapToGlobal(position);
-    sepShowNodes->setVisible(s.CopyPathZoom);
-    mnuShowNodes->setVisible(s.CopyPathZoom);
-    mnuAddSource->setVisible(true);
-    mnuClearSrc->setVisible(sources);
-    mnuSelectAllFiles->setVisible(sources);
-    mnuFindSource->setVisible(sources);
-    sepX1->setVisible(sources);
-    mnuChgDest->setVisible(false);
+    const bool sources = plan_->sourceCount() > 0;
+    const QPoint at = ui_.tvwCopyPath->viewport()->mapToGlobal(position);
+    ui_.sepShowNodes->setVisible(CopyPathZoom);
+    ui_.mnuShowNodes->setVisible(CopyPathZoom);
+    ui_.mnuAddSource->setVisible(true);
+    ui_.mnuClearSrc->setVisible(sources);
+    ui_.mnuSelectAllFiles->setVisible(sources);
+    ui_.mnuFindSource->setVisible(sources);
+    ui_.sepX1->setVisible(sources);
+    ui_.mnuChgDest->setVisible(false);
 
-    if (tvwCopyPath->index(clicked) == 1) {
+    if (ui_.tvwCopyPath->index(clicked) == 1) {
         // On the root: nothing is selected or counted.
-        for (QAction* item : {sepSrcRightClk, mnuDeleteSources, mnuOpenSource, sepDelSrc, mnuCopyNode, mnuPasteNode})
+        for (QAction* item : {ui_.sepSrcRightClk, ui_.mnuDeleteSources, ui_.mnuOpenSource, ui_.sepDelSrc,
+                              ui_.mnuCopyNode, ui_.mnuPasteNode})
             item->setVisible(false);
-        sepCopyPaste->setVisible(sources);
-        mnuExpand->setVisible(sources);
-        mnuCollaspe->setVisible(sources);
-        mnuSrcRightClick->exec(at);
+        ui_.sepCopyPaste->setVisible(sources);
+        ui_.mnuExpand->setVisible(sources);
+        ui_.mnuCollaspe->setVisible(sources);
+        ui_.mnuSrcRightClick->exec(at);
         return;
     }
 
-    tvwCopyPath->setCurrentItem(clicked);
-    sepSrcRightClk->setVisible(sources);
-    sepDelSrc->setVisible(sources);
-    for (QAction* item : {mnuDeleteSources, mnuOpenSource, mnuCopyNode, sepCopyPaste, mnuExpand, mnuCollaspe})
+    ui_.tvwCopyPath->setCurrentItem(clicked);
+    ui_.sepSrcRightClk->setVisible(sources);
+    ui_.sepDelSrc->setVisible(sources);
+    for (QAction* item :
+         {ui_.mnuDeleteSources, ui_.mnuOpenSource, ui_.mnuCopyNode, ui_.sepCopyPaste, ui_.mnuExpand, ui_.mnuCollaspe})
         item->setVisible(true);
-    const int image = tvwCopyPath->image(clicked);
-    mnuCopyNode->setEnabled(isSourceImage(image) || (isFolderImage(image) && clicked->childCount() > 0));
-    mnuPasteNode->setVisible(s.ClipboardFull && image < images::CopyPlanRootExpanded);
+    const int image = ui_.tvwCopyPath->image(clicked);
+    ui_.mnuCopyNode->setEnabled(isSourceImage(image) || (isFolderImage(image) && clicked->childCount() > 0));
+    ui_.mnuPasteNode->setVisible(ClipboardFull && image < images::CopyPlanRootExpanded);
 
     // The highlighted sources and folders.
-    s.SelectedSourceCount = 0;
-    s.SelectedFolderCount = 0;
+    SelectedSourceCount = 0;
+    SelectedFolderCount = 0;
     QString highlightedSource;
-    for (QTreeWidgetItem* item : tvwCopyPath->nodesInIndexOrder()) {
+    for (QTreeWidgetItem* item : ui_.tvwCopyPath->nodesInIndexOrder()) {
         if (!TreeView::bold(item))
             continue;
-        const int shown = tvwCopyPath->image(item);
+        const int shown = ui_.tvwCopyPath->image(item);
         if (isFolderImage(shown)) {
-            ++s.SelectedFolderCount;
+            ++SelectedFolderCount;
         } else if (isSourceImage(shown)) {
-            ++s.SelectedSourceCount;
+            ++SelectedSourceCount;
             highlightedSource = item->text(0);
         }
     }
 
     // The captions name exactly what Delete Sources at once removes.
-    const qint64 ssc = s.SelectedSourceCount;
-    const qint64 sfc = s.SelectedFolderCount;
+    const qint64 ssc = SelectedSourceCount;
+    const qint64 sfc = SelectedFolderCount;
     const QString folders = QString::number(sfc) + QStringLiteral(" Destination Folders");
     const QString andFolders = sfc > 0 ? QStringLiteral(" and ") + folders : QString();
     const bool clickedSource = isSourceImage(image);
-    mnuOpenSource->setVisible(clickedSource && (ssc == 1 || (ssc == 0 && sfc == 0)));
-    mnuOpenSource->setText(QStringLiteral("Open ") + fileName(clicked->text(0)));
+    ui_.mnuOpenSource->setVisible(clickedSource && (ssc == 1 || (ssc == 0 && sfc == 0)));
+    ui_.mnuOpenSource->setText(QStringLiteral("Open ") + fileName(clicked->text(0)));
     if (ssc >= 2) {
-        mnuDeleteSources->setText(QStringLiteral("Remove ") + QString::number(ssc) + QStringLiteral(" Source Files") +
-                                  andFolders);
+        ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + QString::number(ssc) +
+                                      QStringLiteral(" Source Files") + andFolders);
     } else if (ssc == 1) {
-        mnuDeleteSources->setText(QStringLiteral("Remove ") + fileName(highlightedSource) + andFolders);
+        ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + fileName(highlightedSource) + andFolders);
     } else if (sfc >= 1) {
-        mnuDeleteSources->setText(QStringLiteral("Remove ") + folders);
+        ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + folders);
     } else if (clickedSource) {
-        mnuDeleteSources->setText(QStringLiteral("Remove ") + fileName(clicked->text(0)));
+        ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + fileName(clicked->text(0)));
     } else {
-        mnuDeleteSources->setText(QStringLiteral("Remove ") + clicked->text(0));
+        ui_.mnuDeleteSources->setText(QStringLiteral("Remove ") + clicked->text(0));
     }
     const bool editShown = ssc == 0 ? sfc >= 1 : sfc >= 2;
-    mnuChgDest->setVisible(editShown);
+    ui_.mnuChgDest->setVisible(editShown);
     if (editShown)
-        mnuChgDest->setText(QStringLiteral("Edit ") + folders);
+        ui_.mnuChgDest->setText(QStringLiteral("Edit ") + folders);
 
-    mnuSrcRightClick->exec(at);
+    ui_.mnuSrcRightClick->exec(at);
 }
 
-bool frmQuorvane::tvwCopyPath_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool copyplan::CopyPlanPanel::tvwCopyPath_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (shiftState(modifiers) != 2)
         return false;
     if (key == Qt::Key_A)
         mnuSelectAllFiles_Click();
     else if (key == Qt::Key_F)
-        mnuFindSource_Click();
+        window_.findSource();
     return true;
 }
 
-void frmQuorvane::mnuExpand_Click()
+void copyplan::CopyPlanPanel::mnuExpand_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
     s.TreeBusy = true;
     platform::ui::DoEvents();
-    tvwCopyPath->setExpandedFrom(2, true);
+    ui_.tvwCopyPath->setExpandedFrom(2, true);
     s.TreeBusy = false;
 }
 
-void frmQuorvane::mnuCollaspe_Click()
+void copyplan::CopyPlanPanel::mnuCollaspe_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
     s.TreeBusy = true;
     platform::ui::DoEvents();
-    tvwCopyPath->setExpandedFrom(2, false);
+    ui_.tvwCopyPath->setExpandedFrom(2, false);
     s.TreeBusy = false;
 }
 
-void frmQuorvane::mnuAddSource_Click()
+void copyplan::CopyPlanPanel::mnuAddSource_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
-    move(0, 0);
+    owner()->move(0, 0);
     txtLog->setVisible(true);
-    StatusBar1_PanelClick(1);
+    window_.showHistory();
     if (s.DestFrameZoom) {
-        DestFrame_DblClick();
+        window_.toggleDestFrameZoom();
         tvwCopyPath_DblClick();
     }
-    if (!s.CopyPathZoom)
+    if (!CopyPathZoom)
         tvwCopyPath_DblClick();
-    setStatusText(QStringLiteral("Drop Files or Folders from Explorer") + QChar(0x00A9) +
-                  QStringLiteral(" onto the Source Files list."));
+    form_.setStatusText(QStringLiteral("Drop Files or Folders from Explorer") + QChar(0x00A9) +
+                        QStringLiteral(" onto the Source Files list."));
     platform::ui::DoEvents();
     QString reason;
     if (platform::shell::explorer(&reason) <= 32) {
         // The window stays laid out for drops from any file manager.
         modQuorvane::WriteHistory(QStringLiteral("mnuAddSource_Click: ") + reason, true, modQuorvane::ErrorColor);
-        setStatusText(QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager") +
-                      QStringLiteral(" onto the Source Files list."));
+        form_.setStatusText(
+            QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager") +
+            QStringLiteral(" onto the Source Files list."));
     }
 }
 
-void frmQuorvane::mnuSelectAllFiles_Click()
+void copyplan::CopyPlanPanel::mnuSelectAllFiles_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    setStatusText(QStringLiteral("Selecting all nodes.."));
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    s.SelectedSourceCount = 0;
-    const QList<QTreeWidgetItem*> items = tvwCopyPath->nodesInIndexOrder();
+    form_.setStatusText(QStringLiteral("Selecting all nodes.."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    SelectedSourceCount = 0;
+    const QList<QTreeWidgetItem*> items = ui_.tvwCopyPath->nodesInIndexOrder();
     for (qsizetype i = 1; i < items.size(); ++i) {
-        if (isSourceImage(tvwCopyPath->image(items.at(i)))) {
-            setHighlight(tvwCopyPath, items.at(i), true);
-            ++s.SelectedSourceCount;
+        if (isSourceImage(ui_.tvwCopyPath->image(items.at(i)))) {
+            setHighlight(ui_.tvwCopyPath, items.at(i), true);
+            ++SelectedSourceCount;
         }
     }
-    setStatusText(QLocale::system().toString(s.SelectedSourceCount) + QStringLiteral(" Source Files selected."));
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setStatusText(QLocale::system().toString(SelectedSourceCount) + QStringLiteral(" Source Files selected."));
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
 }
 
-void frmQuorvane::mnuFindSource_Click()
+void copyplan::CopyPlanPanel::mnuOpenSource_Click()
 {
-    frmFind dialog(this, frmFind::Target::Sources);
-    dialog.exec();
-}
-
-void frmQuorvane::mnuOpenSource_Click()
-{
-    const QTreeWidgetItem* selected = tvwCopyPath->currentItem();
+    const QTreeWidgetItem* selected = ui_.tvwCopyPath->currentItem();
     if (!selected)
         return;
     const QString path = selected->text(0);
@@ -203,5 +199,5 @@ void frmQuorvane::mnuOpenSource_Click()
     if (result > 32)
         return;
     platform::ui::msgBox(QStringLiteral("Can't open ") + path + crlf + crlf + copyplan::shellErrorText(result) + crlf,
-                         platform::ui::msg::Critical, formCaption(), this);
+                         platform::ui::msg::Critical, form_.formCaption(), owner());
 }

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 #include "platform/core/paths.h"
@@ -13,7 +14,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/copyplan.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
@@ -32,70 +33,53 @@ QString rootKey()
 
 }  // namespace
 
-void frmQuorvane::connectCopyPlan()
+void copyplan::CopyPlanPanel::connectCopyPlan()
 {
     using copyplan::CopyPlan;
-    const auto counted = [this] { modQuorvane::state().SourceCount = plan_->sourceCount(); };
-    connect(plan_, &CopyPlan::nodeAdded, this, &frmQuorvane::showNodeItem);
-    connect(plan_, &CopyPlan::folderAdded, this, &frmQuorvane::showFolderItem);
+    connect(plan_, &CopyPlan::nodeAdded, this, &copyplan::CopyPlanPanel::showNodeItem);
+    connect(plan_, &CopyPlan::folderAdded, this, &copyplan::CopyPlanPanel::showFolderItem);
     connect(plan_, &CopyPlan::sourceAdded, this,
-            [this, counted](const QString& folderKey, const QString& sourceKey, const QString& source) {
-                counted();
+            [this](const QString& folderKey, const QString& sourceKey, const QString& source) {
                 showSourceItem(folderKey, sourceKey, source);
             });
-    connect(plan_, &CopyPlan::nodeRemoved, this, [this, counted](const QString& name) {
-        counted();
-        tvwCopyPath->removeNode(tvwCopyPath->node(name));
-        RebuildDestNodeIndexes();
-    });
-    connect(plan_, &CopyPlan::folderRemoved, this, [this, counted](const QString& key) {
-        counted();
-        removeCopyPathItem(key);
-    });
-    connect(plan_, &CopyPlan::sourceRemoved, this, [this, counted](const QString& key) {
-        counted();
-        removeCopyPathItem(key);
-    });
+    connect(plan_, &CopyPlan::nodeRemoved, this,
+            [this](const QString& name) { ui_.tvwCopyPath->removeNode(ui_.tvwCopyPath->node(name)); });
+    connect(plan_, &CopyPlan::folderRemoved, this, &CopyPlanPanel::removeCopyPathItem);
+    connect(plan_, &CopyPlan::sourceRemoved, this, &CopyPlanPanel::removeCopyPathItem);
     connect(plan_, &CopyPlan::folderRenamed, this, [this](const QString& key, const QString& text) {
-        QTreeWidgetItem* item = tvwCopyPath->node(key);
+        QTreeWidgetItem* item = ui_.tvwCopyPath->node(key);
         if (!item)
             return;
         item->setText(0, text);
-        tvwCopyPath->setChildrenSorted(item->parent(), true);
+        ui_.tvwCopyPath->setChildrenSorted(item->parent(), true);
     });
-    connect(plan_, &CopyPlan::sourcesCleared, this, [this, counted] {
-        counted();
-        CreateCopyPathRoot(RootStyle::ClearSources);
-    });
-    connect(plan_, &CopyPlan::cleared, this, [this, counted] {
-        counted();
-        if (QTreeWidgetItem* root = tvwCopyPath->node(rootKey())) {
+    connect(plan_, &CopyPlan::sourcesCleared, this, [this] { CreateCopyPathRoot(RootStyle::ClearSources); });
+    connect(plan_, &CopyPlan::cleared, this, [this] {
+        if (QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey())) {
             while (root->childCount() > 0)
-                tvwCopyPath->removeNode(root->child(0));
+                ui_.tvwCopyPath->removeNode(root->child(0));
         }
-        RebuildDestNodeIndexes();
     });
 }
 
-void frmQuorvane::beginTreeRemovals()
+void copyplan::CopyPlanPanel::beginTreeRemovals()
 {
     ++removalBatches_;
 }
 
-void frmQuorvane::endTreeRemovals()
+void copyplan::CopyPlanPanel::endTreeRemovals()
 {
     if (removalBatches_ == 0 || --removalBatches_ > 0)
         return;
     const QList<QTreeWidgetItem*> items = std::exchange(pendingRemovals_, {});
     if (items.isEmpty())
         return;
-    tvwCopyPath->removeNodes(items);
-    RebuildDestNodeIndexes();
+    ui_.tvwCopyPath->removeNodes(items);
 }
 
-void frmQuorvane::removeCopyPathItem(const QString& key)
+void copyplan::CopyPlanPanel::removeCopyPathItem(const QString& key)
 {
-    QTreeWidgetItem* item = tvwCopyPath->node(key);
+    QTreeWidgetItem* item = ui_.tvwCopyPath->node(key);
     if (!item)
         return;
     if (removalBatches_ > 0) {
@@ -103,11 +87,10 @@ void frmQuorvane::removeCopyPathItem(const QString& key)
         pendingRemovals_.append(item);
         return;
     }
-    tvwCopyPath->removeNode(item);
-    RebuildDestNodeIndexes();
+    ui_.tvwCopyPath->removeNode(item);
 }
 
-frmQuorvane::PlanItem frmQuorvane::planItem(const QTreeWidgetItem* item) const
+copyplan::CopyPlanPanel::PlanItem copyplan::CopyPlanPanel::planItem(const QTreeWidgetItem* item) const
 {
     // An item's level says what it is, whatever image a copy run left on it.
     PlanItem result;
@@ -138,71 +121,68 @@ frmQuorvane::PlanItem frmQuorvane::planItem(const QTreeWidgetItem* item) const
     return result;
 }
 
-void frmQuorvane::showNodeItem(const QString& name)
+void copyplan::CopyPlanPanel::showNodeItem(const QString& name)
 {
-    QTreeWidgetItem* root = tvwCopyPath->node(rootKey());
-    QTreeWidgetItem* item = root ? tvwCopyPath->addNode(root, name, name, images::SelectedNode) : nullptr;
+    QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey());
+    QTreeWidgetItem* item = root ? ui_.tvwCopyPath->addNode(root, name, name, images::SelectedNode) : nullptr;
     if (!item)
         return;
     TreeView::setForeColor(item, platform::ui::fromWinColor(DestNodeForeColor));
-    TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
-    tvwCopyPath->setChildrenSorted(item, true);
-    modQuorvane::state().DestNodeIndexes.append(tvwCopyPath->index(item));
+    TreeView::setBackColor(item, platform::ui::fromWinColor(window_.backColor()));
+    ui_.tvwCopyPath->setChildrenSorted(item, true);
 }
 
-void frmQuorvane::showFolderItem(const QString& nodeKey, const QString& folderKey, const QString& text)
+void copyplan::CopyPlanPanel::showFolderItem(const QString& nodeKey, const QString& folderKey, const QString& text)
 {
-    QTreeWidgetItem* node = tvwCopyPath->node(nodeKey);
-    QTreeWidgetItem* item = node ? tvwCopyPath->addNode(node, folderKey, text, images::Folder) : nullptr;
+    QTreeWidgetItem* node = ui_.tvwCopyPath->node(nodeKey);
+    QTreeWidgetItem* item = node ? ui_.tvwCopyPath->addNode(node, folderKey, text, images::Folder) : nullptr;
     if (!item)
         return;
-    tvwCopyPath->setExpandedImage(item, images::FolderExpanded);
-    TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
-    tvwCopyPath->setChildrenSorted(item, true);
+    ui_.tvwCopyPath->setExpandedImage(item, images::FolderExpanded);
+    TreeView::setBackColor(item, platform::ui::fromWinColor(window_.backColor()));
+    ui_.tvwCopyPath->setChildrenSorted(item, true);
 }
 
-void frmQuorvane::showSourceItem(const QString& folderKey, const QString& sourceKey, const QString& source)
+void copyplan::CopyPlanPanel::showSourceItem(const QString& folderKey, const QString& sourceKey, const QString& source)
 {
     // An unattended run shows no window: its sources need no items (the
     // run walks the plan, and its item states are not shown either).
     if (modQuorvane::state().CommandLineMode)
         return;
-    QTreeWidgetItem* folder = tvwCopyPath->node(folderKey);
+    QTreeWidgetItem* folder = ui_.tvwCopyPath->node(folderKey);
     if (!folder)
         return;
     // Coloured before it enters the tree: the view takes the item in once.
-    tvwCopyPath->addNode(folder, sourceKey, source, fileTypeImage(source), 0, [this](QTreeWidgetItem* item) {
-        TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
-        tvwCopyPath->setChildrenSorted(item, true);
+    ui_.tvwCopyPath->addNode(folder, sourceKey, source, fileTypeImage(source), 0, [this](QTreeWidgetItem* item) {
+        TreeView::setBackColor(item, platform::ui::fromWinColor(window_.backColor()));
+        ui_.tvwCopyPath->setChildrenSorted(item, true);
     });
 }
 
-void frmQuorvane::CreateCopyPathRoot(RootStyle style)
+void copyplan::CopyPlanPanel::CreateCopyPathRoot(RootStyle style)
 {
-    tvwCopyPath->clearNodes();
+    ui_.tvwCopyPath->clearNodes();
     QTreeWidgetItem* root =
-        tvwCopyPath->addNode(nullptr, rootKey(), QStringLiteral("No Source Files"), images::CopyPlanRoot);
-    tvwCopyPath->setExpandedImage(root, images::CopyPlanRootExpanded);
+        ui_.tvwCopyPath->addNode(nullptr, rootKey(), QStringLiteral("No Source Files"), images::CopyPlanRoot);
+    ui_.tvwCopyPath->setExpandedImage(root, images::CopyPlanRootExpanded);
     root->setExpanded(true);
     switch (style) {
     case RootStyle::StartUp:
     case RootStyle::Unattended:
     case RootStyle::ClearSources:
-        TreeView::setBackColor(root, platform::ui::fromWinColor(style == RootStyle::ClearSources ? backColor_
-                                                                                                 : 0xFFFFFFu));
+        TreeView::setBackColor(
+            root, platform::ui::fromWinColor(style == RootStyle::ClearSources ? window_.backColor() : 0xFFFFFFu));
         TreeView::setForeColor(root, Qt::black);
-        tvwCopyPath->setChildrenSorted(root, true);
+        ui_.tvwCopyPath->setChildrenSorted(root, true);
         break;
     case RootStyle::RemoveAll: break;
     }
     showPlanItems();
 }
 
-void frmQuorvane::showPlanItems()
+void copyplan::CopyPlanPanel::showPlanItems()
 {
     // The items of whatever the plan holds (nothing, when it was just cleared).
-    modQuorvane::State& s = modQuorvane::state();
-    s.DestNodeIndexes.clear();
     for (const copyplan::Node& node : plan_->nodes()) {
         showNodeItem(node.name);
         for (const copyplan::Folder& folder : node.folders) {
@@ -214,7 +194,7 @@ void frmQuorvane::showPlanItems()
     }
 }
 
-int frmQuorvane::fileTypeImage(const QString& source)
+int copyplan::CopyPlanPanel::fileTypeImage(const QString& source)
 {
     const QString key = copyplan::imageCacheKey(source);
     const auto known = fileTypeImages_.constFind(key);
@@ -223,33 +203,33 @@ int frmQuorvane::fileTypeImage(const QString& source)
     // A file the desktop has no icon for keeps an empty picture, under its key all the same.
     const platform::paths::Mapped local = platform::paths::toLocal(source);
     const QPixmap icon =
-        local.ok() ? platform::ui::associatedIcon(local.path, ImageList1->imageSize().width()) : QPixmap();
-    const int number = ImageList1->add(icon);
+        local.ok() ? platform::ui::associatedIcon(local.path, ui_.ImageList1->imageSize().width()) : QPixmap();
+    const int number = ui_.ImageList1->add(icon);
     fileTypeImages_.insert(key, number);
     return number;
 }
 
-void frmQuorvane::AddSelectedNode(const QString& sDestNode)
+void copyplan::CopyPlanPanel::AddSelectedNode(const QString& sDestNode)
 {
     plan_->addNode(sDestNode);
-    tvwCopyPath->viewport()->update();
+    ui_.tvwCopyPath->viewport()->update();
     platform::ui::DoEvents();
 }
 
-bool frmQuorvane::addSource(const QString& node, const QString& folder, const QString& source)
+bool copyplan::CopyPlanPanel::addSource(const QString& node, const QString& folder, const QString& source)
 {
     return plan_->addSource(node, folder, source) == copyplan::Added::Yes;
 }
 
-void frmQuorvane::AddSrcNode(int nodeIndex, const QString& folder, const QString& source)
+void copyplan::CopyPlanPanel::AddSrcNode(int nodeIndex, const QString& folder, const QString& source)
 {
-    const QTreeWidgetItem* item = tvwCopyPath->nodeAt(nodeIndex);
+    const QTreeWidgetItem* item = ui_.tvwCopyPath->nodeAt(nodeIndex);
     if (!item || !plan_->node(TreeView::key(item)))
         return;
     addSource(TreeView::key(item), folder, source);
 }
 
-void frmQuorvane::reportRefusedSource(const QString& text)
+void copyplan::CopyPlanPanel::reportRefusedSource(const QString& text)
 {
     const QString entry = QStringLiteral("Can't add a source: ") + text;
     if (modQuorvane::state().CommandLineMode)
@@ -257,82 +237,78 @@ void frmQuorvane::reportRefusedSource(const QString& text)
     modQuorvane::WriteHistory(entry, true, modQuorvane::ErrorColor);
 }
 
-bool frmQuorvane::AddSources()
+bool copyplan::CopyPlanPanel::AddSources(const QString& source, std::optional<int> nodeIndex)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    const QString source = s.DropSourcePath;
-    s.DropDestFolder = copyplan::destinationFolder(source);
+    const QString folder = copyplan::destinationFolder(source);
     // A path without a drive or a server has no folder to go to: that is
     // said before what else the path may lack.
-    QString refused = s.DropDestFolder.isEmpty() && !source.isEmpty()
+    QString refused = folder.isEmpty() && !source.isEmpty()
                           ? QStringLiteral("A source is a path with a drive or a server: ") + source
                           : copyplan::sourcePathError(source);
     if (!refused.isEmpty()) {
         reportRefusedSource(refused);
         return true;
     }
-    const QString folder = s.DropDestFolder;
-    if (s.MultiNodeDrop) {
-        const QList<int> nodes = s.DestNodeIndexes;
+    if (!nodeIndex) {
+        const QList<int> nodes = destNodeIndexes();
         for (const int index : nodes) {
-            if (s.AbortRequested) {
+            if (modQuorvane::state().AbortRequested) {
                 modQuorvane::WriteHistory(QStringLiteral("Aborting..."), true, modQuorvane::ErrorColor);
                 break;
             }
             AddSrcNode(index, folder, source);
         }
     } else {
-        AddSrcNode(CurrentDestIndex, folder, source);
+        AddSrcNode(*nodeIndex, folder, source);
     }
     return true;
 }
 
-void frmQuorvane::tvwCopyPath_Click()
+void copyplan::CopyPlanPanel::tvwCopyPath_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    s.SourceCount = plan_->sourceCount();
-    QTreeWidgetItem* root = tvwCopyPath->node(rootKey());
-    if (s.SourceCount < 1) {
+    const qsizetype sources = plan_->sourceCount();
+    QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey());
+    if (sources < 1) {
         if (root)
             root->setText(0, QStringLiteral("No Source Files"));
-        cmdGO->setEnabled(false);
+        ui_.cmdGO->setEnabled(false);
         return;
     }
     if (root)
-        root->setText(0, (mnuDeleteSrc->isChecked() ? QStringLiteral("Delete ") : QStringLiteral("Copy ")) +
-                             QLocale::system().toString(s.SourceCount) + QStringLiteral(" files."));
-    cmdGO->setEnabled(true);
+        root->setText(0, (ui_.mnuDeleteSrc->isChecked() ? QStringLiteral("Delete ") : QStringLiteral("Copy ")) +
+                             QLocale::system().toString(sources) + QStringLiteral(" files."));
+    ui_.cmdGO->setEnabled(true);
 }
 
-void frmQuorvane::RebuildDestNodeIndexes()
+QList<int> copyplan::CopyPlanPanel::destNodeIndexes() const
 {
-    // Items by index are in the order they were made: the copy order.
-    QList<int>& indexes = modQuorvane::state().DestNodeIndexes;
-    indexes.clear();
-    const QTreeWidgetItem* root = tvwCopyPath->node(rootKey());
-    const QList<QTreeWidgetItem*> items = tvwCopyPath->nodesInIndexOrder();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (root && items.at(i)->parent() == root)
-            indexes.append(static_cast<int>(i + 1));
+    // The root's children are the destination nodes; items by index are in
+    // the order they were made: the copy order.
+    QList<int> indexes;
+    if (const QTreeWidgetItem* root = ui_.tvwCopyPath->node(rootKey())) {
+        for (int i = 0; i < root->childCount(); ++i)
+            indexes.append(ui_.tvwCopyPath->index(root->child(i)));
     }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
 }
 
-void frmQuorvane::tvwCopyPath_DblClick()
+void copyplan::CopyPlanPanel::tvwCopyPath_DblClick()
 {
     modQuorvane::State& s = modQuorvane::state();
     s.TreeBusy = true;
     platform::ui::DoEvents();
-    if (!s.CopyPathZoom) {
-        s.CopyPathZoom = true;
-        mnuShowNodes->setVisible(true);
-        sepShowNodes->setVisible(true);
-        DestFrame->hide();
+    if (!CopyPathZoom) {
+        CopyPathZoom = true;
+        ui_.mnuShowNodes->setVisible(true);
+        ui_.sepShowNodes->setVisible(true);
+        ui_.DestFrame->hide();
     } else {
-        DestFrame->show();
-        s.CopyPathZoom = false;
-        mnuShowNodes->setVisible(false);
-        sepShowNodes->setVisible(false);
+        ui_.DestFrame->show();
+        CopyPathZoom = false;
+        ui_.mnuShowNodes->setVisible(false);
+        ui_.sepShowNodes->setVisible(false);
     }
     s.TreeBusy = false;
-    Form_Resize();
+    window_.layOut();
 }

@@ -10,7 +10,7 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/copyplan/core/findnode.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/shellpipe.h"
@@ -78,28 +78,28 @@ bool describeNode(const QString& target, QString* body, QString* error)
 
 }  // namespace
 
-void frmQuorvane::mnuFindDomain_Click()
+void copyplan::CopyPlanPanel::mnuFindDomain_Click()
 {
     mnuFindNode_Click();
 }
 
-void frmQuorvane::mnuFindNode_Click()
+void copyplan::CopyPlanPanel::mnuFindNode_Click()
 {
     State& s = state();
-    const std::optional<QString> answer =
-        platform::ui::inputBox(QStringLiteral("Enter a Node Name or IP Address: "), QStringLiteral("Find Node"), {}, this);
+    const std::optional<QString> answer = platform::ui::inputBox(QStringLiteral("Enter a Node Name or IP Address: "),
+                                                                 QStringLiteral("Find Node"), {}, owner());
     const copyplan::FindNodeEntry found = copyplan::findNodeEntry(answer.value_or(QString()));
     const QString& entry = found.entry;
     if (entry.isEmpty())
         return;
     if (!found.valid) {
-        setStatusText(QStringLiteral("Not a node name or an IP address: ") + entry);
+        form_.setStatusText(QStringLiteral("Not a node name or an IP address: ") + entry);
         return;
     }
 
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     platform::ui::DoEvents();
-    setStatusText(QStringLiteral("Finding Node ") + entry + QStringLiteral(" ..."));
+    form_.setStatusText(QStringLiteral("Finding Node ") + entry + QStringLiteral(" ..."));
     const QString ping = ShellPipe(QStringLiteral("Ping -n 1 ") + found.target);
 
     // A reply that reports the node unreachable has no TTL: no reply from the node.
@@ -107,40 +107,41 @@ void frmQuorvane::mnuFindNode_Click()
     QString header = QStringLiteral("PING RESULTS:");
     QString body = ping;
     if (!excerpt.isEmpty()) {
-        setStatusText(QStringLiteral("Finding Domain ..."));
+        form_.setStatusText(QStringLiteral("Finding Domain ..."));
         header += crlf + excerpt + tab;
         s.RequestPending.text = QStringLiteral("The WMI service on the remote node is not responding.");
         QString error;
         if (!describeNode(found.target, &body, &error)) {
-            setFormMousePointer(platform::ui::MousePointer::Default);
+            form_.setFormMousePointer(platform::ui::MousePointer::Default);
             WriteHistory(QStringLiteral("mnuFindNode_Click: ") + error, true, ErrorColor);
             return;
         }
     }
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
 
     const QString question = header + crlf + crlf + body + crlf + crlf + tab + QStringLiteral("Add ") + entry +
                              QStringLiteral(" to the Selected Nodes list?");
     const int choice = platform::ui::msgBox(question, platform::ui::msg::YesNo | platform::ui::msg::Question,
-                                            QStringLiteral("Find Node ") + entry, this);
+                                            QStringLiteral("Find Node ") + entry, owner());
     if (choice == platform::ui::msg::Yes) {
         const QString& name = found.nodeName;
         const int row = selectedNodeRow(name);
         if (row >= 0) {
-            setStatusText(QStringLiteral("Node ") + name + QStringLiteral(" has already been added."));
+            form_.setStatusText(QStringLiteral("Node ") + name + QStringLiteral(" has already been added."));
             s.TreeBusy = true;
-            lstSelected->setCurrentRow(row);
+            ui_.lstSelected->setCurrentRow(row);
         } else {
-            lstSelected->addItem(name);
+            ui_.lstSelected->addItem(name);
             AddSelectedNode(name);
-            if (QTreeWidgetItem* item = tvwNodes->node(name); item && tvwNodes->image(item) == images::AvailableNode) {
-                tvwNodes->setImage(item, images::SelectedNode);
-                tvwNodes->scrollToItem(item);
+            if (QTreeWidgetItem* item = ui_.tvwNodes->node(name);
+                item && ui_.tvwNodes->image(item) == images::AvailableNode) {
+                ui_.tvwNodes->setImage(item, images::SelectedNode);
+                ui_.tvwNodes->scrollToItem(item);
             }
-            UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
-            const int n = lstSelected->count();
-            setStatusText(QLocale::system().toString(n) + QStringLiteral(" Node") +
-                          (n > 1 ? QStringLiteral("s Seleted") : QStringLiteral(" Selected")));
+            UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
+            const int n = ui_.lstSelected->count();
+            form_.setStatusText(QLocale::system().toString(n) + QStringLiteral(" Node") +
+                                (n > 1 ? QStringLiteral("s Seleted") : QStringLiteral(" Selected")));
         }
     }
     s.TreeBusy = false;

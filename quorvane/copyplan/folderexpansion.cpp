@@ -21,8 +21,9 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
@@ -60,7 +61,7 @@ QString joined(const QString& windowsFolder, const QString& name)
 
 // What a folder holds, by name: its regular files, what is neither file
 // nor folder (a FIFO, a socket, a device), and its subfolders.
-struct frmQuorvane::FolderListing {
+struct copyplan::CopyPlanPanel::FolderListing {
     QStringList files;
     QStringList others;
     QStringList folders;
@@ -83,7 +84,7 @@ struct frmQuorvane::FolderListing {
     }
 };
 
-void frmQuorvane::RecurseFolders(const QString& strPath)
+void copyplan::CopyPlanPanel::RecurseFolders(const QString& strPath, std::optional<int> nodeIndex)
 {
     State& s = state();
     if (s.ShuttingDown)
@@ -95,11 +96,12 @@ void frmQuorvane::RecurseFolders(const QString& strPath)
         return;
     QStringList ancestors;
     platform::ui::SlicedYield yield(s.Timings.SliceMs);
-    expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield);
+    expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield, nodeIndex);
 }
 
-bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
-                               QStringList& ancestors, platform::ui::SlicedYield& yield)
+bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
+                                           QStringList& ancestors, platform::ui::SlicedYield& yield,
+                                           std::optional<int> nodeIndex)
 {
     State& s = state();
     // The window closing ends the program at the next folder.
@@ -113,8 +115,8 @@ bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsP
 
     // The names of the files go before the subfolders are entered: what waits
     // while one of them is expanded is only the names of the subfolders.
-    if (!addFolderFiles(localPath, windowsPath, std::exchange(listing.files, {}),
-                        std::exchange(listing.others, {}), yield))
+    if (!addFolderFiles(localPath, windowsPath, std::exchange(listing.files, {}), std::exchange(listing.others, {}),
+                        yield, nodeIndex))
         return false;
 
     const QStringList folders = std::exchange(listing.folders, {});
@@ -139,15 +141,16 @@ bool frmQuorvane::expandFolder(const QString& localPath, const QString& windowsP
         }
         FolderListing sub(subLocal);
         writeSubfolderLine(subPath, name, sub.files.size());
-        if (!expandFolder(subLocal, subPath, std::move(sub), ancestors, yield) || s.AbortRequested)
+        if (!expandFolder(subLocal, subPath, std::move(sub), ancestors, yield, nodeIndex) || s.AbortRequested)
             return false;
     }
     ancestors.removeLast();
     return true;
 }
 
-bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& windowsPath, const QStringList files,
-                                 const QStringList others, platform::ui::SlicedYield& yield)
+bool copyplan::CopyPlanPanel::addFolderFiles(const QString& localPath, const QString& windowsPath,
+                                             const QStringList files, const QStringList others,
+                                             platform::ui::SlicedYield& yield, std::optional<int> nodeIndex)
 {
     State& s = state();
     // The bar follows this folder's files. Its widget repaints at once on
@@ -167,14 +170,14 @@ bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& window
         if (!statusPending)
             return;
         statusPending = false;
-        setStatusText(folderText + locale.toString(statusValue) + QStringLiteral(" Of ") +
-                      locale.toString(statusCount) + QStringLiteral(" Source Files."));
+        form_.setStatusText(folderText + locale.toString(statusValue) + QStringLiteral(" Of ") +
+                            locale.toString(statusCount) + QStringLiteral(" Source Files."));
     };
     const auto step = [&] {
         if (yield.due()) {
             const auto shown = [](qsizetype n) { return static_cast<int>(qMin<qsizetype>(n, INT_MAX)); };
-            ProgressBar1->setRange(1, shown(bar));
-            ProgressBar1->setValue(shown(value));
+            ui_.ProgressBar1->setRange(1, shown(bar));
+            ui_.ProgressBar1->setValue(shown(value));
             showStatus();
         }
         yield();
@@ -197,10 +200,9 @@ bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& window
             WriteHistory(QStringLiteral("Not added: ") + source.error, true, ErrorColor);
             continue;
         }
-        s.DropSourcePath = source.path;
-        AddSources();
+        AddSources(source.path, nodeIndex);
         statusValue = value;
-        statusCount = s.SourceCount;
+        statusCount = plan_->sourceCount();
         statusPending = true;
         value = qMin(value + 1, bar);
     }
@@ -208,7 +210,7 @@ bool frmQuorvane::addFolderFiles(const QString& localPath, const QString& window
     return true;
 }
 
-void frmQuorvane::writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files)
+void copyplan::CopyPlanPanel::writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files)
 {
     // Indented by its depth below the drive or share, less two.
     writeOutlineLine(QStringLiteral("\r\n") + QString(qMax(0, folderDepth(windowsPath) - 2), QLatin1Char('\t')) +
@@ -216,12 +218,12 @@ void frmQuorvane::writeSubfolderLine(const QString& windowsPath, const QString& 
                      false, name, files);
 }
 
-void frmQuorvane::writeDropHeading(const QString& windowsPath, qsizetype files)
+void copyplan::CopyPlanPanel::writeDropHeading(const QString& windowsPath, qsizetype files)
 {
     writeOutlineLine(QStringLiteral("\r\n\r\nExpanding Folder:\r\n"), true, windowsPath.toUpper(), files);
 }
 
-void frmQuorvane::writeOutlineLine(const QString& lead, bool leadBold, const QString& name, qsizetype files)
+void copyplan::CopyPlanPanel::writeOutlineLine(const QString& lead, bool leadBold, const QString& name, qsizetype files)
 {
     // Straight into the log, without a time stamp: the lead, the name
     // underlined, then the count of files bold and underlined.
@@ -242,7 +244,7 @@ void frmQuorvane::writeOutlineLine(const QString& lead, bool leadBold, const QSt
     txtLog->setSelUnderline(false);
 }
 
-void frmQuorvane::failExpansion(const QString& description)
+void copyplan::CopyPlanPanel::failExpansion(const QString& description)
 {
     State& s = state();
     const QString text = QStringLiteral("RecurseFolders: ") + description;
@@ -252,55 +254,55 @@ void frmQuorvane::failExpansion(const QString& description)
         platform::process::endProgram(copyplan::RunFailed);
     }
     s.AbortRequested = true;
-    platform::ui::msgBox(text, platform::ui::msg::Critical, formCaption(), this);
-    ProgressBar1->hide();
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    platform::ui::msgBox(text, platform::ui::msg::Critical, form_.formCaption(), owner());
+    ui_.ProgressBar1->hide();
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
 }
 
-bool frmQuorvane::tvwCopyPath_OLEDragOver(const QPoint& position)
+bool copyplan::CopyPlanPanel::tvwCopyPath_OLEDragOver(const QPoint& position)
 {
-    QTreeWidgetItem* item = tvwCopyPath->itemAt(position);
+    QTreeWidgetItem* item = ui_.tvwCopyPath->itemAt(position);
     if (item)
-        tvwCopyPath->setCurrentItem(item);
+        ui_.tvwCopyPath->setCurrentItem(item);
     bool copy = false;
-    if (lstSelected->count() == 0) {
-        setStatusText(QStringLiteral("Please Select some Available Nodes before adding Sources.."));
-    } else if (!item || tvwCopyPath->index(item) == 1) {
-        setStatusText(QStringLiteral("Copy to all the Selected Nodes."));
+    if (ui_.lstSelected->count() == 0) {
+        form_.setStatusText(QStringLiteral("Please Select some Available Nodes before adding Sources.."));
+    } else if (!item || ui_.tvwCopyPath->index(item) == 1) {
+        form_.setStatusText(QStringLiteral("Copy to all the Selected Nodes."));
         return true;
-    } else if (copypath::isNodeImage(tvwCopyPath->image(item))) {
-        setStatusText(QStringLiteral("Copy to ") + item->text(0));
+    } else if (copypath::isNodeImage(ui_.tvwCopyPath->image(item))) {
+        form_.setStatusText(QStringLiteral("Copy to ") + item->text(0));
         copy = true;
     } else {
-        setStatusText(QString());
+        form_.setStatusText(QString());
     }
     platform::ui::DoEvents();
     return copy;
 }
 
-void frmQuorvane::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoint& position)
+void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoint& position)
 {
     State& s = state();
-    if (lstSelected->count() == 0)
+    if (ui_.lstSelected->count() == 0)
         return;
     s.AbortRequested = false;
-    cmdAbort->setVisible(true);
-    cmdAbort->setEnabled(true);
-    cmdGO->setVisible(false);
-    cmdGO->setEnabled(false);
-    DestFrame->setEnabled(false);
+    ui_.cmdAbort->setVisible(true);
+    ui_.cmdAbort->setEnabled(true);
+    ui_.cmdGO->setVisible(false);
+    ui_.cmdGO->setEnabled(false);
+    ui_.DestFrame->setEnabled(false);
     // The plan's items stay where they are while the drop adds to them.
     const bool wasBusy = s.TreeBusy;
     s.TreeBusy = true;
     platform::ui::DoEvents();
-    const qint64 before = s.SourceCount;
-    setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
+    const qint64 before = plan_->sourceCount();
+    form_.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
 
-    QTreeWidgetItem* target = tvwCopyPath->itemAt(position);
-    if (!target || tvwCopyPath->index(target) == 1)
-        s.MultiNodeDrop = true;
-    else
-        CurrentDestIndex = tvwCopyPath->index(target);
+    // Onto the root or beside the items: every destination node.
+    QTreeWidgetItem* target = ui_.tvwCopyPath->itemAt(position);
+    const std::optional<int> nodeIndex = !target || ui_.tvwCopyPath->index(target) == 1
+                                             ? std::nullopt
+                                             : std::optional<int>(ui_.tvwCopyPath->index(target));
 
     for (const QUrl& url : dropped) {
         platform::ui::DoEvents();
@@ -316,41 +318,41 @@ void frmQuorvane::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoi
             WriteHistory(QStringLiteral("Not added: ") + path.error, true, ErrorColor);
             continue;
         }
-        addDroppedPath(path.path, local);
+        addDroppedPath(path.path, local, nodeIndex);
     }
 
-    s.MultiNodeDrop = false;
-    setFormMousePointer(platform::ui::MousePointer::Default);
-    ProgressBar1->hide();
-    WriteHistory(QStringLiteral("Added ") + QLocale::system().toString(s.SourceCount - before) +
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
+    ui_.ProgressBar1->hide();
+    WriteHistory(QStringLiteral("Added ") + QLocale::system().toString(plan_->sourceCount() - before) +
                      QStringLiteral(" Source Files."),
                  true, HeadingColor);
     tvwCopyPath_Click();
-    setStatusText(QStringLiteral("Double click the History Log to toggle Full View Mode"));
-    cmdAbort->setVisible(false);
-    cmdAbort->setEnabled(false);
-    cmdGO->setVisible(true);
-    cmdGO->setEnabled(s.SourceCount > 0);
-    DestFrame->setEnabled(true);
+    form_.setStatusText(QStringLiteral("Double click the History Log to toggle Full View Mode"));
+    ui_.cmdAbort->setVisible(false);
+    ui_.cmdAbort->setEnabled(false);
+    ui_.cmdGO->setVisible(true);
+    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
+    ui_.DestFrame->setEnabled(true);
     s.TreeBusy = wasBusy;
 }
 
-void frmQuorvane::addDroppedPath(const QString& windowsPath, const QString& localPath)
+void copyplan::CopyPlanPanel::addDroppedPath(const QString& windowsPath, const QString& localPath,
+                                             std::optional<int> nodeIndex)
 {
     State& s = state();
     const QFileInfo info(localPath);
     if (info.isDir()) {
-        ProgressBar1->show();
+        ui_.ProgressBar1->show();
         if (txtLog->isHidden())
-            StatusBar1_PanelClick(1);
+            window_.showHistory();
         FolderListing listing(localPath);
         writeDropHeading(windowsPath, listing.files.size());
         QStringList ancestors;
         platform::ui::SlicedYield yield(s.Timings.SliceMs);
         if (!s.AbortRequested)
-            expandFolder(localPath, windowsPath, std::move(listing), ancestors, yield);
-        ProgressBar1->hide();
-        setFormMousePointer(platform::ui::MousePointer::Default);
+            expandFolder(localPath, windowsPath, std::move(listing), ancestors, yield, nodeIndex);
+        ui_.ProgressBar1->hide();
+        form_.setFormMousePointer(platform::ui::MousePointer::Default);
         return;
     }
     if (s.AbortRequested)
@@ -359,7 +361,6 @@ void frmQuorvane::addDroppedPath(const QString& windowsPath, const QString& loca
         WriteHistory(QStringLiteral("Not added, not a regular file: ") + windowsPath, true, ErrorColor);
         return;
     }
-    s.DropSourcePath = windowsPath;
-    setStatusText(windowsPath.leftJustified(50));
-    AddSources();
+    form_.setStatusText(windowsPath.leftJustified(50));
+    AddSources(windowsPath, nodeIndex);
 }

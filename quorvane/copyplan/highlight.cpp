@@ -9,7 +9,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/state.h"
 
@@ -44,24 +44,24 @@ void walkBelow(TreeView* tree, QTreeWidgetItem* start, bool copyPathTree,
 
 }  // namespace
 
-void frmQuorvane::setHighlight(TreeView* tree, QTreeWidgetItem* item, bool highlighted)
+void copyplan::CopyPlanPanel::setHighlight(TreeView* tree, QTreeWidgetItem* item, bool highlighted)
 {
     if (highlighted) {
         TreeView::setBackColor(item, platform::ui::fromWinColor(HighlightBackColor));
         TreeView::setForeColor(item, Qt::white);
     } else {
-        TreeView::setBackColor(item, platform::ui::fromWinColor(backColor_));
-        TreeView::setForeColor(item, tree == tvwCopyPath ? QColor(Qt::black)
-                                                         : lstSelected->palette().color(QPalette::Text));
+        TreeView::setBackColor(item, platform::ui::fromWinColor(window_.backColor()));
+        TreeView::setForeColor(
+            item, tree == ui_.tvwCopyPath ? QColor(Qt::black) : ui_.lstSelected->palette().color(QPalette::Text));
     }
     TreeView::setBold(item, highlighted);
 }
 
-void frmQuorvane::HiLiteTVW(QTreeWidgetItem* nStart, TreeView* tvwTree)
+void copyplan::CopyPlanPanel::HiLiteTVW(QTreeWidgetItem* nStart, TreeView* tvwTree)
 {
     if (!nStart)
         return;
-    walkBelow(tvwTree, nStart, tvwTree == tvwCopyPath, [this, tvwTree](QTreeWidgetItem* item) {
+    walkBelow(tvwTree, nStart, tvwTree == ui_.tvwCopyPath, [this, tvwTree](QTreeWidgetItem* item) {
         if (tvwTree->index(item) == CurrentDestIndex) {
             CopyHighlight = false;
             return false;
@@ -74,29 +74,29 @@ void frmQuorvane::HiLiteTVW(QTreeWidgetItem* nStart, TreeView* tvwTree)
     });
 }
 
-void frmQuorvane::LastHiLite(QTreeWidgetItem* nStart, TreeView* tvwTree)
+void copyplan::CopyPlanPanel::LastHiLite(QTreeWidgetItem* nStart, TreeView* tvwTree)
 {
     if (!nStart)
         return;
-    walkBelow(tvwTree, nStart, tvwTree == tvwCopyPath, [this, tvwTree](QTreeWidgetItem* item) {
+    walkBelow(tvwTree, nStart, tvwTree == ui_.tvwCopyPath, [this, tvwTree](QTreeWidgetItem* item) {
         if (TreeView::bold(item))
             CurrentDestIndex = tvwTree->index(item);
         return true;
     });
 }
 
-void frmQuorvane::CountFiles(QTreeWidgetItem* nStart, TreeView* tvwTree)
+void copyplan::CopyPlanPanel::CountFiles(QTreeWidgetItem* nStart, TreeView* tvwTree)
 {
-    if (!nStart || tvwTree != tvwCopyPath)
+    if (!nStart || tvwTree != ui_.tvwCopyPath)
         return;
-    walkBelow(tvwTree, nStart, true, [](QTreeWidgetItem* item) {
+    walkBelow(tvwTree, nStart, true, [this](QTreeWidgetItem* item) {
         if (TreeView::bold(item))
-            ++modQuorvane::state().SelectedSourceCount;
+            ++SelectedSourceCount;
         return true;
     });
 }
 
-void frmQuorvane::highlightByClick(TreeView* tree, QTreeWidgetItem* item)
+void copyplan::CopyPlanPanel::highlightByClick(TreeView* tree, QTreeWidgetItem* item)
 {
     const int image = tree->image(item);
     if (copypath::isFolderImage(image)) {
@@ -108,17 +108,16 @@ void frmQuorvane::highlightByClick(TreeView* tree, QTreeWidgetItem* item)
         HiLiteTVW(item, tree);
         CopyHighlight = false;
     } else if (image == images::AvailableNode || copypath::isSourceImage(image) ||
-               (image == images::SelectedNode && tree != tvwCopyPath)) {
+               (image == images::SelectedNode && tree != ui_.tvwCopyPath)) {
         setHighlight(tree, item, true);
     }
 }
 
-void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTree)
+void copyplan::CopyPlanPanel::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTree)
 {
-    modQuorvane::State& s = modQuorvane::state();
     // Destination nodes of the copy plan and domains of the network tree are never highlighted.
-    const int excluded = tvwTree == tvwCopyPath ? images::SelectedNode : images::Domain;
-    s.CopyPathDragging = false;
+    const int excluded = tvwTree == ui_.tvwCopyPath ? images::SelectedNode : images::Domain;
+    CopyPathDragging = false;
 
     if (iShift == 1) {
         if (!nNode || tvwTree->image(nNode) == excluded)
@@ -138,8 +137,8 @@ void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTre
         // highlighted item is highlighted.
         highlightByClick(tvwTree, nNode);
         ShiftClickCount = 0;
-        setStatusText(QStringLiteral("Finding nodes..."));
-        setFormMousePointer(platform::ui::MousePointer::Hourglass);
+        form_.setStatusText(QStringLiteral("Finding nodes..."));
+        form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
         CopyHighlight = false;
         QTreeWidgetItem* root = tvwTree->nodeAt(1);
         LastHiLite(root, tvwTree);
@@ -147,8 +146,8 @@ void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTre
         CountFiles(root, tvwTree);
         CurrentDestIndex = 0;
         CopyHighlight = false;
-        setStatusText(QStringLiteral("Ready."));
-        setFormMousePointer(platform::ui::MousePointer::Default);
+        form_.setStatusText(QStringLiteral("Ready."));
+        form_.setFormMousePointer(platform::ui::MousePointer::Default);
         return;
     }
 
@@ -166,7 +165,7 @@ void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTre
     ShiftClickCount = 0;
     CurrentDestIndex = 0;
     CopyHighlight = false;
-    setStatusText(QStringLiteral("Ready."));
+    form_.setStatusText(QStringLiteral("Ready."));
     for (QTreeWidgetItem* item : tvwTree->nodesInIndexOrder()) {
         if (tvwTree->image(item) != excluded)
             setHighlight(tvwTree, item, false);
@@ -174,16 +173,16 @@ void frmQuorvane::TreeRange(int iShift, QTreeWidgetItem* nNode, TreeView* tvwTre
     platform::ui::DoEvents();
 }
 
-void frmQuorvane::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                      const QPoint& position)
+void copyplan::CopyPlanPanel::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                                  const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     if (s.TreeBusy)
         return;
-    QTreeWidgetItem* under = tvwCopyPath->itemAt(position);
+    QTreeWidgetItem* under = ui_.tvwCopyPath->itemAt(position);
     if (!under)
         return;
-    if (!s.CopyPathDragging && button == Qt::LeftButton)
-        TreeRange(copypath::shiftState(modifiers), under, tvwCopyPath);
-    s.CopyPathDragging = false;
+    if (!CopyPathDragging && button == Qt::LeftButton)
+        TreeRange(copypath::shiftState(modifiers), under, ui_.tvwCopyPath);
+    CopyPathDragging = false;
 }

@@ -16,7 +16,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyplan/core/copyplan.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/state.h"
 #include "quorvane/support/tooltips.h"
@@ -37,136 +37,136 @@ bool fromNodeTree(const QWidget* source)
 
 }  // namespace
 
-QString frmQuorvane::SelectedNodesStatusText() const
+QString copyplan::CopyPlanPanel::SelectedNodesStatusText() const
 {
-    const int n = lstSelected->count();
+    const int n = ui_.lstSelected->count();
     if (n < 1)
         return QStringLiteral("No Nodes Selected.");
     return QLocale::system().toString(n) + QStringLiteral(" Selected ") +
            (n > 1 ? QStringLiteral("Nodes") : QStringLiteral("Node"));
 }
 
-QString frmQuorvane::selectedNodesTooltip() const
+QString copyplan::CopyPlanPanel::selectedNodesTooltip() const
 {
-    if (lstSelected->count() < 1)
+    if (ui_.lstSelected->count() < 1)
         return QStringLiteral("Select Available Nodes from the Tree View at the left.") + crlf();
     return QStringLiteral("*  Click on a Node to de-select it.") + crlf() + crlf() +
            QStringLiteral("*  Right Click to issue queries to all the Selected Nodes.") + crlf();
 }
 
-void frmQuorvane::ShowSelectedNodesStatus()
+void copyplan::CopyPlanPanel::ShowSelectedNodesStatus()
 {
-    setStatusText(SelectedNodesStatusText());
-    modQuorvane::UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
+    form_.setStatusText(SelectedNodesStatusText());
+    modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
 }
 
-int frmQuorvane::selectedNodeRow(const QString& name) const
+int copyplan::CopyPlanPanel::selectedNodeRow(const QString& name) const
 {
-    for (int row = 0; row < lstSelected->count(); ++row) {
-        if (lstSelected->item(row)->text().compare(name, Qt::CaseInsensitive) == 0)
+    for (int row = 0; row < ui_.lstSelected->count(); ++row) {
+        if (ui_.lstSelected->item(row)->text().compare(name, Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;
 }
 
-void frmQuorvane::AddDestNode(const QString& sDestNode)
+void copyplan::CopyPlanPanel::AddDestNode(const QString& sDestNode)
 {
     if (selectedNodeRow(sDestNode) >= 0)
         return;
     const QString name = sDestNode.toUpper();
-    lstSelected->addItem(name);
+    ui_.lstSelected->addItem(name);
     AddSelectedNode(name);
-    QTreeWidgetItem* item = tvwNodes->node(name);
-    if (item && tvwNodes->image(item) == images::AvailableNode)
-        tvwNodes->setImage(item, images::SelectedNode);
-    modQuorvane::UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
+    QTreeWidgetItem* item = ui_.tvwNodes->node(name);
+    if (item && ui_.tvwNodes->image(item) == images::AvailableNode)
+        ui_.tvwNodes->setImage(item, images::SelectedNode);
+    modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
 }
 
-void frmQuorvane::RemoveDestNode(const QString& sDestNode)
+void copyplan::CopyPlanPanel::RemoveDestNode(const QString& sDestNode)
 {
     modQuorvane::State& s = modQuorvane::state();
     s.TreeBusy = true;
     bAllNodes = false;
-    for (int row = 0; row < lstSelected->count(); ++row) {
-        lstSelected->setCurrentRow(row);
-        const QString entry = lstSelected->item(row)->text();
+    for (int row = 0; row < ui_.lstSelected->count(); ++row) {
+        ui_.lstSelected->setCurrentRow(row);
+        const QString entry = ui_.lstSelected->item(row)->text();
         if (entry.compare(sDestNode, Qt::CaseInsensitive) != 0)
             continue;
-        QTreeWidgetItem* item = tvwNodes->node(entry.toUpper());
-        if (item && tvwNodes->image(item) > images::Domain)
-            tvwNodes->setImage(item, images::AvailableNode);
-        delete lstSelected->takeItem(row);
+        QTreeWidgetItem* item = ui_.tvwNodes->node(entry.toUpper());
+        if (item && ui_.tvwNodes->image(item) > images::Domain)
+            ui_.tvwNodes->setImage(item, images::AvailableNode);
+        delete ui_.lstSelected->takeItem(row);
         plan_->removeNode(entry);
         tvwCopyPath_Click();
-        RebuildDestNodeIndexes();
         ShowSelectedNodesStatus();
         break;
     }
     s.TreeBusy = false;
 }
 
-void frmQuorvane::mnuAddNode_Click()
+void copyplan::CopyPlanPanel::mnuAddNode_Click()
 {
-    if (mnuAddNode->text().startsWith(QLatin1String("Add "))) {
-        if (const QTreeWidgetItem* selected = tvwNodes->currentItem())
+    if (ui_.mnuAddNode->text().startsWith(QLatin1String("Add "))) {
+        if (const QTreeWidgetItem* selected = ui_.tvwNodes->currentItem())
             AddDestNode(TreeView::key(selected));
     } else {
         RemoveDestNode(ClickedNodeName);
     }
 }
 
-void frmQuorvane::lstSelected_Click()
+void copyplan::CopyPlanPanel::lstSelected_Click()
 {
     if (modQuorvane::state().TreeBusy)
         return;
-    const QList<QListWidgetItem*> selected = lstSelected->selectedItems();
+    const QList<QListWidgetItem*> selected = ui_.lstSelected->selectedItems();
     if (selected.isEmpty())
         return;
     const QString entry = selected.first()->text();
-    const int answer = platform::ui::msgBox(crlf() + QStringLiteral("Do you want to remove ") + crlf() + entry,
-                                            platform::ui::msg::Question | platform::ui::msg::YesNo, formCaption(),
-                                            this);
+    const int answer =
+        platform::ui::msgBox(crlf() + QStringLiteral("Do you want to remove ") + crlf() + entry,
+                             platform::ui::msg::Question | platform::ui::msg::YesNo, form_.formCaption(), owner());
     if (answer == platform::ui::msg::Yes)
         RemoveDestNode(entry);
 }
 
-void frmQuorvane::beginNodeListWalk()
+void copyplan::CopyPlanPanel::beginNodeListWalk()
 {
     modQuorvane::State& s = modQuorvane::state();
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     s.TreeBusy = true;
-    cmdGO->setEnabled(false);
-    cmdGO->hide();
-    cmdAbort->setEnabled(true);
-    cmdAbort->show();
+    ui_.cmdGO->setEnabled(false);
+    ui_.cmdGO->hide();
+    ui_.cmdAbort->setEnabled(true);
+    ui_.cmdAbort->show();
     s.AbortRequested = false;
 }
 
-void frmQuorvane::endNodeListWalk()
+void copyplan::CopyPlanPanel::endNodeListWalk()
 {
     modQuorvane::State& s = modQuorvane::state();
     s.AbortRequested = false;
-    cmdAbort->hide();
-    cmdAbort->setEnabled(false);
-    cmdGO->show();
-    cmdGO->setEnabled(s.SourceCount > 0);
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    ui_.cmdAbort->hide();
+    ui_.cmdAbort->setEnabled(false);
+    ui_.cmdGO->show();
+    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
     s.TreeBusy = false;
 }
 
-void frmQuorvane::CopyAll_Click()
+void copyplan::CopyPlanPanel::CopyAll_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
     beginNodeListWalk();
 
-    if (QTreeWidgetItem* root = tvwNodes->nodeAt(1)) {
-        tvwNodes->setCurrentItem(root);
-        tvwNodes->scrollToItem(root);
+    if (QTreeWidgetItem* root = ui_.tvwNodes->nodeAt(1)) {
+        ui_.tvwNodes->setCurrentItem(root);
+        ui_.tvwNodes->scrollToItem(root);
     }
     // Items are fetched by index at each use: the yields may let the tree change.
     const auto available = [this](int index, const QString& key) -> QTreeWidgetItem* {
-        QTreeWidgetItem* item = tvwNodes->nodeAt(index);
-        if (!item || tvwNodes->image(item) != images::AvailableNode || !item->parent() || !item->parent()->isExpanded())
+        QTreeWidgetItem* item = ui_.tvwNodes->nodeAt(index);
+        if (!item || ui_.tvwNodes->image(item) != images::AvailableNode || !item->parent() ||
+            !item->parent()->isExpanded())
             return nullptr;
         return key.isEmpty() || TreeView::key(item) == key ? item : nullptr;
     };
@@ -175,8 +175,8 @@ void frmQuorvane::CopyAll_Click()
     QSet<QString> listed;
     const auto readList = [&] {
         listed.clear();
-        for (int row = 0; row < lstSelected->count(); ++row)
-            listed.insert(lstSelected->item(row)->text().toUpper());
+        for (int row = 0; row < ui_.lstSelected->count(); ++row)
+            listed.insert(ui_.lstSelected->item(row)->text().toUpper());
     };
     readList();
     // The walk yields in slices, not per node: before each yield it shows
@@ -184,7 +184,7 @@ void frmQuorvane::CopyAll_Click()
     platform::ui::SlicedYield yield(s.Timings.SliceMs);
     QString reached;  // the key of the last node walked
     bool added = false;
-    for (int index = 1; index <= tvwNodes->nodeCount(); ++index) {
+    for (int index = 1; index <= ui_.tvwNodes->nodeCount(); ++index) {
         if (s.AbortRequested) {
             s.AbortRequested = false;
             break;
@@ -194,8 +194,8 @@ void frmQuorvane::CopyAll_Click()
             continue;
         const QString key = TreeView::key(item);
         if (yield.due()) {
-            tvwNodes->setCurrentItem(item);
-            tvwNodes->scrollToItem(item);
+            ui_.tvwNodes->setCurrentItem(item);
+            ui_.tvwNodes->scrollToItem(item);
             yield();
             if (s.AbortRequested) {
                 s.AbortRequested = false;
@@ -209,129 +209,130 @@ void frmQuorvane::CopyAll_Click()
         reached = key;
         const QString name = key.toUpper();
         if (!listed.contains(name)) {
-            lstSelected->addItem(name);
+            ui_.lstSelected->addItem(name);
             listed.insert(name);
-            tvwNodes->setImage(item, images::SelectedNode);
+            ui_.tvwNodes->setImage(item, images::SelectedNode);
             // AddSelectedNode without its yield per node: the slices yield.
             plan_->addNode(name);
             added = true;
         }
     }
-    if (QTreeWidgetItem* last = tvwNodes->node(reached)) {
-        tvwNodes->setCurrentItem(last);
-        tvwNodes->scrollToItem(last);
+    if (QTreeWidgetItem* last = ui_.tvwNodes->node(reached)) {
+        ui_.tvwNodes->setCurrentItem(last);
+        ui_.tvwNodes->scrollToItem(last);
     }
     if (added)
-        tvwCopyPath->viewport()->update();
+        ui_.tvwCopyPath->viewport()->update();
 
     ShowSelectedNodesStatus();
     endNodeListWalk();
 }
 
-void frmQuorvane::RemoveAll_Click()
+void copyplan::CopyPlanPanel::RemoveAll_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
     beginNodeListWalk();
 
     // One entry at a time leaves the list, the network tree and the plan, so
     // an Abort leaves every node still listed in the plan.
-    const bool hadEntries = lstSelected->count() > 0;
+    const bool hadEntries = ui_.lstSelected->count() > 0;
     bool stopped = false;
-    while (lstSelected->count() > 0) {
+    while (ui_.lstSelected->count() > 0) {
         if (s.AbortRequested) {
             s.AbortRequested = false;
             stopped = true;
             break;
         }
-        lstSelected->setCurrentRow(0);
-        const QString entry = lstSelected->item(0)->text();
-        QTreeWidgetItem* item = tvwNodes->node(entry.toUpper());
-        if (item && tvwNodes->image(item) > images::Domain)
-            tvwNodes->setImage(item, images::AvailableNode);
+        ui_.lstSelected->setCurrentRow(0);
+        const QString entry = ui_.lstSelected->item(0)->text();
+        QTreeWidgetItem* item = ui_.tvwNodes->node(entry.toUpper());
+        if (item && ui_.tvwNodes->image(item) > images::Domain)
+            ui_.tvwNodes->setImage(item, images::AvailableNode);
         plan_->removeNode(entry);
-        delete lstSelected->takeItem(0);
+        delete ui_.lstSelected->takeItem(0);
         platform::ui::DoEvents();
     }
     if (hadEntries && !stopped)
         CreateCopyPathRoot(RootStyle::RemoveAll);
     tvwCopyPath_Click();
 
-    if (lstSelected->count() > 0) {
-        setStatusText(SelectedNodesStatusText());
+    if (ui_.lstSelected->count() > 0) {
+        form_.setStatusText(SelectedNodesStatusText());
     } else {
-        setStatusText(QStringLiteral("No Nodes Selected."));
-        modQuorvane::UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
+        form_.setStatusText(QStringLiteral("No Nodes Selected."));
+        modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
     }
     endNodeListWalk();
     platform::ui::DoEvents();
 }
 
-void frmQuorvane::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, const QPoint& position)
+void copyplan::CopyPlanPanel::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers,
+                                                 const QPoint& position)
 {
-    QTreeWidgetItem* item = tvwNodes->itemAt(position);
+    QTreeWidgetItem* item = ui_.tvwNodes->itemAt(position);
     if (!item)
         return;
     if (buttons == Qt::LeftButton) {
         if (TreeView::bold(item)) {
-            drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragNodes));
-            drag_->begin(tvwNodes);
+            drag_->setDragIcon(ui_.tvwNodes, ui_.ImageList1->pixmap(images::DragNodes));
+            drag_->begin(ui_.tvwNodes);
         } else {
-            drag_->setDragIcon(tvwNodes, {});
-            if (drag_->source() == tvwNodes)
+            drag_->setDragIcon(ui_.tvwNodes, {});
+            if (drag_->source() == ui_.tvwNodes)
                 drag_->end();
         }
     }
     item->setSelected(false);
 }
 
-void frmQuorvane::lstSelected_DragOver(QWidget* source)
+void copyplan::CopyPlanPanel::lstSelected_DragOver(QWidget* source)
 {
     if (fromNodeTree(source))
-        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragOverList));
+        drag_->setDragIcon(ui_.tvwNodes, ui_.ImageList1->pixmap(images::DragOverList));
     else
-        drag_->setDragIcon(source, ImageList1->pixmap(images::DropRefused));
+        drag_->setDragIcon(source, ui_.ImageList1->pixmap(images::DropRefused));
 }
 
-void frmQuorvane::DestFrame_DragOver(QWidget* source)
+void copyplan::CopyPlanPanel::DestFrame_DragOver(QWidget* source)
 {
     if (fromNodeTree(source))
-        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragNodes));
+        drag_->setDragIcon(ui_.tvwNodes, ui_.ImageList1->pixmap(images::DragNodes));
     else
-        drag_->setDragIcon(source, ImageList1->pixmap(images::DropRefused));
+        drag_->setDragIcon(source, ui_.ImageList1->pixmap(images::DropRefused));
 }
 
-void frmQuorvane::tvwNodes_DragOver(QWidget* source)
+void copyplan::CopyPlanPanel::tvwNodes_DragOver(QWidget* source)
 {
     DestFrame_DragOver(source);
 }
 
-void frmQuorvane::Form_DragOver(QWidget* source)
+void copyplan::CopyPlanPanel::Form_DragOver(QWidget* source)
 {
     if (fromNodeTree(source))
-        drag_->setDragIcon(tvwNodes, ImageList1->pixmap(images::DragNodes));
+        drag_->setDragIcon(ui_.tvwNodes, ui_.ImageList1->pixmap(images::DragNodes));
 }
 
-void frmQuorvane::lstSelected_DragDrop(QWidget* source)
+void copyplan::CopyPlanPanel::lstSelected_DragDrop(QWidget* source)
 {
     if (fromNodeTree(source)) {
         // By index at each use: adding a node yields to the event loop.
-        for (int index = 1; index <= tvwNodes->nodeCount(); ++index) {
-            QTreeWidgetItem* item = tvwNodes->nodeAt(index);
+        for (int index = 1; index <= ui_.tvwNodes->nodeCount(); ++index) {
+            QTreeWidgetItem* item = ui_.tvwNodes->nodeAt(index);
             if (TreeView::bold(item)) {
-                setHighlight(tvwNodes, item, false);
+                setHighlight(ui_.tvwNodes, item, false);
                 const QString name = TreeView::key(item).toUpper();
-                if (tvwNodes->image(item) == images::AvailableNode) {
-                    tvwNodes->setImage(item, images::SelectedNode);
+                if (ui_.tvwNodes->image(item) == images::AvailableNode) {
+                    ui_.tvwNodes->setImage(item, images::SelectedNode);
                     if (selectedNodeRow(name) < 0)
-                        lstSelected->addItem(name);
+                        ui_.lstSelected->addItem(name);
                     AddSelectedNode(name);
-                    item = tvwNodes->nodeAt(index);
+                    item = ui_.tvwNodes->nodeAt(index);
                 }
             }
             if (item)
                 item->setSelected(false);
         }
-        drag_->setDragIcon(tvwNodes, {});
+        drag_->setDragIcon(ui_.tvwNodes, {});
     }
     ShowSelectedNodesStatus();
 }

@@ -10,7 +10,7 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/netbrowse.h"
@@ -20,48 +20,51 @@ using platform::ui::TreeView;
 
 using copypath::shiftState;
 
-void frmQuorvane::setNodeMenuShown(bool shown)
+void copyplan::CopyPlanPanel::setNodeMenuShown(bool shown)
 {
-    for (QAction* item : {mnuPing, mnuExplore, sep876, mnuTraceRoute, mnuRemoteMGT, mnuSysInfo, mnuAddNode, sepAddNode,
-                          sepshares, sep18, mnuSysSumm, mnuIPStats, mnuAdapterConfig, mnuUsers, mnuMessage,
-                          mnuReleaseDHCP, mnuRenewDNS, mnunetinfo->menuAction()})
+    for (QAction* item :
+         {ui_.mnuPing, ui_.mnuExplore, ui_.sep876, ui_.mnuTraceRoute, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.mnuAddNode,
+          ui_.sepAddNode, ui_.sepshares, ui_.sep18, ui_.mnuSysSumm, ui_.mnuIPStats, ui_.mnuAdapterConfig, ui_.mnuUsers,
+          ui_.mnuMessage, ui_.mnuReleaseDHCP, ui_.mnuRenewDNS, ui_.mnunetinfo->menuAction()})
         item->setVisible(shown);
     if (!shown)
         return;
-    for (QAction* command : {mnuPing, mnuExplore, mnuTraceRoute, mnuRemoteMGT, mnuSysInfo, mnuSysSumm, mnuIPStats,
-                             mnuAdapterConfig, mnuUsers, mnuMessage, mnuReleaseDHCP, mnuRenewDNS})
+    for (QAction* command :
+         {ui_.mnuPing, ui_.mnuExplore, ui_.mnuTraceRoute, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.mnuSysSumm,
+          ui_.mnuIPStats, ui_.mnuAdapterConfig, ui_.mnuUsers, ui_.mnuMessage, ui_.mnuReleaseDHCP, ui_.mnuRenewDNS})
         command->setEnabled(true);
 }
 
-void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
+void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                               const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     // While the tree is being listed (the click came during its wait), a
     // click would start a second listing: it is ignored.
     if (s.TreeBusy || s.NetBrowsing)
         return;
-    QTreeWidgetItem* under = tvwNodes->itemAt(position);
+    QTreeWidgetItem* under = ui_.tvwNodes->itemAt(position);
     if (!under)
         return;
     const int shift = shiftState(modifiers);
     if (button == Qt::LeftButton)
-        TreeRange(shift, under, tvwNodes);
+        TreeRange(shift, under, ui_.tvwNodes);
     if (shift > 0)
         return;
 
     setNodeMenuShown(false);
-    mnuRefresh->setVisible(false);
+    ui_.mnuRefresh->setVisible(false);
 
     // What follows acts on the tree's selected item.
-    QTreeWidgetItem* selected = tvwNodes->currentItem();
+    QTreeWidgetItem* selected = ui_.tvwNodes->currentItem();
     if (!selected) {
         modQuorvane::WriteHistory(QStringLiteral("tvwNodes_MouseUp: the network tree has no selected item."), true,
                                   modQuorvane::ErrorColor);
         return;
     }
-    const int image = tvwNodes->image(selected);
+    const int image = ui_.tvwNodes->image(selected);
     const QString key = TreeView::key(selected);
-    const QPoint at = tvwNodes->viewport()->mapToGlobal(position);
+    const QPoint at = ui_.tvwNodes->viewport()->mapToGlobal(position);
 
     if (button == Qt::LeftButton) {
         if (selected->isExpanded()) {
@@ -72,10 +75,10 @@ void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
         if (image == images::Domain) {
             // A domain opened: list its nodes.
             s.CurrentDomain = key;
-            setFormMousePointer(platform::ui::MousePointer::Hourglass);
+            form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
             platform::ui::DoEvents();
             modQuorvane::GetNetNeighborhood();
-            setFormMousePointer(platform::ui::MousePointer::Default);
+            form_.setFormMousePointer(platform::ui::MousePointer::Default);
             platform::ui::DoEvents();
             return;
         }
@@ -83,105 +86,106 @@ void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers
 
     if (button == Qt::RightButton && image == images::NetworkRoot) {
         // On the root the menu bar's Network menu, with its two commands only.
-        SEPCCC->setVisible(false);
-        mnunetinfo1->menuAction()->setVisible(false);
-        mnuDomains->exec(at - QPoint(mnuDomains->sizeHint().width(), 0));
-        SEPCCC->setVisible(true);
-        mnunetinfo1->menuAction()->setVisible(true);
+        ui_.SEPCCC->setVisible(false);
+        ui_.mnunetinfo1->menuAction()->setVisible(false);
+        ui_.mnuDomains->exec(at - QPoint(ui_.mnuDomains->sizeHint().width(), 0));
+        ui_.SEPCCC->setVisible(true);
+        ui_.mnunetinfo1->menuAction()->setVisible(true);
         return;
     }
     if (button == Qt::RightButton && image == images::Domain) {
-        mnuRefresh->setVisible(true);
-        mnuNetwork->exec(at);
+        ui_.mnuRefresh->setVisible(true);
+        ui_.mnuNetwork->exec(at);
     }
     if (button == Qt::RightButton && image > images::Domain) {
         const QString name = key.mid(2);
         setNodeMenuShown(true);
         if (image == images::AvailableNode) {
-            mnuAddNode->setText(QStringLiteral("Add ") + name);
+            ui_.mnuAddNode->setText(QStringLiteral("Add ") + name);
         } else {
             ClickedNodeName = key;
-            mnuAddNode->setText(QStringLiteral("Remove ") + name);
+            ui_.mnuAddNode->setText(QStringLiteral("Remove ") + name);
         }
-        mnuPing->setText(QStringLiteral("&Ping ") + name);
-        mnuTraceRoute->setText(QStringLiteral("&Trace Route to ") + name);
-        mnuExplore->setText(QStringLiteral("&Explore ") + name);
-        mnuSysSumm->setText(QStringLiteral("&Operating System on ") + name);
-        mnuSysInfo->setText(QStringLiteral("System &Info for ") + name);
-        mnuRemoteMGT->setText(QStringLiteral("&Manage ") + name);
-        mnuUsers->setText(QStringLiteral("Show &Users on ") + name);
-        mnuMessage->setText(QStringLiteral("Send &Message to ") + name);
-        mnuIPStats->setText(QStringLiteral("Show &IP Configuration on ") + name);
-        mnuAdapterConfig->setText(QStringLiteral("Show &Adapter Configuration on ") + name);
-        mnuReleaseDHCP->setText(QStringLiteral("Re&lease DHCP leases on ") + name);
-        mnuRenewDNS->setText(QStringLiteral("Re&new DHCP leases on ") + name);
+        ui_.mnuPing->setText(QStringLiteral("&Ping ") + name);
+        ui_.mnuTraceRoute->setText(QStringLiteral("&Trace Route to ") + name);
+        ui_.mnuExplore->setText(QStringLiteral("&Explore ") + name);
+        ui_.mnuSysSumm->setText(QStringLiteral("&Operating System on ") + name);
+        ui_.mnuSysInfo->setText(QStringLiteral("System &Info for ") + name);
+        ui_.mnuRemoteMGT->setText(QStringLiteral("&Manage ") + name);
+        ui_.mnuUsers->setText(QStringLiteral("Show &Users on ") + name);
+        ui_.mnuMessage->setText(QStringLiteral("Send &Message to ") + name);
+        ui_.mnuIPStats->setText(QStringLiteral("Show &IP Configuration on ") + name);
+        ui_.mnuAdapterConfig->setText(QStringLiteral("Show &Adapter Configuration on ") + name);
+        ui_.mnuReleaseDHCP->setText(QStringLiteral("Re&lease DHCP leases on ") + name);
+        ui_.mnuRenewDNS->setText(QStringLiteral("Re&new DHCP leases on ") + name);
         s.CurrentNode = key;
-        mnuNetwork->exec(at);
+        ui_.mnuNetwork->exec(at);
     }
     if (button == Qt::LeftButton && image == images::AvailableNode) {
         // An available node becomes a destination node.
         if (selectedNodeRow(key) >= 0) {
-            tvwNodes->setImage(selected, images::SelectedNode);
+            ui_.tvwNodes->setImage(selected, images::SelectedNode);
         } else if (!key.isEmpty()) {
             const QString name = key.toUpper();
-            lstSelected->addItem(name);
-            tvwNodes->setImage(selected, images::SelectedNode);
+            ui_.lstSelected->addItem(name);
+            ui_.tvwNodes->setImage(selected, images::SelectedNode);
             AddSelectedNode(name);
             ShowSelectedNodesStatus();
         }
     }
 }
 
-void frmQuorvane::lstSelected_MouseUp(Qt::MouseButton button, const QPoint& position)
+void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const QPoint& position)
 {
     modQuorvane::State& s = modQuorvane::state();
     // While another operation walks the plan, or a run over all selected
     // nodes still finishes its node after Abort, the list's menu does not open.
     if (s.TreeBusy || s.AllNodesRunning)
         return;
-    if (button == Qt::RightButton && lstSelected->count() > 0) {
+    if (button == Qt::RightButton && ui_.lstSelected->count() > 0) {
         s.TreeBusy = true;
-        QListWidgetItem* entry = lstSelected->itemAt(position);
+        QListWidgetItem* entry = ui_.lstSelected->itemAt(position);
         if (entry) {
-            lstSelected->setCurrentItem(entry);
+            ui_.lstSelected->setCurrentItem(entry);
             ClickedNodeName = entry->text();
-            mnuAddNode->setText(QStringLiteral("Remove ") + entry->text().mid(2));
+            ui_.mnuAddNode->setText(QStringLiteral("Remove ") + entry->text().mid(2));
         }
         setNodeMenuShown(true);
         // Below the entries no node was chosen: there is none to remove.
-        mnuAddNode->setVisible(entry != nullptr);
-        for (QAction* item : {mnuExplore, sepshares, mnuRemoteMGT, mnuSysInfo, sep876, mnuRefresh})
+        ui_.mnuAddNode->setVisible(entry != nullptr);
+        for (QAction* item :
+             {ui_.mnuExplore, ui_.sepshares, ui_.mnuRemoteMGT, ui_.mnuSysInfo, ui_.sep876, ui_.mnuRefresh})
             item->setVisible(false);
-        mnuPing->setText(QStringLiteral("&Ping all selected nodes"));
-        mnuTraceRoute->setText(QStringLiteral("&Trace Route to all selected nodes"));
-        mnuSysSumm->setText(QStringLiteral("Operating System on all selected nodes"));
-        mnuIPStats->setText(QStringLiteral("Show &IP Configurations on all selected nodes"));
-        mnuAdapterConfig->setText(QStringLiteral("Show &Adapter Configurations on all selected nodes"));
-        mnuUsers->setText(QStringLiteral("Show &Users on all selected nodes"));
-        mnuMessage->setText(QStringLiteral("Send &Message to all selected nodes"));
-        mnuReleaseDHCP->setText(QStringLiteral("Re&lease DHCP leases on all selected nodes"));
-        mnuRenewDNS->setText(QStringLiteral("Re&new DHCP leases on all selected nodes"));
-        setStatusText(SelectedNodesStatusText());
+        ui_.mnuPing->setText(QStringLiteral("&Ping all selected nodes"));
+        ui_.mnuTraceRoute->setText(QStringLiteral("&Trace Route to all selected nodes"));
+        ui_.mnuSysSumm->setText(QStringLiteral("Operating System on all selected nodes"));
+        ui_.mnuIPStats->setText(QStringLiteral("Show &IP Configurations on all selected nodes"));
+        ui_.mnuAdapterConfig->setText(QStringLiteral("Show &Adapter Configurations on all selected nodes"));
+        ui_.mnuUsers->setText(QStringLiteral("Show &Users on all selected nodes"));
+        ui_.mnuMessage->setText(QStringLiteral("Send &Message to all selected nodes"));
+        ui_.mnuReleaseDHCP->setText(QStringLiteral("Re&lease DHCP leases on all selected nodes"));
+        ui_.mnuRenewDNS->setText(QStringLiteral("Re&new DHCP leases on all selected nodes"));
+        form_.setStatusText(SelectedNodesStatusText());
         bAllNodes = true;
-        mnuNetwork->exec(lstSelected->viewport()->mapToGlobal(position));
+        ui_.mnuNetwork->exec(ui_.lstSelected->viewport()->mapToGlobal(position));
     }
     s.TreeBusy = false;
     bAllNodes = false;
 }
 
-void frmQuorvane::mnuRefreshDomains_Click()
+void copyplan::CopyPlanPanel::mnuRefreshDomains_Click()
 {
-    tvwNodes->clearNodes();
-    setFormMousePointer(platform::ui::MousePointer::Hourglass);
+    ui_.tvwNodes->clearNodes();
+    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     platform::ui::DoEvents();
     modQuorvane::GetNetDomains();
-    setFormMousePointer(platform::ui::MousePointer::Default);
+    form_.setFormMousePointer(platform::ui::MousePointer::Default);
     platform::ui::DoEvents();
     bAllNodes = false;
 }
 
-void frmQuorvane::mnuRefresh_Click()
+void copyplan::CopyPlanPanel::mnuRefresh_Click()
 {
     modQuorvane::GetNetNeighborhood();
-    setStatusText(QStringLiteral("Ready."));
+    form_.setStatusText(QStringLiteral("Ready."));
 }

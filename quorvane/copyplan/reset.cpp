@@ -11,50 +11,50 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/netbrowse.h"
 #include "quorvane/support/state.h"
 #include "quorvane/support/tooltips.h"
 
-void frmQuorvane::mnuReset_Click()
+void copyplan::CopyPlanPanel::mnuReset_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
     // Neither minimised nor maximised (a hidden window stays hidden).
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    owner()->setWindowState(owner()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 
     portMonitor().stop();
-    IPMonitor->stop();
+    ui_.IPMonitor->stop();
     platform::ui::DoEvents();
     portMonitor().setTreeView(false);
-    NetView->hide();
+    ui_.NetView->hide();
 
-    for (QAction* option : {mnuBackup, mnuCreateLogs, mnuDeleteSrc, mnuNetstatB, mnuNetStatA})
+    for (QAction* option : {ui_.mnuBackup, ui_.mnuCreateLogs, ui_.mnuDeleteSrc, ui_.mnuNetstatB, ui_.mnuNetStatA})
         option->setChecked(false);
-    cmdGO->setText(QStringLiteral("Start &Copy"));
+    ui_.cmdGO->setText(QStringLiteral("Start &Copy"));
 
     txtLog->show();
-    StatusBar1_PanelClick(1);
-    s.CopyPathZoom = true;
+    window_.showHistory();
+    CopyPathZoom = true;
     tvwCopyPath_DblClick();
     s.DestFrameZoom = true;
-    DestFrame_DblClick();
+    window_.toggleDestFrameZoom();
 
     // Abort stops "<<" before its next node; the reset goes on until the plan is empty.
     do {
         RemoveAll_Click();
-    } while (lstSelected->count() > 0);
-    cmdGO->setEnabled(false);
-    modQuorvane::UpdateTooltipText(hwndTip, lstSelected, selectedNodesTooltip());
+    } while (ui_.lstSelected->count() > 0);
+    ui_.cmdGO->setEnabled(false);
+    modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
 
-    setTwipsSizeOuter();
-    SetBackColor(false, 0xFFFFFF);
-    SampleIndicator->hide();
+    window_.restoreStartSize();
+    window_.setBackColor(0xFFFFFF);
+    ui_.SampleIndicator->hide();
     txtLog->setText(QString());
 
-    s.CopyPathZoom = false;
-    Form_Resize();
+    CopyPathZoom = false;
+    window_.layOut();
     platform::ui::DoEvents();
     modQuorvane::GetNetDomains();
     modQuorvane::WriteHistory(QStringLiteral("Reset Configuration."), true, modQuorvane::HeadingColor);

@@ -9,7 +9,7 @@
 #include "platform/ui/doevents.h"
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/configfile.h"
-#include "quorvane/mainwindow/frmquorvane.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/identity.h"
 #include "quorvane/support/report.h"
@@ -29,12 +29,12 @@ QString configurationPath(const QString& text)
 
 }  // namespace
 
-void frmQuorvane::ParseCommandLine()
+void copyplan::CopyPlanPanel::ParseCommandLine(const QStringList& arguments)
 {
     modQuorvane::State& s = modQuorvane::state();
     portMonitor().stop();
     platform::ui::DoEvents();
-    const QString text = copyplan::configurationArgument(commandLine_);
+    const QString text = copyplan::configurationArgument(arguments);
     if (text.isEmpty())
         return;
 
@@ -48,17 +48,17 @@ void frmQuorvane::ParseCommandLine()
 
     s.CommandLineMode = true;
     CreateCopyPathRoot(RootStyle::Unattended);
-    s.ConfigPath = path;
+    ConfigPath = path;
     ParseConfiguration();
     s.LocalNodeName = modQuorvane::GetLocalComputerName();
     s.LocalUserName = modQuorvane::GetWindowsUserName();
 
     // Start Copy carries the loaded plan out, without a question.
-    cmdGO_Click();
+    const bool complete = window_.startCopy();
 
     // Complete: every source of every node was done, nothing failed and
     // every entry reached the event log.
-    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !copyRunner().complete() ||
+    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !complete ||
                                           platform::eventlog::fileFailures() > 0
                                       ? copyplan::RunFailed
                                       : copyplan::RunCompleted);

@@ -143,7 +143,7 @@ void frmFind::findSource()
             platform::ui::TreeView::setBackColor(item, platform::ui::fromWinColor(HighlightBackColor));
             platform::ui::TreeView::setForeColor(item, Qt::white);
             platform::ui::TreeView::setBold(item, true);
-            ++state().SelectedSourceCount;
+            owner_->copyPlanPanel().setSelectedSourceCount(owner_->copyPlanPanel().selectedSourceCount() + 1);
         }
         NextSourceIndex = index + 1 > count ? 1 : index + 1;
         state().SourceFound = true;

@@ -16,8 +16,8 @@
 #include <QTimer>
 
 #include "platform/core/process.h"
+#include "platform/ui/balloontip.h"
 #include "platform/ui/commondialog.h"
-#include "platform/ui/controldrag.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/richtextbox.h"
@@ -27,6 +27,7 @@
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/mainwindow/frmfind.h"
 #include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
@@ -104,8 +105,6 @@ frmQuorvane::frmQuorvane(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmQuorvane"));
     setFont(tahoma(8.25));
     setWindowIcon(images::programIcon());
-    plan_ = new copyplan::CopyPlan(this);
-    drag_ = new platform::ui::ControlDrag(this);
     createControls();
     createMenus();
     createPopups();
@@ -121,8 +120,16 @@ frmQuorvane::frmQuorvane(QWidget* parent) : QMainWindow(parent)
          .toggleHistory = [this] { StatusBar1_PanelClick(1); },
          .bulbPicture = [](int image) { return images::image(image, platform::ui::toPixelsX(495)); }},
         this);
+    planPanel_ = new copyplan::CopyPlanPanel(
+        {tvwCopyPath, tvwNodes, lstSelected, DestFrame, cmdGO, cmdAbort, ProgressBar1, ImageList1, comdlg1, IPMonitor,
+         NetView, SampleIndicator, mnuBackup, mnuDeleteSrc, mnuCreateLogs, mnuNetStatA, mnuNetstatB, mnuDomains, SEPCCC,
+         mnunetinfo1, mnuNetwork, mnunetinfo, mnuAddNode, sepAddNode, mnuPing, mnuTraceRoute, sep876, mnuExplore,
+         mnuSysSumm, sepshares, mnuSysInfo, mnuRemoteMGT, sep18, mnuUsers, mnuMessage, mnuIPStats, mnuAdapterConfig,
+         mnuReleaseDHCP, mnuRenewDNS, mnuRefresh, mnuSrcRightClick, mnuAddSource, mnuClearSrc, sepSrcRightClk,
+         mnuChgDest, mnuDeleteSources, mnuOpenSource, sepDelSrc, mnuCopyNode, mnuPasteNode, sepCopyPaste,
+         mnuSelectAllFiles, mnuFindSource, sepX1, mnuExpand, mnuCollaspe, sepShowNodes, mnuShowNodes},
+        txtLog, *this, *monitor_, copyPlanWindow(), this);
     connectHandlers();
-    connectCopyPlan();
     modQuorvane::setMainForm(this);
 }
 
@@ -461,7 +468,7 @@ void frmQuorvane::connectHandlers()
     copyRunner_ = new copyengine::CopyRunner(
         {cmdGO, cmdAbort, ProgressBar1, DestFrame, tvwCopyPath, lstSID, mnuBackup, mnuDeleteSrc, mnuCreateLogs,
          IPMonitor, NetView, mnuNetStatA, mnuNetstatB, SampleIndicator},
-        txtLog, *plan_, *monitor_,
+        txtLog, planPanel_->copyPlan(), *monitor_,
         {this, [this] { Form_Resize(); }, [this] { tvwCopyPath_Click(); }, [this] { StatusBar1_PanelClick(1); }},
         this);
     connect(cmdGO, &QPushButton::clicked, this, &frmQuorvane::cmdGO_Click);
@@ -495,19 +502,6 @@ void frmQuorvane::connectHandlers()
     on(mnuReleaseDHCP, &frmQuorvane::mnuReleaseDHCP_Click);
     on(mnuRenewDNS, &frmQuorvane::mnuRenewDNS_Click);
 
-    // Nodes dragged from the network tree: what each control does when they
-    // pass over it or are dropped on it.
-    const auto over = [this](void (frmQuorvane::*handler)(QWidget*)) {
-        return [this, handler](QWidget* source, const QPoint&) { (this->*handler)(source); };
-    };
-    drag_->setHandlers(lstSelected, over(&frmQuorvane::lstSelected_DragOver),
-                       [this](QWidget* source, const QPoint&) { lstSelected_DragDrop(source); });
-    drag_->setHandlers(tvwNodes, over(&frmQuorvane::tvwNodes_DragOver), {});
-    drag_->setHandlers(DestFrame, over(&frmQuorvane::DestFrame_DragOver), {});
-    drag_->setHandlers(
-        tvwCopyPath, [this](QWidget* source, const QPoint& position) { tvwCopyPath_DragOver(source, position); },
-        [this](QWidget* source, const QPoint& position) { tvwCopyPath_DragDrop(source, position); });
-
     // The copy-paths tree's popup and its commands.
     on(mnuAddSource, &frmQuorvane::mnuAddSource_Click);
     on(mnuAddSource2, &frmQuorvane::mnuAddSource_Click);
@@ -525,7 +519,6 @@ void frmQuorvane::connectHandlers()
                               [this](QTreeWidgetItem* item, const QString& text) {
                                   return tvwCopyPath_AfterLabelEdit(item, text);
                               });
-    drag_->setHandlers(this, over(&frmQuorvane::Form_DragOver), {});
 }
 
 // ---- Local network monitors: doors into the port monitor ---------------------
@@ -599,7 +592,7 @@ bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
         return tvwCopyPath_KeyDown(key->key(), key->modifiers());
     }
     if (watched == tvwCopyPath->viewport())
-        return copyPathViewportEvent(event);
+        return planPanel_->copyPathViewportEvent(event);
     if (watched == tvwNodes->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint position = mouse->position().toPoint();
@@ -623,74 +616,6 @@ bool frmQuorvane::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-bool frmQuorvane::copyPathViewportEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint position = mouse->position().toPoint();
-        if (mouse->button() == Qt::LeftButton) {
-            copyPathPress_ = position;
-            copyPathPressed_ = true;
-            return false;
-        }
-        // The right button opens the popup; it does not select on its own.
-        tvwCopyPath_MouseDown(mouse->button(), mouse->modifiers(), position);
-        return mouse->button() == Qt::RightButton;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        tvwCopyPath_MouseMove(mouse->buttons(), mouse->modifiers(), mouse->position().toPoint());
-        // With the left button held the tree does not select as the pointer moves.
-        return mouse->buttons() & Qt::LeftButton;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint position = mouse->position().toPoint();
-        if (mouse->button() == Qt::LeftButton)
-            copyPathPressed_ = false;
-        // A click on an item's expand mark is the tree's own.
-        const QTreeWidgetItem* item = tvwCopyPath->itemAt(position);
-        if (!item || position.x() >= tvwCopyPath->visualItemRect(item).left())
-            tvwCopyPath_MouseUp(mouse->button(), mouse->modifiers(), position);
-        if (mouse->button() == Qt::LeftButton)
-            tvwCopyPath_Click();
-        return false;
-    }
-    case QEvent::MouseButtonDblClick:
-        tvwCopyPath_DblClick();
-        return false;
-    case QEvent::DragEnter:
-        // A move follows every enter: the move says where a drop is taken.
-        event->accept();
-        return true;
-    case QEvent::DragMove: {
-        // Files dragged from another program: the effect follows the item under the pointer.
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (tvwCopyPath_OLEDragOver(drag->position().toPoint())) {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        } else {
-            drag->setDropAction(Qt::IgnoreAction);
-            drag->ignore();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        // The drop runs once the dragging program has its answer.
-        const QList<QUrl> urls = drop->mimeData()->urls();
-        const QPoint position = drop->position().toPoint();
-        QMetaObject::invokeMethod(
-            this, [this, urls, position] { tvwCopyPath_OLEDragDrop(urls, position); }, Qt::QueuedConnection);
-        return true;
-    }
-    default: return false;
-    }
 }
 
 void frmQuorvane::dockBars()
@@ -744,6 +669,11 @@ void frmQuorvane::stopPortMonitor()
     monitor_->stop();
 }
 
+bool frmQuorvane::planHasSources() const
+{
+    return copyPlan().sourceCount() > 0;
+}
+
 // The copy engine's handlers: doors into the copy runner.
 void frmQuorvane::cmdGO_Click()
 {
@@ -773,32 +703,32 @@ void frmQuorvane::mnuCreateLogs_Click()
 // The node menu's handlers: doors into the node tools.
 void frmQuorvane::mnuPing_Click()
 {
-    nodeTools_->ping(bAllNodes);
+    nodeTools_->ping(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuTraceRoute_Click()
 {
-    nodeTools_->traceRoute(bAllNodes);
+    nodeTools_->traceRoute(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuSysSumm_Click()
 {
-    nodeTools_->systemSummary(bAllNodes);
+    nodeTools_->systemSummary(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuIPStats_Click()
 {
-    nodeTools_->ipConfiguration(bAllNodes);
+    nodeTools_->ipConfiguration(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuAdapterConfig_Click()
 {
-    nodeTools_->adapterConfiguration(bAllNodes);
+    nodeTools_->adapterConfiguration(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuUsers_Click()
 {
-    nodeTools_->users(bAllNodes);
+    nodeTools_->users(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuExplore_Click()
@@ -818,15 +748,297 @@ void frmQuorvane::mnuRemoteMGT_Click()
 
 void frmQuorvane::mnuMessage_Click()
 {
-    nodeTools_->message(bAllNodes);
+    nodeTools_->message(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuReleaseDHCP_Click()
 {
-    nodeTools_->releaseLeases(bAllNodes);
+    nodeTools_->releaseLeases(planPanel_->allNodesFlag());
 }
 
 void frmQuorvane::mnuRenewDNS_Click()
 {
-    nodeTools_->renewLeases(bAllNodes);
+    nodeTools_->renewLeases(planPanel_->allNodesFlag());
+}
+
+// ---- The copy plan's panel: what it asks of the window, and the doors ----------
+
+copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
+{
+    copyplan::CopyPlanPanel::Window window;
+    window.backColor = [this] { return backColor_; };
+    window.setBackColor = [this](std::uint32_t colour) { SetBackColor(false, colour); };
+    window.layOut = [this] { Form_Resize(); };
+    window.showHistory = [this] { StatusBar1_PanelClick(1); };
+    window.toggleDestFrameZoom = [this] { DestFrame_DblClick(); };
+    window.restoreStartSize = [this] { setTwipsSizeOuter(); };
+    window.startCopy = [this] {
+        cmdGO_Click();
+        return copyRunner_->complete();
+    };
+    window.findSource = [this] { mnuFindSource_Click(); };
+    window.tooltip = [this] { return hwndTip.data(); };
+    return window;
+}
+
+void frmQuorvane::mnuFindSource_Click()
+{
+    frmFind dialog(this, frmFind::Target::Sources);
+    dialog.exec();
+}
+
+const copyplan::CopyPlan& frmQuorvane::copyPlan() const
+{
+    return planPanel_->copyPlan();
+}
+
+void frmQuorvane::ParseCommandLine()
+{
+    planPanel_->ParseCommandLine(commandLine_);
+}
+
+void frmQuorvane::CreateCopyPathRoot(RootStyle style)
+{
+    planPanel_->CreateCopyPathRoot(style);
+}
+
+void frmQuorvane::AddSrcNode(int nodeIndex, const QString& folder, const QString& source)
+{
+    planPanel_->AddSrcNode(nodeIndex, folder, source);
+}
+
+bool frmQuorvane::AddSources(const QString& source, std::optional<int> nodeIndex)
+{
+    return planPanel_->AddSources(source, nodeIndex);
+}
+
+void frmQuorvane::tvwCopyPath_Click()
+{
+    planPanel_->tvwCopyPath_Click();
+}
+
+void frmQuorvane::tvwCopyPath_DblClick()
+{
+    planPanel_->tvwCopyPath_DblClick();
+}
+
+void frmQuorvane::mnuSaveConfig_Click()
+{
+    planPanel_->mnuSaveConfig_Click();
+}
+
+void frmQuorvane::mnuGetConfig_Click()
+{
+    planPanel_->mnuGetConfig_Click();
+}
+
+bool frmQuorvane::SaveConfiguration()
+{
+    return planPanel_->SaveConfiguration();
+}
+
+void frmQuorvane::ParseConfiguration()
+{
+    planPanel_->ParseConfiguration();
+}
+
+void frmQuorvane::mnuReset_Click()
+{
+    planPanel_->mnuReset_Click();
+}
+
+QString frmQuorvane::SelectedNodesStatusText() const
+{
+    return planPanel_->SelectedNodesStatusText();
+}
+
+void frmQuorvane::AddDestNode(const QString& sDestNode)
+{
+    planPanel_->AddDestNode(sDestNode);
+}
+
+void frmQuorvane::RemoveDestNode(const QString& sDestNode)
+{
+    planPanel_->RemoveDestNode(sDestNode);
+}
+
+void frmQuorvane::mnuAddNode_Click()
+{
+    planPanel_->mnuAddNode_Click();
+}
+
+void frmQuorvane::lstSelected_Click()
+{
+    planPanel_->lstSelected_Click();
+}
+
+void frmQuorvane::CopyAll_Click()
+{
+    planPanel_->CopyAll_Click();
+}
+
+void frmQuorvane::RemoveAll_Click()
+{
+    planPanel_->RemoveAll_Click();
+}
+
+void frmQuorvane::tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
+{
+    planPanel_->tvwNodes_MouseUp(button, modifiers, position);
+}
+
+void frmQuorvane::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& position)
+{
+    planPanel_->tvwNodes_MouseMove(buttons, modifiers, position);
+}
+
+void frmQuorvane::lstSelected_MouseUp(Qt::MouseButton button, const QPoint& position)
+{
+    planPanel_->lstSelected_MouseUp(button, position);
+}
+
+void frmQuorvane::tvwNodes_DragOver(QWidget* source)
+{
+    planPanel_->tvwNodes_DragOver(source);
+}
+
+void frmQuorvane::lstSelected_DragOver(QWidget* source)
+{
+    planPanel_->lstSelected_DragOver(source);
+}
+
+void frmQuorvane::DestFrame_DragOver(QWidget* source)
+{
+    planPanel_->DestFrame_DragOver(source);
+}
+
+void frmQuorvane::Form_DragOver(QWidget* source)
+{
+    planPanel_->Form_DragOver(source);
+}
+
+void frmQuorvane::lstSelected_DragDrop(QWidget* source)
+{
+    planPanel_->lstSelected_DragDrop(source);
+}
+
+void frmQuorvane::mnuRefreshDomains_Click()
+{
+    planPanel_->mnuRefreshDomains_Click();
+}
+
+void frmQuorvane::mnuRefresh_Click()
+{
+    planPanel_->mnuRefresh_Click();
+}
+
+void frmQuorvane::mnuFindNode_Click()
+{
+    planPanel_->mnuFindNode_Click();
+}
+
+void frmQuorvane::mnuFindDomain_Click()
+{
+    planPanel_->mnuFindDomain_Click();
+}
+
+void frmQuorvane::tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
+{
+    planPanel_->tvwCopyPath_MouseDown(button, modifiers, position);
+}
+
+void frmQuorvane::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position)
+{
+    planPanel_->tvwCopyPath_MouseUp(button, modifiers, position);
+}
+
+void frmQuorvane::tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                        const QPoint& position)
+{
+    planPanel_->tvwCopyPath_MouseMove(buttons, modifiers, position);
+}
+
+bool frmQuorvane::tvwCopyPath_KeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    return planPanel_->tvwCopyPath_KeyDown(key, modifiers);
+}
+
+void frmQuorvane::mnuExpand_Click()
+{
+    planPanel_->mnuExpand_Click();
+}
+
+void frmQuorvane::mnuCollaspe_Click()
+{
+    planPanel_->mnuCollaspe_Click();
+}
+
+void frmQuorvane::mnuAddSource_Click()
+{
+    planPanel_->mnuAddSource_Click();
+}
+
+void frmQuorvane::mnuSelectAllFiles_Click()
+{
+    planPanel_->mnuSelectAllFiles_Click();
+}
+
+void frmQuorvane::mnuOpenSource_Click()
+{
+    planPanel_->mnuOpenSource_Click();
+}
+
+void frmQuorvane::mnuCopyNode_Click()
+{
+    planPanel_->mnuCopyNode_Click();
+}
+
+void frmQuorvane::mnuPasteNode_Click()
+{
+    planPanel_->mnuPasteNode_Click();
+}
+
+void frmQuorvane::mnuChgDest_click()
+{
+    planPanel_->mnuChgDest_click();
+}
+
+void frmQuorvane::mnuDeleteSources_click()
+{
+    planPanel_->mnuDeleteSources_click();
+}
+
+void frmQuorvane::mnuClearSrc_Click()
+{
+    planPanel_->mnuClearSrc_Click();
+}
+
+bool frmQuorvane::tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item)
+{
+    return planPanel_->tvwCopyPath_BeforeLabelEdit(item);
+}
+
+bool frmQuorvane::tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, const QString& NewString)
+{
+    return planPanel_->tvwCopyPath_AfterLabelEdit(item, NewString);
+}
+
+void frmQuorvane::tvwCopyPath_DragOver(QWidget* source, const QPoint& position)
+{
+    planPanel_->tvwCopyPath_DragOver(source, position);
+}
+
+void frmQuorvane::tvwCopyPath_DragDrop(QWidget* source, const QPoint& position)
+{
+    planPanel_->tvwCopyPath_DragDrop(source, position);
+}
+
+bool frmQuorvane::tvwCopyPath_OLEDragOver(const QPoint& position)
+{
+    return planPanel_->tvwCopyPath_OLEDragOver(position);
+}
+
+void frmQuorvane::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoint& position)
+{
+    planPanel_->tvwCopyPath_OLEDragDrop(dropped, position);
 }

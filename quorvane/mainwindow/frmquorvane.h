@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
 #include <cstdint>
 
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/mainform.h"
 
 class QAction;
@@ -38,10 +38,8 @@ class PortMonitor;
 namespace platform::ui {
 class BalloonTip;
 class CommonDialog;
-class ControlDrag;
 class ImageList;
 class RichTextBox;
-class SlicedYield;
 class StatusBar;
 class TreeView;
 }  // namespace platform::ui
@@ -187,14 +185,7 @@ public:
     QAction* mnuSelectAll = nullptr;
 
     // ---- Instance fields ----------------------------------------------------
-    bool bAllNodes = false;
     QPointer<platform::ui::BalloonTip> hwndTip;  // the balloon tooltip window; null when none
-    QString ClickedNodeName;
-    int ShiftClickCount = 0;
-    int CurrentDestIndex = 0;
-    bool CopyHighlight = false;
-    int ScrollSteps = 0;
-    QString LabelBeforeEdit;
 
     // The window's background colour (a Windows colour value): the one store
     // of the colour that every surface takes.
@@ -248,48 +239,20 @@ public:
     // reports nothing.
     void openForHelp(const QString& target, QWidget* boxOwner = nullptr);
 
-    // ---- Copy plan: the model and the copy-paths tree ------------------------
-    // The copy plan. The copy-paths tree shows it: its items carry the plan's
-    // keys (copyplan.h) under the root item "ROOT"; destination nodes show
-    // image 5, folders 19 (20 open), sources their file-type image.
-    const copyplan::CopyPlan& copyPlan() const { return *plan_; }
-    // How the root item of the copy-paths tree is made: the tree is emptied
-    // and gets a root "No Source Files"; StartUp, Unattended and ClearSources
-    // give it white (ClearSources: the window's colour) and sorted children,
-    // RemoveAll neither (destination nodes then show in the order added).
-    enum class RootStyle { StartUp, Unattended, ClearSources, RemoveAll };
+    // ---- Copy plan: the panel (quorvane/copyplan) and its doors ---------------
+    copyplan::CopyPlanPanel& copyPlanPanel() { return *planPanel_; }
+    const copyplan::CopyPlan& copyPlan() const;
+    using RootStyle = copyplan::CopyPlanPanel::RootStyle;
     void CreateCopyPathRoot(RootStyle style);
-    // Adds a destination node to the plan unless it holds one of that name.
-    void AddSelectedNode(const QString& sDestNode);
-    // Adds a folder and a source under the destination node item at a
-    // copy-paths tree index (as DestNodeIndexes holds them).
     void AddSrcNode(int nodeIndex, const QString& folder, const QString& source);
-    // Adds DropSourcePath under every destination node (MultiNodeDrop) or
-    // the one at CurrentDestIndex, in its folder on the node's C$ share.
-    bool AddSources();
-    // Recounts the plan: SourceCount, the root's caption, the Start button.
+    bool AddSources(const QString& source, std::optional<int> nodeIndex);
     void tvwCopyPath_Click();
-    void RebuildDestNodeIndexes();
-    // The zoom of the copy-paths tree (the destination frame hidden).
     void tvwCopyPath_DblClick();
-
-    // ---- Copy plan: configuration file and unattended run --------------------
     void mnuSaveConfig_Click();
-    // Save Configuration with its dialog: false only when the file could not
-    // be written (a cancelled dialog saves nothing and is no failure).
-    bool SaveConfigurationAs();
     void mnuGetConfig_Click();
-    // Writes the plan to ConfigPath; false when the write failed (reported).
     bool SaveConfiguration();
     void ParseConfiguration();
-    // Adds every file of a local folder (a Windows path) and its subfolders
-    // as sources, writing an outline of the folders to the history log.
-    void RecurseFolders(const QString& strPath);
     void mnuReset_Click();
-
-    // ---- Copy plan: destination nodes, node tree and node menus ---------------
-    void ShowSelectedNodesStatus();
-    // "n Selected Node(s)" or "No Nodes Selected." for the entries of lstSelected.
     QString SelectedNodesStatusText() const;
     void AddDestNode(const QString& sDestNode);
     void RemoveDestNode(const QString& sDestNode);
@@ -309,29 +272,15 @@ public:
     void mnuRefresh_Click();
     void mnuFindNode_Click();
     void mnuFindDomain_Click();
-    // The highlight of a tree's items on a click; iShift: 1 Shift, 2 Ctrl,
-    // anything else a plain click, which clears every highlight.
-    void TreeRange(int iShift, QTreeWidgetItem* nNode, platform::ui::TreeView* tvwTree);
-    // Sets an item's highlight (bold, white on dark cyan) or takes it off.
-    void setHighlight(platform::ui::TreeView* tree, QTreeWidgetItem* item, bool highlighted);
-    // Walks of the items below nStart: the fill of a range (highlights from
-    // the first highlighted item met up to the item at CurrentDestIndex),
-    // the last highlighted item (into CurrentDestIndex), and the count of
-    // highlighted items (added to SelectedSourceCount; copy-paths tree only).
-    void HiLiteTVW(QTreeWidgetItem* nStart, platform::ui::TreeView* tvwTree);
-    void LastHiLite(QTreeWidgetItem* nStart, platform::ui::TreeView* tvwTree);
-    void CountFiles(QTreeWidgetItem* nStart, platform::ui::TreeView* tvwTree);
-
-    // ---- Copy plan: the copy-paths tree's mouse, keys, popup and editing ----
     void tvwCopyPath_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
     void tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
     void tvwCopyPath_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& position);
-    // The tree's shortcuts (Ctrl+A, Ctrl+F); true when the key is discarded.
     bool tvwCopyPath_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void mnuExpand_Click();
     void mnuCollaspe_Click();
     void mnuAddSource_Click();
     void mnuSelectAllFiles_Click();
+    // Find in the sources: the find dialog, on the copy-paths tree.
     void mnuFindSource_Click();
     void mnuOpenSource_Click();
     void mnuCopyNode_Click();
@@ -339,19 +288,12 @@ public:
     void mnuChgDest_click();
     void mnuDeleteSources_click();
     void mnuClearSrc_Click();
-    // The in-place rename of a destination folder: false refuses.
     bool tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item);
     bool tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, const QString& NewString);
-    // Moving highlighted sources by a drag inside the tree (positions in the
-    // tree's own coordinates, as the in-window drag gives them).
     void tvwCopyPath_DragOver(QWidget* source, const QPoint& position);
     void tvwCopyPath_DragDrop(QWidget* source, const QPoint& position);
-    // Files and folders dropped from the file manager (positions in the
-    // tree's viewport): the drop effect (true: copy), and the drop.
     bool tvwCopyPath_OLEDragOver(const QPoint& position);
     void tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoint& position);
-    // The in-window drag of controls (nodes dragged onto the selected list).
-    platform::ui::ControlDrag& controlDrag() { return *drag_; }
 
     // ---- The copy engine: Start, Abort and the run options --------------------
     // The copy runner: the copy run, its state and the run options.
@@ -427,6 +369,7 @@ public:
     QAction* createLogsOption() override { return mnuCreateLogs; }
     void setFormMousePointer(platform::ui::MousePointer pointer) override;
     void stopPortMonitor() override;
+    bool planHasSources() const override;
 
     // The size of the window at start-up, in twips (outer size).
     static constexpr int StartWidth = 8775;
@@ -447,70 +390,12 @@ private:
     void dockBars();
     void setTwipsSizeOuter();
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
-    // The mouse, drag and drop events of the copy-paths tree's viewport; true when taken.
-    bool copyPathViewportEvent(QEvent* event);
-    // The copy plan's part of the window.
-    void connectCopyPlan();
-    void showPlanItems();
-    void showNodeItem(const QString& name);
-    void showFolderItem(const QString& nodeKey, const QString& folderKey, const QString& text);
-    void showSourceItem(const QString& folderKey, const QString& sourceKey, const QString& source);
-    int fileTypeImage(const QString& source);
-    bool addSource(const QString& node, const QString& folder, const QString& source);
-    void setNodeMenuShown(bool shown);
-    // ">>" and "<<": Abort shown, Start hidden, the trees busy; and back.
-    void beginNodeListWalk();
-    void endNodeListWalk();
-    int selectedNodeRow(const QString& name) const;
-    // The tooltip of lstSelected for its entries (none, or some).
-    QString selectedNodesTooltip() const;
-    void expandConfigFolder(const QString& node, const QString& path);
-    struct FolderListing;
-    bool expandFolder(const QString& localPath, const QString& windowsPath, FolderListing listing,
-                      QStringList& ancestors, platform::ui::SlicedYield& yield);
-    // Adds a folder's files and names what is not a regular file; false on Abort.
-    bool addFolderFiles(const QString& localPath, const QString& windowsPath, QStringList files, QStringList others,
-                        platform::ui::SlicedYield& yield);
-    void writeSubfolderLine(const QString& windowsPath, const QString& name, qsizetype files);
-    void writeDropHeading(const QString& windowsPath, qsizetype files);
-    void writeOutlineLine(const QString& lead, bool leadBold, const QString& name, qsizetype files);
-    void addDroppedPath(const QString& windowsPath, const QString& localPath);
-    void failExpansion(const QString& description);
-    // The copy-paths tree: what an item stands for in the plan.
-    struct PlanItem {
-        enum class Level { None, Root, Node, Folder, Source } level = Level::None;
-        QString node;       // the node's name
-        QString folderKey;  // the folder's key in the plan (Folder::key)
-        QString source;     // the source's path
-    };
-    PlanItem planItem(const QTreeWidgetItem* item) const;
-    void highlightByClick(platform::ui::TreeView* tree, QTreeWidgetItem* item);
-    // Takes the highlight off every item of the copy-paths tree (but the
-    // destination nodes' when keepNodes).
-    void clearCopyPathHighlight(bool keepNodes);
-    // Removals of tree items wait between these two and go at once at the end.
-    void beginTreeRemovals();
-    void endTreeRemovals();
-    void removeCopyPathItem(const QString& key);
-    // True when the text may be a folder's; else the procedure reports why.
-    bool folderTextAccepted(const QString& text, const QString& procedure);
-    void moveSourcesTo(QTreeWidgetItem* target);
-    void scrollStep(bool up);
-    void reportRefusedSource(const QString& text);
+    copyplan::CopyPlanPanel::Window copyPlanWindow();
 
     std::uint32_t backColor_ = 0x80000005u;
-    copyplan::CopyPlan* plan_ = nullptr;
+    copyplan::CopyPlanPanel* planPanel_ = nullptr;
     copyengine::CopyRunner* copyRunner_ = nullptr;
     nodetools::NodeTools* nodeTools_ = nullptr;
     monitors::PortMonitor* monitor_ = nullptr;
-    platform::ui::ControlDrag* drag_ = nullptr;
-    QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1
     QStringList commandLine_;
-    // Where the left button went down on the copy-paths tree: a drag starts
-    // once the pointer has moved the platform's drag distance from there.
-    QPoint copyPathPress_;
-    bool copyPathPressed_ = false;
-    bool scrolling_ = false;  // an auto-scroll step of a drag waits
-    int removalBatches_ = 0;
-    QList<QTreeWidgetItem*> pendingRemovals_;
 };

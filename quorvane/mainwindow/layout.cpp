@@ -85,7 +85,7 @@ void frmQuorvane::Form_Resize()
         setTwipsLeft(cmdAbort, buttonLeft);
     };
 
-    if (s.CopyPathZoom) {
+    if (planPanel_->copyPathZoom()) {
         DestFrame->hide();
         setTwipsGeometry(tvwCopyPath, left, treeTop, paneWidth, usableHeight - treeTop);
         historyLog();
@@ -169,7 +169,7 @@ void frmQuorvane::DestFrame_Click()
 
 void frmQuorvane::mnuShowNodes_Click()
 {
-    if (state().CopyPathZoom)
+    if (planPanel_->copyPathZoom())
         tvwCopyPath_DblClick();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyengine/copyrunner.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/monitors/portmonitor.h"
@@ -90,7 +91,7 @@ void frmQuorvane::Form_Load()
     txtLog->setSelStart(txtLog->textLength());
     WriteBanner(8);
 
-    bAllNodes = false;
+    planPanel_->setAllNodes(false);
     SetupToolTips();
 
     if (!InitWNetErrors())
@@ -133,7 +134,7 @@ void frmQuorvane::SetupToolTips()
                            QStringLiteral("*  Right Click a Domain to refresh Domains.") + crlf + crlf +
                            QStringLiteral("*  Click on a Node or select ranges of Nodes to copy Source Files to.") +
                            crlf + crlf + QStringLiteral("*  Right Click a Node to issue queries to it.") + crlf + crlf);
-        AddTooltipTool(hwndTip, lstSelected, selectedNodesTooltip());
+        AddTooltipTool(hwndTip, lstSelected, planPanel_->selectedNodesTooltip());
         AddTooltipTool(hwndTip, cmdGO, QStringLiteral("Press here to begin."));
         AddTooltipTool(hwndTip, DestFrame,
                        QStringLiteral("Double click on the Source Files list or Destination Nodes Frame to toggle "
@@ -177,7 +178,7 @@ bool frmQuorvane::Form_QueryUnload()
         }
         // A save that failed keeps the window open with its plan: the box
         // has told why, and the user may save elsewhere.
-        if (answer == platform::ui::msg::Yes && !SaveConfigurationAs()) {
+        if (answer == platform::ui::msg::Yes && !planPanel_->SaveConfigurationAs()) {
             s.ShuttingDown = false;
             return false;
         }

@@ -36,6 +36,8 @@ public:
     virtual void setFormMousePointer(platform::ui::MousePointer pointer) = 0;
     // Asks the port monitor to stop at its next tick.
     virtual void stopPortMonitor() = 0;
+    // True when the copy plan holds a source (Start may be used).
+    virtual bool planHasSources() const = 0;
 };
 
 // The main window, or nullptr before it exists and after it is gone.

@@ -134,7 +134,7 @@ void AbortProcessing(QPushButton* start, QPushButton* abort)
     }
     if (start) {
         start->show();
-        if (s.SourceCount > 0)
+        if (MainForm* form = mainForm(); form && form->planHasSources())
             start->setEnabled(true);
     }
     if (abort)

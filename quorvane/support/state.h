@@ -66,27 +66,14 @@ struct State {
     bool TreeBusy = false;
     QString CurrentNode;        // "\\NAME" of the node whose menu was opened last
     QString CurrentDomain;      // key of the domain last opened in tvwNodes
-    QString DropSourcePath;     // local source being added to the plan / file being copied
-    QString DropDestFolder;     // work text of AddSources
     QString LocalNodeName;
     QString LocalUserName;      // upper case
     QString LocalOSVersion;     // the "ver" line
     bool AbortRequested = false;
     QString FindText;
     bool CommandLineMode = false;
-    QString ConfigPath;
     bool ShuttingDown = false;
-    bool CopyPathZoom = false;
     bool DestFrameZoom = false;
-    QList<int> DestNodeIndexes;  // tvwCopyPath indexes of the destination nodes, in the order added
-    qint64 SourceCount = 0;      // sources in the copy plan
-    bool CopyPathDragging = false;
-    int SelectedSourceCount = 0;
-    int SelectedFolderCount = 0;
-    QTreeWidgetItem* DragStartNode = nullptr;  // not owned: an item of tvwCopyPath
-    bool MultiNodeDrop = false;
-    QStringList NodeClipboard;
-    bool ClipboardFull = false;
     // Network error table: code 0 to 2500, column 0 the symbolic name, column 1 the text.
     std::vector<std::array<QString, 2>> WNET_ERRORS = std::vector<std::array<QString, 2>>(2501);
     QPointer<platform::ui::BalloonTip> TooltipHandle;  // the last tooltip window made

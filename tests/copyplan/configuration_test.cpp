@@ -97,7 +97,7 @@ TEST_F(ConfigurationTest, AHandWrittenFileLoadsAsThePlanItDescribes)
     EXPECT_TRUE(form->cmdAbort->isHidden());
     EXPECT_TRUE(form->DestFrame->isEnabled());
     EXPECT_EQ(form->BackColor(), 255u);
-    EXPECT_EQ(state().ConfigPath, windows(file("plan.xml")));
+    EXPECT_EQ(form->copyPlanPanel().configPath(), windows(file("plan.xml")));
     EXPECT_EQ(status(), QStringLiteral("2 Selected Nodes"));
     // What the reader does not use goes to the history log, and the count of nodes closes it.
     for (const char* line : {"<!-- QUORVANE CONFIGURATION FILE  -->", "<Quorvane version=\"7.2.2\">", "</NODE>",
@@ -257,7 +257,7 @@ TEST_F(ConfigurationTest, ASaveOnAFullDiskKeepsTheOldFileAndSaysWhy)
                 many += "<SOURCE>Z:\\data\\file" + QByteArray::number(i) + ".txt</SOURCE>\r\n";
             write("long.xml", many + "</DESTINATION>\r\n</NODE>\r\n");
             load(file("long.xml"));
-            ASSERT_EQ(state().SourceCount, 600);
+            ASSERT_EQ(form->copyPlan().sourceCount(), 600);
         }
         write("old.xml", old);
         const QString reason = platform::winerror::text(platform::winerror::FileTooLarge);

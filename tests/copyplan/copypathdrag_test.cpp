@@ -24,7 +24,8 @@ protected:
     QWidget* viewport() const { return tree()->viewport(); }
     bool dragIconIs(int image) const
     {
-        return form->controlDrag().dragIcon(tree()).toImage() == form->ImageList1->pixmap(image).toImage();
+        return form->copyPlanPanel().controlDrag().dragIcon(tree()).toImage() ==
+               form->ImageList1->pixmap(image).toImage();
     }
     // Presses on `from`, drags past the drag distance onto `to` and, unless
     // `release` is false, lets go there.
@@ -42,7 +43,7 @@ protected:
     void highlight(const QStringList& labels)
     {
         for (const QString& label : labels)
-            form->setHighlight(tree(), item(label), true);
+            form->copyPlanPanel().setHighlight(tree(), item(label), true);
     }
     static QString moveQuestion(int count, const QString& where)
     {
@@ -58,7 +59,7 @@ TEST_F(CopyPathDragTest, HighlightedSourcesDraggedOntoANodeKeepTheirFolder)
     drag(item("A/a/2"), item("B"));
 
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(form->controlDrag().source(), nullptr);
+    EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
     // The folder stays, empty; the one the target held already merges.
     EXPECT_EQ(saved(), (QStringList{nodeLine(atlas), folderLine("\\C$\\a\\"), folderLine("\\C$\\b\\"),
                                     sourceLine("Z:\\b\\b1.txt"), nodeLine(boreas), folderLine("\\C$\\a\\"),
@@ -67,8 +68,8 @@ TEST_F(CopyPathDragTest, HighlightedSourcesDraggedOntoANodeKeepTheirFolder)
     EXPECT_EQ(rootCaption(), QStringLiteral("Copy 4 files."));
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("Ready."));
-    EXPECT_FALSE(state().CopyPathDragging);
-    EXPECT_EQ(state().SelectedSourceCount, 0);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathDragging());
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 0);
     expectConsistent();
 }
 
@@ -124,7 +125,7 @@ TEST_F(CopyPathDragTest, ARefusedDropLeavesThePlanAndClearsTheHighlight)
         SCOPED_TRACE(c.what);
         clickTree(item("root"));
         highlight({"A/a/1", "A/a/2"});
-        form->setHighlight(tree(), item("B"), true);  // as the find dialog leaves a node
+        form->copyPlanPanel().setHighlight(tree(), item("B"), true);  // as the find dialog leaves a node
         if (c.asked)
             dialogs.message(moveQuestion(2, boreas), platform::ui::msg::No);
         drag(item("A/a/1"), c.target ? item(c.target) : nullptr);
@@ -133,7 +134,7 @@ TEST_F(CopyPathDragTest, ARefusedDropLeavesThePlanAndClearsTheHighlight)
         // Destination nodes keep theirs.
         EXPECT_EQ(highlighted(), keys({"B"}));
         EXPECT_EQ(status(), QStringLiteral("Drop Source Files on Destination Nodes or Paths."));
-        EXPECT_EQ(state().SelectedSourceCount, 0);
+        EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 0);
     }
 }
 
@@ -141,7 +142,7 @@ TEST_F(CopyPathDragTest, TheDragIconSaysWhereADropIsTaken)
 {
     highlight({"A/a/1"});
     drag(item("A/a/1"), item("B"), false);
-    ASSERT_EQ(form->controlDrag().source(), tree());
+    ASSERT_EQ(form->copyPlanPanel().controlDrag().source(), tree());
     EXPECT_TRUE(dragIconIs(21));
     EXPECT_EQ(tree()->currentItem(), item("B"));
     for (const char* refused : {"B/a/1", "root"}) {
@@ -152,11 +153,11 @@ TEST_F(CopyPathDragTest, TheDragIconSaysWhereADropIsTaken)
     EXPECT_TRUE(dragIconIs(21));
     // Escape ends the drag without a drop.
     QTest::keyClick(tree(), Qt::Key_Escape);
-    EXPECT_EQ(form->controlDrag().source(), nullptr);
-    EXPECT_TRUE(state().CopyPathDragging);
+    EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathDragging());
     // The next release on the tree ends what is left of it, without a click's effect.
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, centre(item("A/b")));
-    EXPECT_FALSE(state().CopyPathDragging);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathDragging());
     EXPECT_EQ(highlighted(), keys({"A/a/1"}));
 }
 
@@ -182,14 +183,14 @@ TEST_F(CopyPathDragTest, NearTheTopEdgeTheTreeScrollsUpOneItemAStep)
     EXPECT_EQ(tree()->currentItem(), above);
     QTest::mouseMove(viewport(), QPoint(31, 1));
     EXPECT_EQ(tree()->currentItem(), tree()->itemAbove(above));
-    EXPECT_EQ(form->ScrollSteps, 2);
+    EXPECT_EQ(form->copyPlanPanel().scrollSteps(), 2);
     EXPECT_EQ(tree()->verticalScrollBar()->value(), scrolled - 2);
 
     // Over the root nothing scrolls: the root is the item under the pointer.
     tree()->scrollToTop();
     QTest::mouseMove(viewport(), QPoint(30, 2));
     EXPECT_EQ(tree()->currentItem(), item("root"));
-    EXPECT_EQ(form->ScrollSteps, 0);
+    EXPECT_EQ(form->copyPlanPanel().scrollSteps(), 0);
     QTest::keyClick(tree(), Qt::Key_Escape);
 }
 
@@ -197,14 +198,14 @@ TEST_F(CopyPathDragTest, NoDragWithoutSourcesNorWhileTheTreeIsBusy)
 {
     state().TreeBusy = true;
     drag(item("A/a/1"), item("B"), false);
-    EXPECT_EQ(form->controlDrag().source(), nullptr);
+    EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, centre(item("B")));
     state().TreeBusy = false;
 
     dialogs.message(QStringLiteral("Do you want to remove ALL the Sources"), platform::ui::msg::Yes);
     form->mnuClearSrc_Click();
     drag(item("A"), item("B"), false);
-    EXPECT_EQ(form->controlDrag().source(), nullptr);
+    EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, centre(item("B")));
 }
 

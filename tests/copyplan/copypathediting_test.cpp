@@ -16,7 +16,7 @@ protected:
     void highlight(const QStringList& labels)
     {
         for (const QString& label : labels)
-            form->setHighlight(tree(), item(label), true);
+            form->copyPlanPanel().setHighlight(tree(), item(label), true);
     }
     // The plan of the fixture, as saved, with lines changed by `edit`.
     const QStringList fixturePlan{nodeLine(atlas),
@@ -46,17 +46,17 @@ protected:
 TEST_F(CopyPathEditingTest, CopyTakesTheHighlightedSourcesOrTheClickedOne)
 {
     rightClick(item("A/a/2"), form->mnuCopyNode);
-    EXPECT_EQ(state().NodeClipboard, QStringList{"Copy 4 files.|\\\\ATLAS|\\C$\\a\\|Z:\\a\\a2.txt"});
+    EXPECT_EQ(form->copyPlanPanel().nodeClipboard(), QStringList{"Copy 4 files.|\\\\ATLAS|\\C$\\a\\|Z:\\a\\a2.txt"});
     EXPECT_EQ(status(), QStringLiteral("Copied 1 Source Files."));
-    EXPECT_TRUE(state().ClipboardFull);
+    EXPECT_TRUE(form->copyPlanPanel().clipboardFull());
 
     // A folder: all its sources; afterwards nothing is highlighted.
     highlight({"B/a/1"});
     rightClick(item("A/a"), form->mnuCopyNode);
-    EXPECT_EQ(state().NodeClipboard.size(), 3);  // the folder's two and the one highlighted before
+    EXPECT_EQ(form->copyPlanPanel().nodeClipboard().size(), 3);  // the folder's two and the one highlighted before
     EXPECT_EQ(status(), QStringLiteral("Copied 3 Source Files."));
     EXPECT_TRUE(highlighted().isEmpty());
-    EXPECT_EQ(state().SelectedSourceCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 0);
 }
 
 TEST_F(CopyPathEditingTest, PasteOnANodeKeepsTheFoldersOnAFolderTakesIt)
@@ -66,7 +66,7 @@ TEST_F(CopyPathEditingTest, PasteOnANodeKeepsTheFoldersOnAFolderTakesIt)
     tree()->expandAll();
     highlight({"A/a/2", "A/b/1", "B/a/1"});
     rightClick(item("A/b/1"), form->mnuCopyNode);
-    ASSERT_EQ(state().NodeClipboard.size(), 3);
+    ASSERT_EQ(form->copyPlanPanel().nodeClipboard().size(), 3);
 
     rightClick(tree()->node(local), form->mnuPasteNode);
     EXPECT_EQ(status(), QStringLiteral("Pasted 3 Source Files."));
@@ -105,7 +105,7 @@ TEST_F(CopyPathEditingTest, ClearSourcesKeepsTheNodesAndTheClipboard)
     EXPECT_EQ(saved(), (QStringList{nodeLine(atlas), nodeLine(boreas)}));
     EXPECT_EQ(rootCaption(), QStringLiteral("No Source Files"));
     EXPECT_FALSE(form->cmdGO->isEnabled());
-    EXPECT_EQ(state().SourceCount, 0);
+    EXPECT_EQ(form->copyPlan().sourceCount(), 0);
     expectConsistent();
 
     // The copied sources can be pasted into the emptied plan.
@@ -233,10 +233,10 @@ TEST_F(CopyPathEditingTest, AFolderIsRenamedInPlaceAndOnlyAFolder)
     EXPECT_EQ(saved().mid(4, 2), (QStringList{folderLine("\\D$\\Tools\\"), sourceLine("Z:\\b\\b1.txt")}));
 
     // Not while a drag runs.
-    state().CopyPathDragging = true;
+    form->copyPlanPanel().setCopyPathDragging(true);
     tree()->editItem(item("A/b"));
     EXPECT_EQ(tree()->viewport()->findChild<QLineEdit*>(), nullptr);
-    state().CopyPathDragging = false;
+    form->copyPlanPanel().setCopyPathDragging(false);
 
     // Onto the text of another folder of the node: the two merge.
     renameInPlace(item("A/b"), QStringLiteral("\\C$\\a\\"));
@@ -259,7 +259,7 @@ TEST_F(CopyPathEditingTest, ASecondSlowClickOnASelectedFolderBeginsTheEdit)
     clickTree(item("A/b"));
     clickTree(item("A/b"));
     QTRY_VERIFY(tree()->viewport()->findChild<QLineEdit*>() != nullptr);
-    EXPECT_EQ(form->LabelBeforeEdit, QStringLiteral("\\C$\\b\\"));
+    EXPECT_EQ(form->copyPlanPanel().labelBeforeEdit(), QStringLiteral("\\C$\\b\\"));
 }
 
 }  // namespace

@@ -39,11 +39,7 @@ protected:
     // Adds a dropped source under one node (or every node).
     void add(const QString& source, const QString& node = {})
     {
-        state().DropSourcePath = source;
-        state().MultiNodeDrop = node.isEmpty();
-        form->CurrentDestIndex = node.isEmpty() ? 0 : tree()->index(tree()->node(node));
-        form->AddSources();
-        state().MultiNodeDrop = false;
+        form->AddSources(source, node.isEmpty() ? std::nullopt : std::optional<int>(tree()->index(tree()->node(node))));
         form->tvwCopyPath_Click();
     }
 
@@ -110,7 +106,7 @@ protected:
     QStringList saved()
     {
         const QString file = world.root() + "/saved.xml";
-        state().ConfigPath = platform::paths::toWindows(file).path;
+        form->copyPlanPanel().setConfigPath(platform::paths::toWindows(file).path);
         const QString shown = status();  // saving says so there
         form->SaveConfiguration();
         form->setStatusText(shown);

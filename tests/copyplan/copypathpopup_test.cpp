@@ -25,7 +25,7 @@ protected:
     void highlight(const QStringList& labels)
     {
         for (const QString& label : labels)
-            form->setHighlight(tree(), item(label), true);
+            form->copyPlanPanel().setHighlight(tree(), item(label), true);
     }
 };
 
@@ -50,7 +50,7 @@ TEST_F(CopyPathPopupTest, AnEmptyPlanOffersToAddSourcesOnly)
     EXPECT_EQ(rightClick(item("A")),
               (QStringList{"Add Sources", "Remove \\\\ATLAS", "Copy", sep, "Expand All", "Collaspe All"}));
     EXPECT_FALSE(form->mnuCopyNode->isEnabled());
-    state().ClipboardFull = true;
+    form->copyPlanPanel().setClipboardFull(true);
     EXPECT_EQ(rightClick(item("A")), (QStringList{"Add Sources", "Remove \\\\ATLAS", "Copy", "Paste", sep,
                                                    "Expand All", "Collaspe All"}));
 }
@@ -91,8 +91,8 @@ TEST_F(CopyPathPopupTest, ItemsOfThePlanAndTheHighlightGiveTheCaptions)
         // The clicked item is the tree's selected item; the counts are the popup's.
         EXPECT_EQ(tree()->currentItem(), item(c.clicked));
     }
-    EXPECT_EQ(state().SelectedSourceCount, 1);
-    EXPECT_EQ(state().SelectedFolderCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 1);
+    EXPECT_EQ(form->copyPlanPanel().selectedFolderCount(), 0);
 }
 
 TEST_F(CopyPathPopupTest, CopyNeedsSourcesPasteAnImageBelowTheFileTypes)
@@ -104,7 +104,7 @@ TEST_F(CopyPathPopupTest, CopyNeedsSourcesPasteAnImageBelowTheFileTypes)
     EXPECT_FALSE(form->mnuCopyNode->isEnabled());
 
     // A source marked done by a copy run can take a paste; one with its file-type image can't.
-    state().ClipboardFull = true;
+    form->copyPlanPanel().setClipboardFull(true);
     EXPECT_FALSE(rightClick(item("A/a/1")).contains("Paste"));
     tree()->setImage(item("A/a/1"), 2);
     EXPECT_TRUE(rightClick(item("A/a/1")).contains("Paste"));
@@ -175,7 +175,7 @@ TEST_F(CopyPathPopupTest, SelectAllCountsInTheUsersDigitGrouping)
         add(QStringLiteral("Z:\\many\\f%1.txt").arg(i), atlas);
     form->mnuSelectAllFiles_Click();
     EXPECT_EQ(status(), QLocale::system().toString(1500) + QStringLiteral(" Source Files selected."));
-    EXPECT_EQ(state().SelectedSourceCount, 1500);
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 1500);
 }
 
 TEST_F(CopyPathPopupTest, CollapseAndExpandAllLeaveTheRootAlone)
@@ -201,7 +201,7 @@ TEST_F(CopyPathPopupTest, AddSourcesLaysTheWindowOutForDropsAndOpensTheFileManag
 
     EXPECT_EQ(form->pos(), QPoint(0, 0));
     EXPECT_TRUE(form->txtLog->isHidden());
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_TRUE(form->DestFrame->isHidden());
     EXPECT_EQ(status(), QStringLiteral("Drop Files or Folders from Explorer\u00A9 onto the Source Files list."));
     const QList<platform::process::Request> started = processes.requests(platform::process::Kind::Program);
@@ -210,7 +210,7 @@ TEST_F(CopyPathPopupTest, AddSourcesLaysTheWindowOutForDropsAndOpensTheFileManag
 
     // The File menu's item does the same; the tree stays zoomed.
     form->mnuAddSource2->trigger();
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_EQ(processes.requests(platform::process::Kind::Program).size(), 2);
 }
 
@@ -224,7 +224,7 @@ TEST_F(CopyPathPopupTest, AddSourcesSaysSoWhenTheFileManagerEndsWithAnError)
     form->mnuAddSource->trigger();
 
     EXPECT_EQ(opener.targets(), QStringList{QDir::homePath()});
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_TRUE(form->DestFrame->isHidden());
     EXPECT_EQ(status(), QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager"
                                        " onto the Source Files list."));

@@ -26,11 +26,9 @@ protected:
     // Adds a dropped source under one node (or every node).
     void drop(const QString& source, const QString& node = {})
     {
-        state().DropSourcePath = source;
-        state().MultiNodeDrop = node.isEmpty();
-        form->CurrentDestIndex = node.isEmpty() ? 0 : form->tvwCopyPath->index(form->tvwCopyPath->node(node));
-        EXPECT_TRUE(form->AddSources());
-        state().MultiNodeDrop = false;
+        EXPECT_TRUE(form->AddSources(source, node.isEmpty() ? std::nullopt
+                                                            : std::optional<int>(form->tvwCopyPath->index(
+                                                                  form->tvwCopyPath->node(node)))));
         form->tvwCopyPath_Click();
     }
     QTreeWidgetItem* item(const QString& key) const { return form->tvwCopyPath->node(key); }
@@ -49,7 +47,7 @@ TEST_F(CopyPathTreeTest, TheRootCaptionAndStartFollowTheSources)
     EXPECT_EQ(rootCaption(), QStringLiteral("Delete 1 files."));
     // The same file again in the same folder changes nothing.
     drop(QStringLiteral("Z:\\data\\a.txt"), atlas);
-    EXPECT_EQ(state().SourceCount, 1);
+    EXPECT_EQ(form->copyPlan().sourceCount(), 1);
 }
 
 TEST_F(CopyPathTreeTest, ItemsCarryTheKeysImagesAndColoursOfTheirLevel)
@@ -77,9 +75,9 @@ TEST_F(CopyPathTreeTest, ItemsCarryTheKeysImagesAndColoursOfTheirLevel)
     EXPECT_NE(image(atlas + "\\C$\\tools\\Z:\\tools\\one.exe"), image(atlas + "\\C$\\tools\\Z:\\tools\\two.exe"));
     EXPECT_EQ(form->ImageList1->count(), 27);
 
-    // DestNodeIndexes holds the nodes in the order added.
-    ASSERT_EQ(state().DestNodeIndexes.size(), 2);
-    EXPECT_EQ(TreeView::key(form->tvwCopyPath->nodeAt(state().DestNodeIndexes.at(0))), boreas);
+    // destNodeIndexes gives the nodes in the order added.
+    ASSERT_EQ(form->copyPlanPanel().destNodeIndexes().size(), 2);
+    EXPECT_EQ(TreeView::key(form->tvwCopyPath->nodeAt(form->copyPlanPanel().destNodeIndexes().at(0))), boreas);
     expectConsistent();
 }
 
@@ -87,7 +85,7 @@ TEST_F(CopyPathTreeTest, AbortStopsADropToEveryNode)
 {
     state().AbortRequested = true;
     drop(QStringLiteral("Z:\\data\\a.txt"));
-    EXPECT_EQ(state().SourceCount, 0);
+    EXPECT_EQ(form->copyPlan().sourceCount(), 0);
     EXPECT_TRUE(history().endsWith(QStringLiteral("Aborting...")));
 }
 
@@ -95,7 +93,7 @@ TEST_F(CopyPathTreeTest, ASourceTheFileCantCarryIsRefusedWithAMessage)
 {
     drop(QStringLiteral("Z:\\data\\say \"hi\".txt"), atlas);
     drop(QStringLiteral("data\\relative.txt"), atlas);
-    EXPECT_EQ(state().SourceCount, 0);
+    EXPECT_EQ(form->copyPlan().sourceCount(), 0);
     EXPECT_TRUE(history().contains(QStringLiteral("Can't add a source: A source path can't hold a double quote")));
     EXPECT_TRUE(history().contains(QStringLiteral("Can't add a source: A source is a path with a drive or a server: "
                                                   "data\\relative.txt")));
@@ -106,9 +104,9 @@ TEST_F(CopyPathTreeTest, RemovingANodeKeepsIndexesAndCountInStep)
     drop(QStringLiteral("Z:\\data\\a.txt"));
     click(nodes()->node("\\\\" + state().LocalNodeName));
     drop(QStringLiteral("Z:\\data\\b.txt"));
-    ASSERT_EQ(state().SourceCount, 5);
+    ASSERT_EQ(form->copyPlan().sourceCount(), 5);
     form->RemoveDestNode(atlas);
-    EXPECT_EQ(state().SourceCount, 3);
+    EXPECT_EQ(form->copyPlan().sourceCount(), 3);
     EXPECT_EQ(rootCaption(), QStringLiteral("Copy 3 files."));
     expectConsistent();
 }
@@ -116,11 +114,11 @@ TEST_F(CopyPathTreeTest, RemovingANodeKeepsIndexesAndCountInStep)
 TEST_F(CopyPathTreeTest, TheZoomHidesTheDestinationFrameAndBack)
 {
     form->tvwCopyPath_DblClick();
-    EXPECT_TRUE(state().CopyPathZoom);
+    EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_TRUE(form->DestFrame->isHidden());
     EXPECT_TRUE(form->mnuShowNodes->isVisible());
     form->mnuShowNodes->trigger();
-    EXPECT_FALSE(state().CopyPathZoom);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathZoom());
     EXPECT_FALSE(form->DestFrame->isHidden());
     EXPECT_FALSE(form->mnuShowNodes->isVisible());
     EXPECT_FALSE(state().TreeBusy);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <functional>
@@ -64,7 +65,8 @@ protected:
 
     QString rootCaption() const { return form->tvwCopyPath->node(QStringLiteral("ROOT"))->text(0); }
 
-    // The list, the plan, the tree, DestNodeIndexes and SourceCount agree.
+    // The list, the plan, the tree, the destination nodes' indexes and the
+    // plan's count of sources agree.
     void expectConsistent()
     {
         QSet<QString> listed;
@@ -74,14 +76,15 @@ protected:
         for (const copyplan::Node& node : form->copyPlan().nodes())
             planned.insert(node.name);
         EXPECT_EQ(listed, planned);
-        const QList<int>& indexes = stateScope.get().DestNodeIndexes;
+        const QList<int> indexes = form->copyPlanPanel().destNodeIndexes();
         ASSERT_EQ(indexes.size(), form->copyPlan().nodes().size());
         for (qsizetype i = 0; i < indexes.size(); ++i)
             EXPECT_EQ(platform::ui::TreeView::key(form->tvwCopyPath->nodeAt(indexes.at(i))),
                       form->copyPlan().nodes().at(i).name);
-        EXPECT_EQ(stateScope.get().SourceCount, form->copyPlan().sourceCount());
         QStringList shown = tree();
         QStringList held = plan();
+        EXPECT_EQ(held.filter(QRegularExpression(QStringLiteral("^[^|]*\\|[^|]*\\|"))).size(),
+                  form->copyPlan().sourceCount());
         shown.sort();
         held.sort();
         EXPECT_EQ(shown, held);

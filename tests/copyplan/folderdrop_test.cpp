@@ -120,7 +120,7 @@ TEST_F(FolderDropTest, WithoutSelectedNodesNothingIsTaken)
     EXPECT_EQ(status(), QStringLiteral("Please Select some Available Nodes before adding Sources.."));
     dragFiles(viewport(), {uri(file)}, blank());
     EXPECT_EQ(history(), before);
-    EXPECT_EQ(state().SourceCount, 0);
+    EXPECT_EQ(form->copyPlan().sourceCount(), 0);
 }
 
 TEST_F(FolderDropTest, AFolderIsExpandedIntoItsRegularFilesWithAnOutline)
@@ -170,7 +170,6 @@ TEST_F(FolderDropTest, AFolderIsExpandedIntoItsRegularFilesWithAnOutline)
     EXPECT_TRUE(form->cmdGO->isVisible() && form->cmdGO->isEnabled());
     EXPECT_TRUE(form->ProgressBar1->isHidden());
     EXPECT_TRUE(form->DestFrame->isEnabled());
-    EXPECT_FALSE(state().MultiNodeDrop);
     EXPECT_EQ(status(), QStringLiteral("Double click the History Log to toggle Full View Mode"));
     EXPECT_EQ(rootCaption(), QStringLiteral("Copy 16 files."));
 }

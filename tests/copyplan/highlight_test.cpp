@@ -71,12 +71,12 @@ TEST_F(HighlightTest, ClickSequencesInTheCopyPathsTree)
 TEST_F(HighlightTest, ARangeCountsWhatItHighlightsAndLooksLikeAHighlight)
 {
     clickTree(item("A/a/2"), Qt::ShiftModifier);
-    EXPECT_EQ(form->ShiftClickCount, 1);
+    EXPECT_EQ(form->copyPlanPanel().shiftClickCount(), 1);
     clickTree(item("B/a/1"), Qt::ShiftModifier);
-    EXPECT_EQ(form->ShiftClickCount, 0);
-    EXPECT_EQ(form->CurrentDestIndex, 0);
+    EXPECT_EQ(form->copyPlanPanel().shiftClickCount(), 0);
+    EXPECT_EQ(form->copyPlanPanel().currentDestIndex(), 0);
     // Folders count like sources.
-    EXPECT_EQ(state().SelectedSourceCount, 5);
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 5);
     EXPECT_EQ(status(), QStringLiteral("Ready."));
 
     QTreeWidgetItem* on = item("A/b/1");
@@ -104,14 +104,14 @@ TEST_F(HighlightTest, TheNetworkTreeHighlightsNodesButNotDomains)
     names.sort(Qt::CaseInsensitive);
 
     click(nodeItem("CORP"), Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(form->ShiftClickCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().shiftClickCount(), 0);
     click(nodeItem(names.first()), Qt::LeftButton, Qt::ShiftModifier);
     click(nodeItem(names.last()), Qt::LeftButton, Qt::ShiftModifier);
     for (const QString& name : names)
         EXPECT_TRUE(TreeView::bold(nodeItem(name))) << name.toStdString();
     EXPECT_FALSE(TreeView::bold(nodeItem("CORP")));
     // Nothing of the network tree is counted as a source.
-    EXPECT_EQ(state().SelectedSourceCount, 0);
+    EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 0);
 
     click(nodeItem(names.at(1)), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_FALSE(TreeView::bold(nodeItem(names.at(1))));

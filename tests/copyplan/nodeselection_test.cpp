@@ -31,10 +31,8 @@ protected:
         openDomain();
         form->CopyAll->click();
         for (const copyplan::Node& node : form->copyPlan().nodes()) {
-            state().DropSourcePath = QStringLiteral("Z:\\data\\") + node.name.mid(2) + QStringLiteral(".txt");
-            state().MultiNodeDrop = false;
-            form->CurrentDestIndex = form->tvwCopyPath->index(form->tvwCopyPath->node(node.name));
-            form->AddSources();
+            form->AddSources(QStringLiteral("Z:\\data\\") + node.name.mid(2) + QStringLiteral(".txt"),
+                             form->tvwCopyPath->index(form->tvwCopyPath->node(node.name)));
         }
         form->tvwCopyPath_Click();
     }
@@ -42,7 +40,8 @@ protected:
     QPoint itemCentre(QTreeWidgetItem* item) const { return form->tvwNodes->visualItemRect(item).center(); }
     bool dragIconIs(int image) const
     {
-        return form->controlDrag().dragIcon(form->tvwNodes).toImage() == form->ImageList1->pixmap(image).toImage();
+        return form->copyPlanPanel().controlDrag().dragIcon(form->tvwNodes).toImage() ==
+               form->ImageList1->pixmap(image).toImage();
     }
 };
 
@@ -88,9 +87,7 @@ TEST_F(NodeSelectionTest, TheLastNodeRemovedLeavesNoSourcesAndNoStart)
 {
     openDomain();
     click(nodeItem(atlas));
-    state().DropSourcePath = QStringLiteral("Z:\\data\\a.txt");
-    form->CurrentDestIndex = form->tvwCopyPath->index(form->tvwCopyPath->node(atlas));
-    form->AddSources();
+    form->AddSources(QStringLiteral("Z:\\data\\a.txt"), form->tvwCopyPath->index(form->tvwCopyPath->node(atlas)));
     form->tvwCopyPath_Click();
     EXPECT_TRUE(form->cmdGO->isEnabled());
     form->RemoveDestNode(QStringLiteral("\\\\atlas"));
@@ -199,8 +196,8 @@ TEST_F(NodeSelectionTest, RemoveAllEmptiesTheListAndThePlan)
     form->RemoveAll->click();
     EXPECT_TRUE(selected().isEmpty());
     EXPECT_TRUE(plan().isEmpty());
-    EXPECT_TRUE(state().DestNodeIndexes.isEmpty());
-    EXPECT_EQ(state().SourceCount, 0);
+    EXPECT_TRUE(form->copyPlanPanel().destNodeIndexes().isEmpty());
+    EXPECT_EQ(form->copyPlan().sourceCount(), 0);
     EXPECT_EQ(rootCaption(), QStringLiteral("No Source Files"));
     EXPECT_NE(form->tvwCopyPath->node(QStringLiteral("ROOT")), oldRoot);
     EXPECT_FALSE(form->cmdGO->isEnabled());
@@ -244,14 +241,14 @@ TEST_F(NodeSelectionTest, HighlightedNodesDraggedOntoTheListBecomeDestinationNod
 {
     openDomain();
     click(nodeItem(boreas));
-    form->setHighlight(form->tvwNodes, nodeItem(atlas), true);
-    form->setHighlight(form->tvwNodes, nodeItem(boreas), true);
+    form->copyPlanPanel().setHighlight(form->tvwNodes, nodeItem(atlas), true);
+    form->copyPlanPanel().setHighlight(form->tvwNodes, nodeItem(boreas), true);
 
     QWidget* tree = form->tvwNodes->viewport();
     QWidget* list = form->lstSelected->viewport();
     QTest::mousePress(tree, Qt::LeftButton, {}, itemCentre(nodeItem(atlas)));
     QTest::mouseMove(tree, itemCentre(nodeItem(atlas)) + QPoint(4, 0));
-    ASSERT_EQ(form->controlDrag().source(), form->tvwNodes);
+    ASSERT_EQ(form->copyPlanPanel().controlDrag().source(), form->tvwNodes);
     EXPECT_TRUE(dragIconIs(9));
     QTest::mouseMove(list, QPoint(10, 10));
     EXPECT_TRUE(dragIconIs(10));
@@ -260,13 +257,13 @@ TEST_F(NodeSelectionTest, HighlightedNodesDraggedOntoTheListBecomeDestinationNod
     QTest::mouseMove(list, QPoint(10, 10));
     QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(10, 10));
 
-    EXPECT_EQ(form->controlDrag().source(), nullptr);
+    EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
     EXPECT_EQ(selected(), (QStringList{boreas, atlas}));
     EXPECT_EQ(nodes()->image(nodeItem(atlas)), 5);
     for (const QString& key : {atlas, boreas})
         EXPECT_FALSE(platform::ui::TreeView::bold(nodeItem(key))) << key.toStdString();
     EXPECT_EQ(status(), QStringLiteral("2 Selected Nodes"));
-    EXPECT_TRUE(form->controlDrag().dragIcon(form->tvwNodes).isNull());
+    EXPECT_TRUE(form->copyPlanPanel().controlDrag().dragIcon(form->tvwNodes).isNull());
     expectConsistent();
 }
 
@@ -277,17 +274,17 @@ TEST_F(NodeSelectionTest, ADropElsewhereOrADragFromAPlainNodeAddsNothing)
     // A plain (not highlighted) node starts no drag.
     QTest::mousePress(tree, Qt::LeftButton, {}, itemCentre(nodeItem(atlas)));
     QTest::mouseMove(tree, itemCentre(nodeItem(atlas)) + QPoint(4, 0));
-    EXPECT_EQ(form->controlDrag().source(), nullptr);
+    EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
     QTest::mouseRelease(tree, Qt::LeftButton, {}, itemCentre(nodeItem(atlas)) + QPoint(4, 0));
 
     // A highlighted node dropped on the copy-paths tree stays highlighted and is not added.
-    form->setHighlight(form->tvwNodes, nodeItem(boreas), true);
+    form->copyPlanPanel().setHighlight(form->tvwNodes, nodeItem(boreas), true);
     QTest::mousePress(tree, Qt::LeftButton, {}, itemCentre(nodeItem(boreas)));
     QTest::mouseMove(tree, itemCentre(nodeItem(boreas)) + QPoint(4, 0));
-    ASSERT_EQ(form->controlDrag().source(), form->tvwNodes);
+    ASSERT_EQ(form->copyPlanPanel().controlDrag().source(), form->tvwNodes);
     QTest::mouseMove(form->tvwCopyPath->viewport(), QPoint(10, 10));
     QTest::mouseRelease(form->tvwCopyPath->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(form->controlDrag().source(), nullptr);
+    EXPECT_EQ(form->copyPlanPanel().controlDrag().source(), nullptr);
     EXPECT_FALSE(selected().contains(boreas));
     EXPECT_TRUE(platform::ui::TreeView::bold(nodeItem(boreas)));
 }

@@ -103,9 +103,9 @@ TEST_F(NodeTreeClickTest, TheNodeMenuInItsForms)
     // On a destination node the first item removes it.
     const QStringList selectedForm = popup([&] { click(nodeItem(boreas), Qt::RightButton); });
     EXPECT_EQ(selectedForm.at(1), QStringLiteral("> Remove BOREAS"));
-    EXPECT_EQ(form->ClickedNodeName, boreas);
+    EXPECT_EQ(form->copyPlanPanel().clickedNodeName(), boreas);
     EXPECT_EQ(state().CurrentNode, boreas);
-    EXPECT_FALSE(form->bAllNodes);
+    EXPECT_FALSE(form->copyPlanPanel().allNodes());
 }
 
 TEST_F(NodeTreeClickTest, TheNodeMenuAddsAndRemovesTheNode)
@@ -133,7 +133,7 @@ TEST_F(NodeTreeClickTest, TheSelectedListOpensTheMenuForAllSelectedNodes)
     const QStringList captions = popup(
         [&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton, {}, entryCentre(1)); },
         form->mnuPing, [&] {
-            allNodesInside = form->bAllNodes;
+            allNodesInside = form->copyPlanPanel().allNodes();
             busyInside = state().TreeBusy;
             statusInside = status();
         });
@@ -156,9 +156,9 @@ TEST_F(NodeTreeClickTest, TheSelectedListOpensTheMenuForAllSelectedNodes)
     // The command ran with bAllNodes up; the entry was selected without the removal question.
     EXPECT_TRUE(allNodesInside);
     EXPECT_TRUE(busyInside);
-    EXPECT_FALSE(form->bAllNodes);
+    EXPECT_FALSE(form->copyPlanPanel().allNodes());
     EXPECT_FALSE(state().TreeBusy);
-    EXPECT_EQ(form->ClickedNodeName, boreas);
+    EXPECT_EQ(form->copyPlanPanel().clickedNodeName(), boreas);
     EXPECT_EQ(statusInside, QStringLiteral("2 Selected Nodes"));
 
     // Below the entries no node was chosen: nothing to remove is offered.

@@ -18,10 +18,7 @@ TEST_F(ResetTest, ResetReturnsTheWindowToItsStartingState)
 {
     openDomain();
     click(nodeItem(QStringLiteral("\\\\ATLAS")));
-    state().DropSourcePath = QStringLiteral("Z:\\data\\a.txt");
-    state().MultiNodeDrop = true;
-    form->AddSources();
-    state().MultiNodeDrop = false;
+    form->AddSources(QStringLiteral("Z:\\data\\a.txt"), std::nullopt);
     form->tvwCopyPath_Click();
     QTreeWidgetItem* oldRoot = form->tvwCopyPath->node(QStringLiteral("ROOT"));
     // A port monitor running, options on, zoomed, coloured, moved.
@@ -53,7 +50,7 @@ TEST_F(ResetTest, ResetReturnsTheWindowToItsStartingState)
     EXPECT_TRUE(form->txtLog->isHidden());
     EXPECT_FALSE(form->DestFrame->isHidden());
     EXPECT_FALSE(form->tvwCopyPath->isHidden());
-    EXPECT_FALSE(state().CopyPathZoom);
+    EXPECT_FALSE(form->copyPlanPanel().copyPathZoom());
     EXPECT_FALSE(state().DestFrameZoom);
     // An empty plan under a new root.
     EXPECT_TRUE(selected().isEmpty());

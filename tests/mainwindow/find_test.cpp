@@ -122,7 +122,7 @@ TEST_F(FindTest, SourceModeHighlightsEachMatchingItemOnce)
     QTreeWidgetItem* readme = tree->addNode(folder, QStringLiteral("k2"), QStringLiteral("Z:\\src\\SETUP.txt"), 26);
     tree->addNode(folder, QStringLiteral("k3"), QStringLiteral("Z:\\src\\notes.doc"), 27);
     root->setExpanded(false);
-    state().SelectedSourceCount = 0;
+    form->copyPlanPanel().setSelectedSourceCount(0);
 
     withDialog(true, [&](frmFind& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Find Source File In Copy Paths"));
@@ -137,7 +137,7 @@ TEST_F(FindTest, SourceModeHighlightsEachMatchingItemOnce)
         EXPECT_TRUE(folder->isExpanded());
         find(dialog, QStringLiteral("setup"));
         EXPECT_TRUE(TreeView::bold(readme));
-        EXPECT_EQ(state().SelectedSourceCount, 2);
+        EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 2);
         // The pass ends silently after the last hit, then starts at the top
         // again, where highlighted hits are neither changed nor counted.
         form->setStatusText(QStringLiteral("unchanged"));
@@ -145,7 +145,7 @@ TEST_F(FindTest, SourceModeHighlightsEachMatchingItemOnce)
         EXPECT_EQ(status(), QStringLiteral("unchanged"));
         find(dialog, QStringLiteral("setup"));
         EXPECT_EQ(status(), QStringLiteral("Found in \\\\ATLAS|\\C$\\Apps\\"));
-        EXPECT_EQ(state().SelectedSourceCount, 2);
+        EXPECT_EQ(form->copyPlanPanel().selectedSourceCount(), 2);
     });
 }
 

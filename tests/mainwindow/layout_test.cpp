@@ -172,7 +172,7 @@ TEST_F(LayoutTest, DoubleClickingTheFrameZoomsTheDestinations)
 
 TEST_F(LayoutTest, TheCopyPathsZoomWinsOverTheDestinationZoom)
 {
-    state().CopyPathZoom = true;
+    form->copyPlanPanel().setCopyPathZoom(true);
     state().DestFrameZoom = true;
     form->Form_Resize();
     EXPECT_TRUE(form->DestFrame->isHidden());
@@ -212,7 +212,7 @@ TEST_F(LayoutTest, MinimisingChangesNothing)
 {
     const QRect before = inClient(*form, form->tvwCopyPath);
     form->showMinimized();
-    state().CopyPathZoom = true;
+    form->copyPlanPanel().setCopyPathZoom(true);
     form->Form_Resize();
     EXPECT_EQ(inClient(*form, form->tvwCopyPath), before);
     EXPECT_FALSE(form->DestFrame->isHidden());

@@ -152,7 +152,9 @@ TEST_F(ShutdownTest, TheEndOfAnOperationRestoresTheButtons)
     EXPECT_FALSE(form->portMonitor().running());
     EXPECT_EQ(state().RequestPending.text, QStringLiteral("Quorvane"));
 
-    state().SourceCount = 2;
+    form->AddDestNode(QStringLiteral("\\\\ATLAS"));
+    form->AddSources(QStringLiteral("Z:\\a\\a1.txt"), std::nullopt);
+    form->AddSources(QStringLiteral("Z:\\a\\a2.txt"), std::nullopt);
     form->AbortProcessing();
     EXPECT_TRUE(form->cmdGO->isEnabled());
 }

@@ -330,7 +330,7 @@ TEST_F(NodeToolsTest, NoSecondRunStartsWhileAnAbortedRunFinishesItsNode)
     EXPECT_FALSE(lines.contains("Operating System on node FULL:"));
     EXPECT_EQ(status(), "Ready.");
     EXPECT_FALSE(state().AllNodesRunning);
-    EXPECT_FALSE(form->bAllNodes);
+    EXPECT_FALSE(form->copyPlanPanel().allNodes());
 }
 
 TEST_F(NodeToolsTest, AReportFileThatCannotBeWrittenIsReportedAndTheRunGoesOn)

@@ -56,7 +56,7 @@ protected:
         }
         ASSERT_EQ(selected(), nodes);
         popup([&] { QTest::mouseClick(form->lstSelected->viewport(), Qt::RightButton, {}, entryCentre(0)); }, command);
-        EXPECT_FALSE(form->bAllNodes);
+        EXPECT_FALSE(form->copyPlanPanel().allNodes());
         EXPECT_FALSE(state().TreeBusy);
     }
 

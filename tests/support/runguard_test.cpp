@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "platform/ui/doevents.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/runguard.h"
 #include "support/supportfixture.h"
@@ -128,7 +129,13 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
     for (const qint64 sources : {qint64(0), qint64(3)}) {
         SCOPED_TRACE(sources);
         idle();
-        state().SourceCount = sources;
+        if (sources > 0) {
+            form->CreateCopyPathRoot(frmQuorvane::RootStyle::StartUp);
+            form->AddDestNode(QStringLiteral("\\\\ATLAS"));
+            for (qint64 i = 0; i < sources; ++i)
+                form->AddSources(QStringLiteral("Z:\\a\\a%1.txt").arg(i), std::nullopt);
+        }
+        ASSERT_EQ(form->copyPlan().sourceCount(), sources);
         state().RequestPending.text = QStringLiteral("node busy");
         {
             RunGuard run(RunKind::AllNodes);

@@ -67,7 +67,7 @@ struct Window {
     }
     void load()
     {
-        scope.get().ConfigPath = platform::paths::toWindows(world->plan).path;
+        form->copyPlanPanel().setConfigPath(platform::paths::toWindows(world->plan).path);
         form->ParseConfiguration();
     }
     modQuorvane::StateScope scope;
@@ -88,7 +88,7 @@ void BM_ConfigurationSave(benchmark::State& state)
 {
     Window window;
     window.load();
-    window.scope.get().ConfigPath = platform::paths::toWindows(world->dir.path() + "/saved.xml").path;
+    window.form->copyPlanPanel().setConfigPath(platform::paths::toWindows(world->dir.path() + "/saved.xml").path);
     for (auto _ : state) {
         window.form->SaveConfiguration();
         if (QFileInfo(world->dir.path() + "/saved.xml").size() < 20000 * 40)
