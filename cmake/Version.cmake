@@ -8,8 +8,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/versionstamp.cpp.in ${PRODUCT_GENERATED
 
 add_library(product_version INTERFACE)
 target_include_directories(product_version INTERFACE ${PRODUCT_GENERATED_DIR})
-# The name some of Quorvane's libraries still link by; the same library.
-add_library(quorvane_version ALIAS product_version)
 
 # Adds the embedded version record to an executable.
 function(product_stamp_version target)
