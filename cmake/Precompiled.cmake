@@ -125,6 +125,31 @@ function(_quorvane_pch_host kind host)
   set(${host} ${name} PARENT_SCOPE)
 endfunction()
 
+# Loading a precompiled header costs more than a source that includes
+# next to nothing: the version record and a target's moc sources where none
+# of its headers has a Q_OBJECT (the moc file is then empty) go without.
+function(_quorvane_pch_skip_small target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(moc FALSE)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+    if(path MATCHES "^${QUORVANE_GENERATED_DIR}/")
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    elseif(path MATCHES "\\.h$" AND NOT moc)
+      file(STRINGS ${path} qobject REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(qobject)
+        set(moc TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(NOT moc)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # Gives each library and executable below <dir> whose kind is one of the
 # kinds that follow the precompiled header of its kind, when its compile
 # definitions and options are those of the kind's object library. The
@@ -161,6 +186,7 @@ function(quorvane_precompile_headers dir)
     _quorvane_reach(${host} host_ext host_defs)
     if(defs STREQUAL host_defs)
       target_precompile_headers(${target} REUSE_FROM ${host})
+      _quorvane_pch_skip_small(${target})
     else()
       message(STATUS "${target}: no precompiled header (compile flags of its own)")
     endif()
