@@ -11,7 +11,13 @@
 # object library (the compiler refuses a precompiled header built otherwise);
 # any other target is built as before.
 
-option(QUORVANE_PCH "Share precompiled Qt and GoogleTest headers between targets" ON)
+# A compiler cache does not reuse its results for sources compiled with a
+# precompiled header, so a build through ccache keeps its cache instead.
+set(pch_default ON)
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(pch_default OFF)
+endif()
+option(QUORVANE_PCH "Share precompiled Qt and GoogleTest headers between targets" ${pch_default})
 
 set(QUORVANE_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
