@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/linestore.h"
+#include "platform/ui/selformatting.h"
 
 namespace platform::ui {
 
@@ -25,8 +26,10 @@ namespace platform::ui {
 // insertion format without one), and format runs mark stretches of text.
 // Formats are character formats: colour, font family, size, bold, italic,
 // underline, strike-through.
-class LogView : public QAbstractScrollArea {
+class LogView : public QAbstractScrollArea, public SelFormatting<LogView> {
     Q_OBJECT
+    friend class SelFormatting<LogView>;
+
 public:
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
@@ -62,20 +65,7 @@ public:
     qint64 find(const QString& what, qint64 start, qint64 end = -1, bool matchCase = false);
 
     // ---- Formats ------------------------------------------------------------
-    QString selFontName() const;
-    void setSelFontName(const QString& name);
-    double selFontSize() const;
-    void setSelFontSize(double points);
-    QColor selColor() const;
-    void setSelColor(const QColor& color);
-    bool selBold() const;
-    void setSelBold(bool on);
-    bool selItalic() const;
-    void setSelItalic(bool on);
-    bool selUnderline() const;
-    void setSelUnderline(bool on);
-    bool selStrikeThru() const;
-    void setSelStrikeThru(bool on);
+    // The Sel* getters and setters come from SelFormatting.
     // The format of the next insertion (or of the selection's start).
     QTextCharFormat insertionFormat() const { return insertFormat_; }
     // The formats of the selected characters (line ends left out), each

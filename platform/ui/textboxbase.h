@@ -6,6 +6,8 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+#include "platform/ui/selformatting.h"
+
 namespace platform::ui {
 
 // What the programs' text boxes offer over Qt's text editors: text is written
@@ -17,7 +19,9 @@ namespace platform::ui {
 // Editor is QTextEdit (RichTextBox: rich text, laid out whole) or
 // QPlainTextEdit (LogTextBox: long logs, laid out as far as they are seen).
 template <class Editor>
-class TextBoxBase : public Editor {
+class TextBoxBase : public Editor, public SelFormatting<TextBoxBase<Editor>> {
+    friend class SelFormatting<TextBoxBase<Editor>>;
+
 public:
     explicit TextBoxBase(QWidget* parent = nullptr);
 
@@ -34,20 +38,7 @@ public:
     // the insertion format; the insertion point ends after it.
     void setSelText(const QString& text);
 
-    QString selFontName() const;
-    void setSelFontName(const QString& name);
-    double selFontSize() const;
-    void setSelFontSize(double points);
-    QColor selColor() const;
-    void setSelColor(const QColor& color);
-    bool selBold() const;
-    void setSelBold(bool on);
-    bool selItalic() const;
-    void setSelItalic(bool on);
-    bool selUnderline() const;
-    void setSelUnderline(bool on);
-    bool selStrikeThru() const;
-    void setSelStrikeThru(bool on);
+    // The Sel* getters and setters come from SelFormatting.
 
     // The format that applies to the next insertion (or of the selection's start).
     QTextCharFormat insertionFormat() const { return insertFormat_; }
