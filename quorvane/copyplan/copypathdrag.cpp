@@ -10,13 +10,14 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/state.h"
 
+namespace images = modQuorvane::images;
+
 using platform::ui::TreeView;
-using namespace copypath;
 
 namespace {
 

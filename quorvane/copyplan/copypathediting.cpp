@@ -12,14 +12,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
-using namespace copypath;
 
 namespace {
 

@@ -11,15 +11,16 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/copyplan/core/shellerrors.h"
-#include "quorvane/copyplan/shared.h"
 #include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/copyplan/core/shellerrors.h"
+#include "quorvane/copyplan/shared.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/state.h"
 
+namespace images = modQuorvane::images;
+
 using platform::ui::TreeView;
-using namespace copypath;
 
 namespace {
 

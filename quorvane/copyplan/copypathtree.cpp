@@ -13,12 +13,14 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/copyplanpanel.h"
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
+
+namespace images = modQuorvane::images;
 
 using platform::ui::TreeView;
 

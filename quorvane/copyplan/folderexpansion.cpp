@@ -20,10 +20,10 @@
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
+#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
@@ -270,7 +270,7 @@ bool copyplan::CopyPlanPanel::tvwCopyPath_OLEDragOver(const QPoint& position)
     } else if (!item || ui_.tvwCopyPath->index(item) == 1) {
         form_.setStatusText(QStringLiteral("Copy to all the Selected Nodes."));
         return true;
-    } else if (copypath::isNodeImage(ui_.tvwCopyPath->image(item))) {
+    } else if (copyplan::isNodeImage(ui_.tvwCopyPath->image(item))) {
         form_.setStatusText(QStringLiteral("Copy to ") + item->text(0));
         copy = true;
     } else {

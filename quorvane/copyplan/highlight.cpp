@@ -8,10 +8,12 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/copyplan/shared.h"
 #include "quorvane/copyplan/copyplanpanel.h"
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/copyplan/shared.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/state.h"
+
+namespace images = modQuorvane::images;
 
 using platform::ui::TreeView;
 
@@ -24,7 +26,7 @@ constexpr std::uint32_t HighlightBackColor = 0x404000;
 // are never highlighted).
 bool walkEligible(int image, bool copyPathTree)
 {
-    return image == images::AvailableNode || copypath::isFolderImage(image) || copypath::isSourceImage(image) ||
+    return image == images::AvailableNode || copyplan::isFolderImage(image) || copyplan::isSourceImage(image) ||
            (!copyPathTree && image == images::SelectedNode);
 }
 
@@ -99,7 +101,7 @@ void copyplan::CopyPlanPanel::CountFiles(QTreeWidgetItem* nStart, TreeView* tvwT
 void copyplan::CopyPlanPanel::highlightByClick(TreeView* tree, QTreeWidgetItem* item)
 {
     const int image = tree->image(item);
-    if (copypath::isFolderImage(image)) {
+    if (copyplan::isFolderImage(image)) {
         // The folder and everything below it: the fill runs to its last sibling.
         setHighlight(tree, item, true);
         const QTreeWidgetItem* parent = item->parent() ? item->parent() : tree->invisibleRootItem();
@@ -107,7 +109,7 @@ void copyplan::CopyPlanPanel::highlightByClick(TreeView* tree, QTreeWidgetItem* 
         CopyHighlight = true;
         HiLiteTVW(item, tree);
         CopyHighlight = false;
-    } else if (image == images::AvailableNode || copypath::isSourceImage(image) ||
+    } else if (image == images::AvailableNode || copyplan::isSourceImage(image) ||
                (image == images::SelectedNode && tree != ui_.tvwCopyPath)) {
         setHighlight(tree, item, true);
     }
@@ -183,6 +185,6 @@ void copyplan::CopyPlanPanel::tvwCopyPath_MouseUp(Qt::MouseButton button, Qt::Ke
     if (!under)
         return;
     if (!CopyPathDragging && button == Qt::LeftButton)
-        TreeRange(copypath::shiftState(modifiers), under, ui_.tvwCopyPath);
+        TreeRange(copyplan::shiftState(modifiers), under, ui_.tvwCopyPath);
     CopyPathDragging = false;
 }

@@ -15,11 +15,13 @@
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
 #include "platform/ui/wincolor.h"
-#include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/copyplanpanel.h"
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/copyplan/core/copyplan.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/state.h"
 #include "quorvane/support/tooltips.h"
+
+namespace images = modQuorvane::images;
 
 using platform::ui::TreeView;
 

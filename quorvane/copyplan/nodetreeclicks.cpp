@@ -9,16 +9,17 @@
 
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/copyplan/shared.h"
 #include "quorvane/copyplan/copyplanpanel.h"
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/copyplan/shared.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/netbrowse.h"
 #include "quorvane/support/state.h"
 
+namespace images = modQuorvane::images;
+
 using platform::ui::TreeView;
 
-using copypath::shiftState;
 
 void copyplan::CopyPlanPanel::setNodeMenuShown(bool shown)
 {

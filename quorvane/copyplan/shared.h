@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/images.h"
 
 // What the copy plan's handlers share.
 //
@@ -11,21 +11,21 @@
 // image or a file-type image (above the built-in images), a destination
 // folder one of the two folder images, a destination node the selected-node
 // image. Items showing the failure or busy image of a copy run are none of them.
-namespace copypath {
+namespace copyplan {
 
 inline bool isSourceImage(int image)
 {
-    return image == images::HandledFile || image > images::CopyPlanRootExpanded;
+    return image == modQuorvane::images::HandledFile || image > modQuorvane::images::CopyPlanRootExpanded;
 }
 
 inline bool isFolderImage(int image)
 {
-    return image == images::Folder || image == images::FolderExpanded;
+    return image == modQuorvane::images::Folder || image == modQuorvane::images::FolderExpanded;
 }
 
 inline bool isNodeImage(int image)
 {
-    return image == images::SelectedNode;
+    return image == modQuorvane::images::SelectedNode;
 }
 
 // The Shift argument of a mouse or key event: 1 Shift, 2 Ctrl, 4 Alt, added up.
@@ -35,4 +35,4 @@ inline int shiftState(Qt::KeyboardModifiers modifiers)
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
-}  // namespace copypath
+}  // namespace copyplan

@@ -28,11 +28,13 @@
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmfind.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/logs.h"
 #include "quorvane/support/mainform.h"
+
+namespace images = modQuorvane::images;
 
 using platform::ui::setTwipsGeometry;
 using platform::ui::setTwipsSize;
@@ -528,8 +530,8 @@ void frmQuorvane::StopPortMonitor() { monitor_->StopPortMonitor(); }
 void frmQuorvane::UpdatePortTree() { monitor_->UpdatePortTree(); }
 void frmQuorvane::ShowPortReport() { monitor_->ShowPortReport(); }
 void frmQuorvane::ToggleMonitorTreeView() { monitor_->ToggleMonitorTreeView(); }
-void frmQuorvane::mnuNetStatA_Click() { monitor_->chooseMode(portmonitor::Mode::BoundPorts); }
-void frmQuorvane::mnuNetstatB_Click() { monitor_->chooseMode(portmonitor::Mode::Executables); }
+void frmQuorvane::mnuNetStatA_Click() { monitor_->chooseMode(monitors::netstat::Mode::BoundPorts); }
+void frmQuorvane::mnuNetstatB_Click() { monitor_->chooseMode(monitors::netstat::Mode::Executables); }
 void frmQuorvane::SampleIndicator_MouseDown(Qt::MouseButton button) { monitor_->indicatorPressed(button); }
 void frmQuorvane::NetView_NodeClick(QTreeWidgetItem* node) { monitor_->treeItemClicked(node); }
 void frmQuorvane::txtLog_Click() { monitor_->historyClicked(); }

@@ -18,10 +18,12 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
+
+namespace images = modQuorvane::images;
 
 namespace {
 constexpr int ClientWidth = 5115;

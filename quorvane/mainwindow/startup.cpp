@@ -84,7 +84,7 @@ void frmQuorvane::Form_Load()
     s.LocalOSVersion = versionLine(ShellPipe(QStringLiteral("ver ")));
 
     mnuNetstatB->setEnabled(
-        portmonitor::ExecutablesModeAvailable(s.LocalOSVersion, platform::capabilities::netstatNamesExecutables()));
+        monitors::netstat::ExecutablesModeAvailable(s.LocalOSVersion, platform::capabilities::netstatNamesExecutables()));
 
     txtLog->setRightMargin(65535);
     txtLog->setText(QString());

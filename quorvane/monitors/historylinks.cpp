@@ -22,7 +22,7 @@
 #include "quorvane/support/state.h"
 
 using namespace modQuorvane;
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace monitors {
 

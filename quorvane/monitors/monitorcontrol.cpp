@@ -8,15 +8,15 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/mainform.h"
 #include "quorvane/support/state.h"
 
 using namespace modQuorvane;
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace monitors {
 

@@ -25,9 +25,9 @@ PortMonitor::PortMonitor(const PortMonitorControls& controls, platform::ui::Rich
     setObjectName(QStringLiteral("portMonitor"));
 }
 
-portmonitor::Mode PortMonitor::mode() const
+monitors::netstat::Mode PortMonitor::mode() const
 {
-    return controls_.executables->isChecked() ? portmonitor::Mode::Executables : portmonitor::Mode::BoundPorts;
+    return controls_.executables->isChecked() ? monitors::netstat::Mode::Executables : monitors::netstat::Mode::BoundPorts;
 }
 
 bool PortMonitor::checked() const

@@ -91,8 +91,8 @@ public:
     // ---- The latest sample ----------------------------------------------------
     QString command() const { return command_; }  // "netstat -a" or "netstat -b"
     QString output() const { return output_; }
-    const portmonitor::PortTable& table() const { return table_; }
-    void setTable(portmonitor::PortTable table) { table_ = std::move(table); }
+    const monitors::netstat::PortTable& table() const { return table_; }
+    void setTable(monitors::netstat::PortTable table) { table_ = std::move(table); }
     // A sample is being taken; one asked for meanwhile follows it at once.
     bool sampleInProgress() const { return sampleInProgress_; }
     bool sampleRequested() const { return sampleRequested_; }
@@ -121,7 +121,7 @@ public:
     void ToggleMonitorTreeView();
     // A Tools item chosen: starts its mode, or stops the monitor when the
     // item is already checked.
-    void chooseMode(portmonitor::Mode mode);
+    void chooseMode(monitors::netstat::Mode mode);
     // The light bulb pressed: pause, resume or stop; the right button sets
     // the interval.
     void indicatorPressed(Qt::MouseButton button);
@@ -135,7 +135,7 @@ public:
     void startPerformanceMonitor();
 
 private:
-    portmonitor::Mode mode() const;
+    monitors::netstat::Mode mode() const;
     bool checked() const;
     void setBulb(int image);
     QTextCursor& sampleEnd();
@@ -157,7 +157,7 @@ private:
 
     QString command_;
     bool running_ = false;
-    portmonitor::PortTable table_;
+    monitors::netstat::PortTable table_;
     QString output_;
     bool treeView_ = false;
     QString selectedAddress_;

@@ -11,7 +11,7 @@
 #include "quorvane/support/state.h"
 
 using namespace modQuorvane;
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace monitors {
 
@@ -56,7 +56,7 @@ void PortMonitor::ShowPortReport()
         }
         ++count;
         out.text(row[Protocol] + QStringLiteral("\t\t\t"));
-        out.text(row[portmonitor::State] + QStringLiteral("\t\t"));
+        out.text(row[monitors::netstat::State] + QStringLiteral("\t\t"));
         if (executables) {
             out.text(row[ProcessId].leftJustified(5) + QStringLiteral("\t"));
             out.color(LinkBlue).italic(true).underline(true).text(row[Executable].trimmed());

@@ -13,16 +13,18 @@
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/monitorui.h"
 #include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/mainform.h"
 #include "quorvane/support/psapi.h"
 #include "quorvane/support/state.h"
 
+namespace images = modQuorvane::images;
+
 namespace monitors {
 
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace {
 

@@ -27,7 +27,7 @@ struct TreeUpdate {
 // ports), or protocol > state > remote endpoint > executable > process >
 // local endpoint, each process with its modules (executables). The rows of
 // the table are trimmed in place and an empty state becomes "BOUND".
-TreeUpdate UpdateTree(platform::ui::TreeView& tree, portmonitor::PortTable& table, portmonitor::Mode mode,
+TreeUpdate UpdateTree(platform::ui::TreeView& tree, monitors::netstat::PortTable& table, monitors::netstat::Mode mode,
                       const QColor& backColor, const QString& firstSeen);
 
 }  // namespace monitors

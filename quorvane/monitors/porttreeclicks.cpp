@@ -6,17 +6,17 @@
 #include <QMenu>
 
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/netstat/endpoint.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/monitors/properties.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/mainform.h"
 #include "quorvane/support/psapi.h"
 #include "quorvane/support/state.h"
 
 using namespace modQuorvane;
-using namespace portmonitor;
+using namespace monitors::netstat;
 using platform::ui::TreeView;
 
 namespace monitors {

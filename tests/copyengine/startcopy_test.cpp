@@ -22,9 +22,11 @@
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyplan/core/copyplan.h"
-#include "quorvane/mainwindow/images.h"
-#include "quorvane/nodetools/nodetools.h"
 #include "quorvane/monitors/portmonitor.h"
+#include "quorvane/nodetools/nodetools.h"
+#include "quorvane/support/images.h"
+
+namespace images = modQuorvane::images;
 
 using platform::ui::msg::Cancel;
 using platform::ui::msg::No;

@@ -5,11 +5,13 @@
 
 #include "monitorfixture.h"
 #include "platform/ui/doevents.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/state.h"
 
-using namespace portmonitor;
+namespace images = modQuorvane::images;
+
+using namespace monitors::netstat;
 
 namespace {
 

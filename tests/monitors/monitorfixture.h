@@ -86,7 +86,7 @@ protected:
 
     // The history log holding a sample composed from a table: the running
     // monitor in report view, as the sampler leaves it.
-    void showReport(const portmonitor::PortTable& table, bool executables)
+    void showReport(const monitors::netstat::PortTable& table, bool executables)
     {
         monitors::PortMonitor& monitor = form->portMonitor();
         monitor.setRunning(true);

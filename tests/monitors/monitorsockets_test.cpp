@@ -7,11 +7,13 @@
 #include <QTimer>
 
 #include "monitorfixture.h"
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/state.h"
 #include "sockethelperprocess.h"
 
-using namespace portmonitor;
+namespace images = modQuorvane::images;
+
+using namespace monitors::netstat;
 using platform::ui::TreeView;
 
 namespace {
@@ -71,10 +73,10 @@ TEST_F(MonitorSocketsTest, BoundPortsShowNewChangedAndClosedSockets)
     EXPECT_EQ(*listener4, (PortRow{tcp, v4(listen4), QStringLiteral("0.0.0.0:0"), QStringLiteral("LISTENING"), {}, {}}));
     const PortRow* listener6 = rowOf(tcp, v6(listen6), QStringLiteral("[::]:0"));
     ASSERT_NE(listener6, nullptr);
-    EXPECT_EQ((*listener6)[portmonitor::State], QStringLiteral("LISTENING"));
+    EXPECT_EQ((*listener6)[monitors::netstat::State], QStringLiteral("LISTENING"));
     const PortRow* client4 = rowOf(tcp, v4(pair4[1]), v4(pair4[0]));
     ASSERT_NE(client4, nullptr);
-    EXPECT_EQ((*client4)[portmonitor::State], QStringLiteral("ESTABLISHED"));
+    EXPECT_EQ((*client4)[monitors::netstat::State], QStringLiteral("ESTABLISHED"));
     EXPECT_NE(rowOf(QStringLiteral("UDP"), v4(udp4), QStringLiteral("*:*")), nullptr);
 
     // The tree, with IPv4 and IPv6 side by side.

@@ -14,7 +14,7 @@
 #include "quorvane/support/history.h"
 #include "quorvane/support/state.h"
 
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include "common/qtprint.h"
 #include "platform/core/process.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/porttree.h"
+#include "quorvane/support/images.h"
+
+namespace images = modQuorvane::images;
 
 using namespace monitors;
-using namespace portmonitor;
+using namespace monitors::netstat;
 using platform::ui::TreeView;
 
 namespace {

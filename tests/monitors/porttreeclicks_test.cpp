@@ -3,11 +3,13 @@
 #include <QFileInfo>
 
 #include "monitorfixture.h"
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/state.h"
 
+namespace images = modQuorvane::images;
+
 using namespace monitors;
-using namespace portmonitor;
+using namespace monitors::netstat;
 using platform::ui::TreeView;
 
 namespace {

@@ -13,14 +13,14 @@
 
 #include "platform/ui/imagelist.h"
 #include "platform/ui/treeview.h"
-#include "quorvane/mainwindow/images.h"
 #include "quorvane/monitors/netstat/porttable.h"
 #include "quorvane/monitors/porttree.h"
+#include "quorvane/support/images.h"
 #include "quorvane/support/shellpipe.h"
 #include "quorvane/support/state.h"
 
 using namespace monitors;
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace {
 

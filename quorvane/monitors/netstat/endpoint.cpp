@@ -1,7 +1,7 @@
 // The hosts of the endpoints that a sample shows.
 #include "quorvane/monitors/netstat/endpoint.h"
 
-namespace portmonitor {
+namespace monitors::netstat {
 
 QString EndpointHost(const QString& endpoint)
 {
@@ -30,4 +30,4 @@ bool IsSafeHost(const QString& host)
     return true;
 }
 
-}  // namespace portmonitor
+}  // namespace monitors::netstat

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The endpoints of a port-monitor sample and the hosts taken from them.
-namespace portmonitor {
+namespace monitors::netstat {
 
 // The host of an endpoint as netstat prints it: "10.0.0.5:445" gives
 // "10.0.0.5", "[::1]:22" gives "::1", "[fe80::1%4]:5353" gives "fe80::1%4",
@@ -15,4 +15,4 @@ QString EndpointHost(const QString& endpoint);
 // and only letters, digits, ".", "-", "_", ":", "%", "[" and "]".
 bool IsSafeHost(const QString& host);
 
-}  // namespace portmonitor
+}  // namespace monitors::netstat

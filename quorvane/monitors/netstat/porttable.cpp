@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace portmonitor {
+namespace monitors::netstat {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::array<ProtocolCount, 8> CountProtocols(const QString& output)
     return counts;
 }
 
-}  // namespace portmonitor
+}  // namespace monitors::netstat

@@ -6,7 +6,7 @@
 
 // The port table of the port monitor: netstat's output cut into rows of six
 // text cells, in one of the monitor's two modes.
-namespace portmonitor {
+namespace monitors::netstat {
 
 // The columns of a row.
 enum Column : int {
@@ -69,4 +69,4 @@ struct ProtocolCount {
 };
 std::array<ProtocolCount, 8> CountProtocols(const QString& output);
 
-}  // namespace portmonitor
+}  // namespace monitors::netstat

@@ -4,7 +4,7 @@
 #include "common/qtprint.h"
 #include "quorvane/monitors/netstat/endpoint.h"
 
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/tempworld.h"
 #include "quorvane/monitors/netstat/porttable.h"
 
-using namespace portmonitor;
+using namespace monitors::netstat;
 
 namespace {
 

@@ -25,7 +25,7 @@
 //     (arrow down-left)               24 copy-plan root expanded (open stack)
 //  11 network root (organisation chart)
 //  12 protocol (two networked PCs, green, set diagonally)
-namespace images {
+namespace modQuorvane::images {
 
 inline constexpr int imageCount = 24;
 
@@ -79,4 +79,4 @@ QPixmap lightBulb(int size = 33);
 // (which 0) and in blue (which 1). Null for another `which`.
 QPixmap aboutIcon(int which, int size = 32);
 
-}  // namespace images
+}  // namespace modQuorvane::images

@@ -1,6 +1,6 @@
 // The main window's pictures: the numbered image list, the program icon and
 // the small pictures of the status bar, port monitor and about box.
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/images.h"
 
 #include <QColor>
 #include <QImage>
@@ -11,6 +11,8 @@
 #include <climits>
 #include <string>
 #include <vector>
+
+namespace images = modQuorvane::images;
 
 namespace {
 

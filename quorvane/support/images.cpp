@@ -1,4 +1,4 @@
-#include "quorvane/mainwindow/images.h"
+#include "quorvane/support/images.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -16,7 +16,7 @@
 #include <numbers>
 #include <utility>
 
-namespace images {
+namespace modQuorvane::images {
 namespace {
 
 // Every picture is designed on a 16 x 16 grid and scaled to the size asked
@@ -617,4 +617,4 @@ QPixmap aboutIcon(int which, int size)
     return render(size, [colour](QPainter& p) { curvedArrow(p, colour); });
 }
 
-}  // namespace images
+}  // namespace modQuorvane::images
