@@ -29,9 +29,8 @@ void frmTarvik::mnuDetach_Click()
     TailPane* from = pane_;
     from->Poller->stop();
 
-    auto* window = new SDITarvik;
+    auto* window = new SDITarvik(from->strFileName());
     TailPane* to = window->pane();
-    to->strFileName = from->strFileName;
     window->setWindowTitle(windowTitle());
     window->Form_Load();
 

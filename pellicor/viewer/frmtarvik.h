@@ -14,7 +14,8 @@ class TailPane;
 class frmTarvik : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit frmTarvik(QWidget* parent = nullptr);
+    // fileName: the followed file, as shown.
+    explicit frmTarvik(const QString& fileName, QWidget* parent = nullptr);
     ~frmTarvik() override;
 
     // The followed file's view, timer, status panels and members.

@@ -17,7 +17,8 @@ class CommonDialog;
 class SDITarvik : public QMainWindow {
     Q_OBJECT
 public:
-    explicit SDITarvik(QWidget* parent = nullptr);
+    // fileName: the followed file, as shown.
+    explicit SDITarvik(const QString& fileName, QWidget* parent = nullptr);
     ~SDITarvik() override;
 
     // The followed file's view, timer, status panels and members.
@@ -33,8 +34,7 @@ public:
     // The view's popup menu; not on the menu bar.
     QMenu* RightClick = nullptr;
 
-    // The load, once the creator has set the pane's file: the short name and
-    // the text format.
+    // The load of the window's file: the short name and the text format.
     void Form_Load();
     // The first load: the end of the file, then the poll timer starts.
     void SDIMain();

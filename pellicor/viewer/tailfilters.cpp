@@ -113,7 +113,7 @@ void TailPane::mnuFilters_Click()
     }
     auto* editor = new frmFilters(window());
     frmFilterEditor = editor;
-    editor->filtersFrame->setTitle(strFileName);
+    editor->filtersFrame->setTitle(strFileName_);
     connect(editor, &frmFilters::unloaded, this, [this] {
         if (!bUnloading)
             FilterFormLoaded = false;
