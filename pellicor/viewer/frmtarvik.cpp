@@ -66,15 +66,6 @@ void frmTarvik::buildMenus()
     mnuDetach = item(RightClick, QStringLiteral("&Detach"), [this] { mnuDetach_Click(); }, this);
     mnuSpawn = item(RightClick, QStringLiteral("&Spawn"), [this] { mnuSpawn_Click(); }, this);
     pane_->addViewCommands(RightClick);
-    mnuPollInterval = pane_->mnuPollInterval;
-    mnuFilters = pane_->mnuFilters;
-    mnuReprocess = pane_->mnuReprocess;
-    mnuFind = pane_->mnuFind;
-    mnuCopy = pane_->mnuCopy;
-    mnuEditFile = pane_->mnuEditFile;
-    mnuBackground = pane_->mnuBackground;
-    mnuForeground = pane_->mnuForeground;
-    mnuFont = pane_->mnuFont;
 
     mnuWindow = new QMenu(QStringLiteral("&Window"), this);
     mnuHorizon = item(mnuWindow, QStringLiteral("Tile &Horizontally"), [this] { mnuHorizon_Click(); }, this);

@@ -33,19 +33,11 @@ public:
     QAction* mnuCascade = nullptr;
     QAction* mnuArrange = nullptr;
     QAction* mnuCloseAll = nullptr;
-    // The popup menu of the view, also the "&Properties" submenu of "&Window".
+    // The popup menu of the view, also the "&Properties" submenu of "&Window":
+    // Detach and Spawn, then the view's commands (the pane's: pane()->mnuFind, ...).
     QMenu* RightClick = nullptr;
     QAction* mnuDetach = nullptr;
     QAction* mnuSpawn = nullptr;
-    QAction* mnuPollInterval = nullptr;
-    QAction* mnuFilters = nullptr;
-    QAction* mnuReprocess = nullptr;
-    QAction* mnuFind = nullptr;
-    QAction* mnuCopy = nullptr;
-    QAction* mnuEditFile = nullptr;
-    QAction* mnuBackground = nullptr;
-    QAction* mnuForeground = nullptr;
-    QAction* mnuFont = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuContents = nullptr;
     QAction* mnuAbout = nullptr;

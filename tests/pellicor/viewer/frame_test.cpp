@@ -154,7 +154,7 @@ TEST_F(FrameTest, TheActiveTailWindowsMenusReplaceTheFramesAndItsViewColoursThem
                            QStringLiteral("-"), QStringLiteral("F&ind"), QStringLiteral("&Copy Text"),
                            QStringLiteral("Edit F&ile"), QStringLiteral("-"), QStringLiteral("&Background"),
                            QStringLiteral("&Foreground"), QStringLiteral("-"), QStringLiteral("F&ont")}));
-    EXPECT_FALSE(tails.at(1)->mnuReprocess->isVisible());
+    EXPECT_FALSE(tails.at(1)->pane()->mnuReprocess->isVisible());
 
     // A black view turns the bar black when its window becomes active.
     tails.at(2)->pane()->lstLog->setBackColor(Qt::black);
