@@ -13,6 +13,8 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
+using pellicor::viewer::TailPane;
+
 namespace {
 // The new window stands this far left of the frame, level with its top.
 constexpr int DetachOffsetTwips = 500;

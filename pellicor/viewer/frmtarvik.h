@@ -6,7 +6,10 @@
 
 class QAction;
 class QMenu;
+
+namespace pellicor::viewer {
 class TailPane;
+}
 
 // A tail window as a child of the frame: one per followed file, registered
 // in the frame's registry under its file. While it is the active child, the
@@ -19,7 +22,7 @@ public:
     ~frmTarvik() override;
 
     // The followed file's view, timer, status panels and members.
-    TailPane* pane() const { return pane_; }
+    pellicor::viewer::TailPane* pane() const { return pane_; }
 
     // ---- Menus (shown in the frame's menu bar) -------------------------------
     QMenu* mnuFile = nullptr;
@@ -51,7 +54,7 @@ public:
     // window enters the registry. False when the registry holds the file
     // already: the window is then not registered (DuplicateKeyError).
     bool Form_Load();
-    // The first load of the file (see TailPane::Main).
+    // The first load of the file (see pellicor::viewer::TailPane::Main).
     void Main(bool bSkip);
     // The window became the active child.
     void Form_Activate();
@@ -83,7 +86,7 @@ private:
     void Form_Unload();
     void listWindows();
 
-    TailPane* pane_ = nullptr;
+    pellicor::viewer::TailPane* pane_ = nullptr;
     QString key_;
     bool registered_ = false;
     bool unloaded_ = false;

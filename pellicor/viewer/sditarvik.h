@@ -4,7 +4,10 @@
 
 class QAction;
 class QMenu;
+
+namespace pellicor::viewer {
 class TailPane;
+}
 
 namespace platform::ui {
 class CommonDialog;
@@ -22,7 +25,7 @@ public:
     ~SDITarvik() override;
 
     // The followed file's view, timer, status panels and members.
-    TailPane* pane() const { return pane_; }
+    pellicor::viewer::TailPane* pane() const { return pane_; }
 
     platform::ui::CommonDialog* Comdlg1 = nullptr;
     QMenu* mnuFile = nullptr;
@@ -53,6 +56,6 @@ protected:
 private:
     void Form_Unload();
 
-    TailPane* pane_ = nullptr;
+    pellicor::viewer::TailPane* pane_ = nullptr;
     bool unloaded_ = false;
 };

@@ -16,6 +16,8 @@
 using pellicor::filters::Occurrence;
 using pellicor::filters::PassResult;
 
+namespace pellicor::viewer {
+
 namespace {
 
 const QColor HitColor(255, 0, 0);
@@ -127,3 +129,5 @@ void TailPane::mnuFilters_Click()
     editor->raise();
     editor->activateWindow();
 }
+
+}  // namespace pellicor::viewer

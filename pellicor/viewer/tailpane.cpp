@@ -25,8 +25,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
-using pellicor::viewer::resolveFileName;
-using pellicor::viewer::viewTextLimit;
+namespace pellicor::viewer {
 
 namespace {
 
@@ -454,3 +453,5 @@ void TailPane::Form_Unload()
         frmFilterEditor->close();
     follower_.close();
 }
+
+}  // namespace pellicor::viewer

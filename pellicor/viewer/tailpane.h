@@ -13,10 +13,6 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/tailfollower.h"
 
-using pellicor::viewer::FileError;
-using pellicor::viewer::FileName;
-using pellicor::viewer::TailFollower;
-
 class QAction;
 class QMenu;
 class QTimer;
@@ -28,6 +24,8 @@ class CommonDialog;
 class LogView;
 class StatusBar;
 }  // namespace platform::ui
+
+namespace pellicor::viewer {
 
 // What a tail window is, in either of its hosts: the view of the followed
 // file, its poll timer, its status panels, and the steps that load, follow
@@ -242,3 +240,5 @@ private:
     std::deque<qint64> viewBreaks_;
     qsizetype lineRun_ = 0;
 };
+
+}  // namespace pellicor::viewer

@@ -29,9 +29,9 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/wincolor.h"
 
-using namespace pellicor::viewer;
-
 namespace msg = platform::ui::msg;
+
+namespace pellicor::viewer {
 
 namespace {
 
@@ -336,3 +336,5 @@ void TailPane::followAnotherFile(const QString& name)
     ticked_ = false;
     catchingUp_ = false;
 }
+
+}  // namespace pellicor::viewer

@@ -20,6 +20,7 @@
 #include "platform/ui/updown.h"
 
 using namespace pellicor::filters;
+using pellicor::viewer::TailPane;
 namespace msg = platform::ui::msg;
 
 namespace {

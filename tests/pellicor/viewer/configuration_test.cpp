@@ -17,6 +17,7 @@
 
 namespace msg = platform::ui::msg;
 using pellicor::filters::FilterRow;
+using pellicor::viewer::TailPane;
 
 namespace {
 

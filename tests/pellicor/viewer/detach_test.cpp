@@ -12,6 +12,7 @@
 namespace msg = platform::ui::msg;
 using pellicor::filters::FilterRow;
 using pellicor::filters::RowStatus;
+using pellicor::viewer::TailPane;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "pellicorfixture.h"
 #include "platform/ui/twips.h"
 
+using pellicor::viewer::TailPane;
+
 namespace {
 
 QByteArray numbered(int count, const QByteArray& prefix = "line ")

@@ -20,6 +20,7 @@ namespace msg = platform::ui::msg;
 using platform::process::Kind;
 using platform::process::Request;
 using platform::process::Started;
+using pellicor::viewer::TailPane;
 
 namespace {
 
