@@ -79,7 +79,7 @@ configfile::Window settingsOf(const frmTarvik* window)
 {
     const TailPane* pane = window->pane();
     configfile::Window saved;
-    saved.file = pane->strFileName;
+    saved.file = pane->strFileName();
     saved.poll = pane->pollInterval();
     saved.backColor = platform::ui::toWinColor(pane->lstLog->backColor());
     saved.foreColor = pane->mSelColor;
@@ -247,8 +247,7 @@ void MDITarvik::applyConfiguration(const QList<configfile::Step>& steps)
                 return;
             continue;
         case Key::Monitor: {
-            auto* created = new frmTarvik;
-            created->pane()->strFileName = step.text;
+            auto* created = new frmTarvik(step.text);
             if (!created->Form_Load()) {
                 // Opened meanwhile (handed over while the reading yielded).
                 delete created;

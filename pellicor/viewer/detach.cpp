@@ -13,6 +13,8 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
+using pellicor::viewer::TailPane;
+
 namespace {
 // The new window stands this far left of the frame, level with its top.
 constexpr int DetachOffsetTwips = 500;
@@ -29,9 +31,8 @@ void frmTarvik::mnuDetach_Click()
     TailPane* from = pane_;
     from->Poller->stop();
 
-    auto* window = new SDITarvik;
+    auto* window = new SDITarvik(from->strFileName());
     TailPane* to = window->pane();
-    to->strFileName = from->strFileName;
     window->setWindowTitle(windowTitle());
     window->Form_Load();
 

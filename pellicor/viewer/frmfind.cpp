@@ -13,6 +13,8 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
+using pellicor::viewer::TailPane;
+
 namespace {
 
 constexpr int ClientWidthTwips = 7635;

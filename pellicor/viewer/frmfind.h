@@ -6,7 +6,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace pellicor::viewer {
 class TailPane;
+}
 
 // The find dialog of one tail window: a small tool window that finds the
 // next occurrence of a text in the window's view (letter case ignored),
@@ -19,7 +22,7 @@ public:
     ~frmFind() override;
 
     // The tail window that owns the dialog.
-    QPointer<TailPane> FindParent;
+    QPointer<pellicor::viewer::TailPane> FindParent;
 
     QLineEdit* txtFind = nullptr;
     QPushButton* cmdFind = nullptr;
@@ -28,7 +31,7 @@ public:
 
     // Binds the dialog to its window, takes the window's last search text
     // and colours, and shows it.
-    void FindMain(TailPane* frmParent);
+    void FindMain(pellicor::viewer::TailPane* frmParent);
     // One search.
     void cmdFind_Click();
     void cmdClose_Click();

@@ -28,10 +28,10 @@ void onFrame(void (MDITarvik::*command)())
 
 }  // namespace
 
-frmTarvik::frmTarvik(QWidget* parent) : QMdiSubWindow(parent)
+frmTarvik::frmTarvik(const QString& fileName, QWidget* parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    pane_ = new TailPane(TailPane::Host::Child, this);
+    pane_ = new TailPane(TailPane::Host::Child, fileName, this);
     setWidget(pane_);
     buildMenus();
     pane_->RightClick = RightClick;
@@ -66,15 +66,6 @@ void frmTarvik::buildMenus()
     mnuDetach = item(RightClick, QStringLiteral("&Detach"), [this] { mnuDetach_Click(); }, this);
     mnuSpawn = item(RightClick, QStringLiteral("&Spawn"), [this] { mnuSpawn_Click(); }, this);
     pane_->addViewCommands(RightClick);
-    mnuPollInterval = pane_->mnuPollInterval;
-    mnuFilters = pane_->mnuFilters;
-    mnuReprocess = pane_->mnuReprocess;
-    mnuFind = pane_->mnuFind;
-    mnuCopy = pane_->mnuCopy;
-    mnuEditFile = pane_->mnuEditFile;
-    mnuBackground = pane_->mnuBackground;
-    mnuForeground = pane_->mnuForeground;
-    mnuFont = pane_->mnuFont;
 
     mnuWindow = new QMenu(QStringLiteral("&Window"), this);
     mnuHorizon = item(mnuWindow, QStringLiteral("Tile &Horizontally"), [this] { mnuHorizon_Click(); }, this);
@@ -124,7 +115,7 @@ void frmTarvik::listWindows()
 
 bool frmTarvik::Form_Load()
 {
-    setWindowTitle(pane_->strFileName);
+    setWindowTitle(pane_->strFileName());
     pane_->Form_Load();
     key_ = fileKey(pane_->file());
     registered_ = state().Monitors.add(key_, this);
@@ -144,7 +135,7 @@ void frmTarvik::Form_Activate()
     const std::uint32_t color = platform::ui::toWinColor(pane_->lstLog->backColor());
     modTarvik::SetMenuBackColor(frame->menuBar(), color, true);
     modTarvik::SetSysMenuBackColor(frame, color);
-    frame->StatusBar1->setPanelText(1, pane_->strFileName);
+    frame->StatusBar1->setPanelText(1, pane_->strFileName());
 }
 
 void frmTarvik::closeEvent(QCloseEvent* event)

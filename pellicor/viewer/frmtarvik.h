@@ -6,7 +6,10 @@
 
 class QAction;
 class QMenu;
+
+namespace pellicor::viewer {
 class TailPane;
+}
 
 // A tail window as a child of the frame: one per followed file, registered
 // in the frame's registry under its file. While it is the active child, the
@@ -14,11 +17,12 @@ class TailPane;
 class frmTarvik : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit frmTarvik(QWidget* parent = nullptr);
+    // fileName: the followed file, as shown.
+    explicit frmTarvik(const QString& fileName, QWidget* parent = nullptr);
     ~frmTarvik() override;
 
     // The followed file's view, timer, status panels and members.
-    TailPane* pane() const { return pane_; }
+    pellicor::viewer::TailPane* pane() const { return pane_; }
 
     // ---- Menus (shown in the frame's menu bar) -------------------------------
     QMenu* mnuFile = nullptr;
@@ -32,19 +36,11 @@ public:
     QAction* mnuCascade = nullptr;
     QAction* mnuArrange = nullptr;
     QAction* mnuCloseAll = nullptr;
-    // The popup menu of the view, also the "&Properties" submenu of "&Window".
+    // The popup menu of the view, also the "&Properties" submenu of "&Window":
+    // Detach and Spawn, then the view's commands (the pane's: pane()->mnuFind, ...).
     QMenu* RightClick = nullptr;
     QAction* mnuDetach = nullptr;
     QAction* mnuSpawn = nullptr;
-    QAction* mnuPollInterval = nullptr;
-    QAction* mnuFilters = nullptr;
-    QAction* mnuReprocess = nullptr;
-    QAction* mnuFind = nullptr;
-    QAction* mnuCopy = nullptr;
-    QAction* mnuEditFile = nullptr;
-    QAction* mnuBackground = nullptr;
-    QAction* mnuForeground = nullptr;
-    QAction* mnuFont = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuContents = nullptr;
     QAction* mnuAbout = nullptr;
@@ -58,7 +54,7 @@ public:
     // window enters the registry. False when the registry holds the file
     // already: the window is then not registered (DuplicateKeyError).
     bool Form_Load();
-    // The first load of the file (see TailPane::Main).
+    // The first load of the file (see pellicor::viewer::TailPane::Main).
     void Main(bool bSkip);
     // The window became the active child.
     void Form_Activate();
@@ -90,7 +86,7 @@ private:
     void Form_Unload();
     void listWindows();
 
-    TailPane* pane_ = nullptr;
+    pellicor::viewer::TailPane* pane_ = nullptr;
     QString key_;
     bool registered_ = false;
     bool unloaded_ = false;

@@ -64,9 +64,8 @@ void MDITarvik::showHelp(QWidget* owner)
         failed(FrameClosed, QStringLiteral("The frame window is closed: it cannot show the help text."));
         return;
     }
-    auto* window = new frmTarvik;
+    auto* window = new frmTarvik(resolveFileName(helpText).shown);
     TailPane* pane = window->pane();
-    pane->strFileName = resolveFileName(helpText).shown;
     if (!window->Form_Load()) {
         // The help text is open already: that window stays as it is.
         delete window;

@@ -186,9 +186,8 @@ void MDITarvik::launch(const QString& strFullPath, bool bSkip, bool handedOver)
         platform::ui::setMousePointer(this, platform::ui::MousePointer::Default);
         return;
     }
-    auto* window = new frmTarvik;
     // Shown and saved in its Windows form, however it was named.
-    window->pane()->strFileName = name.shown;
+    auto* window = new frmTarvik(name.shown);
     window->pane()->reportWithoutWaiting = handedOver;
     if (!window->Form_Load()) {
         delete window;

@@ -18,10 +18,10 @@
 
 using namespace pellicor::viewer;
 
-SDITarvik::SDITarvik(QWidget* parent) : QMainWindow(parent)
+SDITarvik::SDITarvik(const QString& fileName, QWidget* parent) : QMainWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    pane_ = new TailPane(TailPane::Host::FreeStanding, this, this);
+    pane_ = new TailPane(TailPane::Host::FreeStanding, fileName, this, this);
     setCentralWidget(pane_);
     Comdlg1 = new platform::ui::CommonDialog(this);
     pane_->Comdlg1 = Comdlg1;

@@ -4,7 +4,10 @@
 
 class QAction;
 class QMenu;
+
+namespace pellicor::viewer {
 class TailPane;
+}
 
 namespace platform::ui {
 class CommonDialog;
@@ -17,11 +20,12 @@ class CommonDialog;
 class SDITarvik : public QMainWindow {
     Q_OBJECT
 public:
-    explicit SDITarvik(QWidget* parent = nullptr);
+    // fileName: the followed file, as shown.
+    explicit SDITarvik(const QString& fileName, QWidget* parent = nullptr);
     ~SDITarvik() override;
 
     // The followed file's view, timer, status panels and members.
-    TailPane* pane() const { return pane_; }
+    pellicor::viewer::TailPane* pane() const { return pane_; }
 
     platform::ui::CommonDialog* Comdlg1 = nullptr;
     QMenu* mnuFile = nullptr;
@@ -33,8 +37,7 @@ public:
     // The view's popup menu; not on the menu bar.
     QMenu* RightClick = nullptr;
 
-    // The load, once the creator has set the pane's file: the short name and
-    // the text format.
+    // The load of the window's file: the short name and the text format.
     void Form_Load();
     // The first load: the end of the file, then the poll timer starts.
     void SDIMain();
@@ -53,6 +56,6 @@ protected:
 private:
     void Form_Unload();
 
-    TailPane* pane_ = nullptr;
+    pellicor::viewer::TailPane* pane_ = nullptr;
     bool unloaded_ = false;
 };

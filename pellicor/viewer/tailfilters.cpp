@@ -16,6 +16,8 @@
 using pellicor::filters::Occurrence;
 using pellicor::filters::PassResult;
 
+namespace pellicor::viewer {
+
 namespace {
 
 const QColor HitColor(255, 0, 0);
@@ -113,7 +115,7 @@ void TailPane::mnuFilters_Click()
     }
     auto* editor = new frmFilters(window());
     frmFilterEditor = editor;
-    editor->filtersFrame->setTitle(strFileName);
+    editor->filtersFrame->setTitle(strFileName_);
     connect(editor, &frmFilters::unloaded, this, [this] {
         if (!bUnloading)
             FilterFormLoaded = false;
@@ -127,3 +129,5 @@ void TailPane::mnuFilters_Click()
     editor->raise();
     editor->activateWindow();
 }
+
+}  // namespace pellicor::viewer

@@ -25,8 +25,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 
-using pellicor::viewer::resolveFileName;
-using pellicor::viewer::viewTextLimit;
+namespace pellicor::viewer {
 
 namespace {
 
@@ -60,8 +59,8 @@ QPixmap activityPicture()
 
 }  // namespace
 
-TailPane::TailPane(Host host, QWidget* captionWindow, QWidget* parent)
-    : QWidget(parent), host_(host), captionWindow_(captionWindow)
+TailPane::TailPane(Host host, const QString& fileName, QWidget* captionWindow, QWidget* parent)
+    : QWidget(parent), host_(host), strFileName_(fileName), captionWindow_(captionWindow)
 {
     lstLog = new platform::ui::LogView(this);
     lstLog->setTextLimit(viewTextLimit());
@@ -118,11 +117,16 @@ void TailPane::setOwnPollInterval(int ms)
         Poller->stop();  // a timer of no interval would never rest
 }
 
+void TailPane::nameFile()
+{
+    strShortName = strFileName_.mid(
+        std::max(strFileName_.lastIndexOf(QLatin1Char('\\')), strFileName_.lastIndexOf(QLatin1Char('/'))) + 1);
+    file_ = resolveFileName(strFileName_);
+}
+
 void TailPane::Form_Load()
 {
-    strShortName = strFileName.mid(std::max(strFileName.lastIndexOf(QLatin1Char('\\')),
-                                            strFileName.lastIndexOf(QLatin1Char('/'))) + 1);
-    file_ = resolveFileName(strFileName);
+    nameFile();
     lstLog->setRightMargin(RightMarginTwips);
     lstLog->setSelStart(0);
     mSelFontName = QStringLiteral("Courier New");
@@ -152,7 +156,7 @@ void TailPane::Main(bool bSkip)
         if (!bUnloading) {
             const QString lead =
                 host_ == Host::Child ? QStringLiteral("Can't position ") : QStringLiteral("Can't read from ");
-            reportFailure(lead + strFileName + QStringLiteral("\r\n") + error.description +
+            reportFailure(lead + strFileName_ + QStringLiteral("\r\n") + error.description +
                           QStringLiteral("\r\nPolling from this Pellicor will be disabled"));
             if (!self)
                 return;
@@ -347,7 +351,7 @@ void TailPane::Poller_Timer()
         showFileStatus();
     }
     if (follower_.missing())
-        StatusBar1->setPanelText(2, QStringLiteral("Missing: waiting for ") + strFileName +
+        StatusBar1->setPanelText(2, QStringLiteral("Missing: waiting for ") + strFileName_ +
                                         QStringLiteral(" to be created again.") + Blanks);
     lngLastSize = lngCurrentSize;
     restartPoller();
@@ -449,3 +453,5 @@ void TailPane::Form_Unload()
         frmFilterEditor->close();
     follower_.close();
 }
+
+}  // namespace pellicor::viewer

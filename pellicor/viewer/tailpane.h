@@ -13,10 +13,6 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/tailfollower.h"
 
-using pellicor::viewer::FileError;
-using pellicor::viewer::FileName;
-using pellicor::viewer::TailFollower;
-
 class QAction;
 class QMenu;
 class QTimer;
@@ -29,6 +25,8 @@ class LogView;
 class StatusBar;
 }  // namespace platform::ui
 
+namespace pellicor::viewer {
+
 // What a tail window is, in either of its hosts: the view of the followed
 // file, its poll timer, its status panels, and the steps that load, follow
 // and close the file. The host (a child of the frame, or a free-standing
@@ -38,13 +36,14 @@ class TailPane : public QWidget {
 public:
     enum class Host { Child, FreeStanding };
 
-    // captionWindow: the window whose caption the pane marks and whose
-    // caption titles its message boxes.
-    TailPane(Host host, QWidget* captionWindow, QWidget* parent = nullptr);
+    // fileName: the followed file, as shown. captionWindow: the window whose
+    // caption the pane marks and whose caption titles its message boxes.
+    TailPane(Host host, const QString& fileName, QWidget* captionWindow, QWidget* parent = nullptr);
     ~TailPane() override;
 
     // ---- The window's members ----------------------------------------------
-    QString strFileName;             // the followed file, as shown; set before the load
+    // The followed file, as shown.
+    const QString& strFileName() const { return strFileName_; }
     QString strLine;                 // the text appended by the last read; "" when none
     QString strFind;                 // last search text of the find dialog
     bool FilterFormLoaded = false;   // the filter editor is open
@@ -209,8 +208,11 @@ private:
     // The dialog of the colour and font commands, prepared as they need it.
     platform::ui::CommonDialog* formatDialog();
     void recolourMenus();
+    // The short name and the file as this machine finds it, from strFileName_.
+    void nameFile();
 
     Host host_;
+    QString strFileName_;
     QWidget* captionWindow_;
     FileName file_;
     TailFollower follower_;
@@ -238,3 +240,5 @@ private:
     std::deque<qint64> viewBreaks_;
     qsizetype lineRun_ = 0;
 };
+
+}  // namespace pellicor::viewer

@@ -29,9 +29,9 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/wincolor.h"
 
-using namespace pellicor::viewer;
-
 namespace msg = platform::ui::msg;
+
+namespace pellicor::viewer {
 
 namespace {
 
@@ -193,11 +193,11 @@ void TailPane::mnuCopy_Click()
 void TailPane::mnuEditFile_Click()
 {
     QString reason;
-    if (platform::shell::execute(QStringLiteral("edit"), strFileName, &reason) != NoAssociation)
+    if (platform::shell::execute(QStringLiteral("edit"), strFileName_, &reason) != NoAssociation)
         return;
-    if (platform::shell::edit(strFileName, &reason) > 32)
+    if (platform::shell::edit(strFileName_, &reason) > 32)
         return;
-    platform::ui::msgBox(QStringLiteral("Can't edit:\r\n") + strFileName + QStringLiteral("\r\n\r\n") + reason,
+    platform::ui::msgBox(QStringLiteral("Can't edit:\r\n") + strFileName_ + QStringLiteral("\r\n\r\n") + reason,
                          msg::Critical, caption(), this);
 }
 
@@ -326,9 +326,8 @@ void TailPane::followAnotherFile(const QString& name)
     if (frmFindDialog)
         frmFindDialog->close();
     filterRows().clear();
-    strFileName = name;
-    strShortName = name.mid(std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/'))) + 1);
-    file_ = resolveFileName(name);
+    strFileName_ = name;
+    nameFile();
     lstLog->clear();
     forgetViewLines();
     lstLog->setEnabled(true);
@@ -337,3 +336,5 @@ void TailPane::followAnotherFile(const QString& name)
     ticked_ = false;
     catchingUp_ = false;
 }
+
+}  // namespace pellicor::viewer

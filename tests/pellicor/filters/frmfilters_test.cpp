@@ -20,6 +20,7 @@
 #include "platform/ui/updown.h"
 
 using namespace pellicor::filters;
+using pellicor::viewer::TailPane;
 namespace msg = platform::ui::msg;
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(FilterEditorTest, OpensOnceWithEmptyInputsAndTheDaysSchedule)
     EXPECT_TRUE(pane()->FilterFormLoaded);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->windowTitle(), Caption);
-    EXPECT_EQ(editor->filtersFrame->title(), pane()->strFileName);
+    EXPECT_EQ(editor->filtersFrame->title(), pane()->strFileName());
     EXPECT_EQ(editor->ListView1->model()->rowCount(), 0);
     // No rows: the scroll bar has no position to move to.
     EXPECT_EQ(editor->VScroll1->minimum(), editor->VScroll1->maximum());

@@ -17,6 +17,7 @@
 
 namespace msg = platform::ui::msg;
 using pellicor::filters::FilterRow;
+using pellicor::viewer::TailPane;
 
 namespace {
 
@@ -75,7 +76,7 @@ protected:
     {
         QStringList files;
         for (const frmTarvik* window : state().Monitors.windows())
-            files.append(window->pane()->strFileName);
+            files.append(window->pane()->strFileName());
         return files;
     }
 };
@@ -400,7 +401,7 @@ TEST_F(PcrFileTest, AFileNamedByALocalPathIsShownAndSavedInItsWindowsForm)
         const frmTarvik* window = windowOf(local(QString::fromLatin1(name)));
         ASSERT_TRUE(window);
         EXPECT_EQ(window->windowTitle(), windows(local(QString::fromLatin1(name))));
-        EXPECT_EQ(window->pane()->strFileName, windows(local(QString::fromLatin1(name))));
+        EXPECT_EQ(window->pane()->strFileName(), windows(local(QString::fromLatin1(name))));
     }
     save(local("saved.pcr"));
     const QString saved = QString::fromUtf8(TempWorld::readFile(local("saved.pcr")));

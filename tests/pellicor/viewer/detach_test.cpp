@@ -12,6 +12,7 @@
 namespace msg = platform::ui::msg;
 using pellicor::filters::FilterRow;
 using pellicor::filters::RowStatus;
+using pellicor::viewer::TailPane;
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(DetachTest, DetachMovesTheWindowOutOfTheFrameWithItsSettingsAndFilters)
     EXPECT_TRUE(free->isVisible());
     EXPECT_EQ(free->windowTitle(), caption);
     TailPane* pane = free->pane();
-    EXPECT_EQ(pane->strFileName, windows(local("a.log")));
+    EXPECT_EQ(pane->strFileName(), windows(local("a.log")));
 
     // The rows in their order, without what they found.
     ASSERT_EQ(pane->filterRows().size(), 3);
@@ -206,7 +207,7 @@ TEST_F(DetachTest, OpenMakesAFreeStandingWindowFollowAnotherFile)
     free->mnuOpen->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(dialogs.asked().first().filterIndex, 1);
-    EXPECT_EQ(free->pane()->strFileName, windows(local("a.log")));
+    EXPECT_EQ(free->pane()->strFileName(), windows(local("a.log")));
     EXPECT_TRUE(free->pane()->Poller->isActive());
     EXPECT_TRUE(find);
 

@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return text(window).endsWith(QStringLiteral("again\n")); }));
         view = window->pane()->lstLog;
         view->setSelStart(0);
-        window->mnuFind->trigger();
+        window->pane()->mnuFind->trigger();
         find = window->pane()->findDialog();
         ASSERT_TRUE(find);
     }
@@ -71,14 +71,14 @@ TEST_F(FindDialogTest, TheDialogWearsItsWindowsColoursAndTakesItsLastSearch)
     EXPECT_FALSE(find);
     EXPECT_FALSE(window->pane()->FindFormLoaded);
     EXPECT_EQ(panel(window, 2), QString());
-    window->mnuFind->trigger();
+    window->pane()->mnuFind->trigger();
     ASSERT_TRUE(window->pane()->findDialog());
     EXPECT_EQ(window->pane()->findDialog()->txtFind->text(), QStringLiteral("second"));
 
     // Another window's dialog has its own text.
     TempWorld::writeFile(local("b.log"), "b\r\n");
     frmTarvik* other = open(local("b.log"));
-    other->mnuFind->trigger();
+    other->pane()->mnuFind->trigger();
     ASSERT_TRUE(other->pane()->findDialog());
     EXPECT_TRUE(other->pane()->findDialog()->txtFind->text().isEmpty());
 

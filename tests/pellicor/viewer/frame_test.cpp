@@ -63,7 +63,7 @@ protected:
         frame->MDIForm_OLEDragDrop(paths);
         ASSERT_EQ(state().Monitors.count(), opened);
         for (int i = 0; i < opened; ++i)
-            EXPECT_EQ(state().Monitors.at(i)->pane()->strFileName, paths.at(i));
+            EXPECT_EQ(state().Monitors.at(i)->pane()->strFileName(), paths.at(i));
         EXPECT_EQ(dialogs.pending(), 0);
     }
 
@@ -114,8 +114,7 @@ TEST_F(FrameTest, TheRegistryRefusesASecondWindowForAFile)
 {
     TempWorld::writeFile(local("a.log"), "a");
     frmTarvik* first = open(local("a.log"));
-    auto* second = new frmTarvik;
-    second->pane()->strFileName = windows(local("a.log"));
+    auto* second = new frmTarvik(windows(local("a.log")));
     EXPECT_FALSE(second->Form_Load());
     // Closing the refused window leaves the first one registered.
     delete second;
@@ -147,7 +146,7 @@ TEST_F(FrameTest, TheActiveTailWindowsMenusReplaceTheFramesAndItsViewColoursThem
     frame->mdiArea->setActiveSubWindow(tails.at(1));
     EXPECT_EQ(barMenus(), (QStringList{QStringLiteral("&File"), QStringLiteral("&Window"), QStringLiteral("&Help")}));
     EXPECT_EQ(frame->menuBar()->actions().at(1)->menu(), tails.at(1)->mnuWindow);
-    EXPECT_EQ(frame->StatusBar1->panelText(1), tails.at(1)->pane()->strFileName);
+    EXPECT_EQ(frame->StatusBar1->panelText(1), tails.at(1)->pane()->strFileName());
     EXPECT_EQ(frame->menuBar()->palette().color(QPalette::Window), QColor(0xE0, 0xE0, 0xE0));
     EXPECT_EQ(captions(tails.at(1)->RightClick),
               (QStringList{QStringLiteral("&Detach"), QStringLiteral("&Spawn"), QStringLiteral("&Polling Interval"),
@@ -155,7 +154,7 @@ TEST_F(FrameTest, TheActiveTailWindowsMenusReplaceTheFramesAndItsViewColoursThem
                            QStringLiteral("-"), QStringLiteral("F&ind"), QStringLiteral("&Copy Text"),
                            QStringLiteral("Edit F&ile"), QStringLiteral("-"), QStringLiteral("&Background"),
                            QStringLiteral("&Foreground"), QStringLiteral("-"), QStringLiteral("F&ont")}));
-    EXPECT_FALSE(tails.at(1)->mnuReprocess->isVisible());
+    EXPECT_FALSE(tails.at(1)->pane()->mnuReprocess->isVisible());
 
     // A black view turns the bar black when its window becomes active.
     tails.at(2)->pane()->lstLog->setBackColor(Qt::black);

@@ -103,7 +103,7 @@ TEST_F(SessionEndTest, ThePollingIntervalBoxesEndWithTheSession)
     QMenu* menu = window->RightClick;
     menu->popup(window->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    menu->setActiveAction(window->mnuPollInterval);
+    menu->setActiveAction(window->pane()->mnuPollInterval);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("Enter the new polling interval"))) << boxText.toStdString();
     expectEndedInOrder();

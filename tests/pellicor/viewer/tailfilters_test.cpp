@@ -9,6 +9,7 @@
 #include "pellicorfixture.h"
 
 using namespace pellicor::filters;
+using pellicor::viewer::TailPane;
 namespace msg = platform::ui::msg;
 
 namespace {

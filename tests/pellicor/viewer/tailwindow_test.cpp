@@ -12,6 +12,8 @@
 #include "pellicorfixture.h"
 #include "platform/ui/twips.h"
 
+using pellicor::viewer::TailPane;
+
 namespace {
 
 QByteArray numbered(int count, const QByteArray& prefix = "line ")
@@ -69,8 +71,7 @@ TEST_F(TailWindowTest, AWholeLoadShowsTheFileAndAnEmptyFileShowsNothing)
 TEST_F(TailWindowTest, TheIntervalOfTheWindowsCreatorIsKept)
 {
     TempWorld::writeFile(local("a.log"), "a\r\n");
-    auto* window = new frmTarvik;
-    window->pane()->strFileName = windows(local("a.log"));
+    auto* window = new frmTarvik(windows(local("a.log")));
     ASSERT_TRUE(window->Form_Load());
     frame->addTailWindow(window);
     window->pane()->setOwnPollInterval(1234);

@@ -20,6 +20,7 @@ namespace msg = platform::ui::msg;
 using platform::process::Kind;
 using platform::process::Request;
 using platform::process::Started;
+using pellicor::viewer::TailPane;
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_F(ViewCommandsTest, PollingIntervalTakesANumberFrom0To65535)
         dialogs.input(QStringLiteral("Enter the new polling interval in mSecs (Ex: 1000 = 1 Sec): "), c.typed);
         if (!c.error.isEmpty())
             dialogs.message(c.error, msg::OK, frame->windowTitle(), msg::Critical);
-        window->mnuPollInterval->trigger();
+        window->pane()->mnuPollInterval->trigger();
         EXPECT_EQ(dialogs.pending(), 0);
         const auto asked = std::find_if(dialogs.asked().crbegin(), dialogs.asked().crend(),
                                         [](const auto& request) { return request.kind == DialogScript::Kind::Input; });
@@ -87,7 +88,7 @@ TEST_F(ViewCommandsTest, PollingIntervalTakesANumberFrom0To65535)
 
     // 0: accepted, and the window stops looking at its file.
     dialogs.input(QStringLiteral("polling interval"), QStringLiteral("0"));
-    window->mnuPollInterval->trigger();
+    window->pane()->mnuPollInterval->trigger();
     EXPECT_EQ(pane->StatusBar1->panelText(2), QStringLiteral("New Polling Interval = 0 mSecs."));
     EXPECT_FALSE(pane->Poller->isActive());
     write(local("a.log"), {QStringLiteral("append:") + hex("delta\r\n")});
@@ -97,7 +98,7 @@ TEST_F(ViewCommandsTest, PollingIntervalTakesANumberFrom0To65535)
     TempWorld::writeFile(local("b.log"), "b\r\n");
     frmTarvik* other = open(local("b.log"));
     dialogs.input(QStringLiteral("polling interval"), QStringLiteral("30"));
-    window->mnuPollInterval->trigger();
+    window->pane()->mnuPollInterval->trigger();
     ASSERT_TRUE(waitFor([&] { return text(window).endsWith(QStringLiteral("delta\n")); }));
     EXPECT_EQ(other->pane()->pollInterval(), Poll);
     EXPECT_EQ(state().PollInterval, Poll);
@@ -123,12 +124,12 @@ TEST_F(ViewCommandsTest, CopyTextPutsTheSelectionOnTheClipboard)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     window->pane()->StatusBar1->setPanelText(1, QStringLiteral("panel"));
 
-    window->mnuCopy->trigger();  // nothing selected: nothing changes
+    window->pane()->mnuCopy->trigger();  // nothing selected: nothing changes
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(panel(window, 1), QStringLiteral("panel"));
 
     select(window, 2, 8);
-    window->mnuCopy->trigger();
+    window->pane()->mnuCopy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pha\nbrav"));
     EXPECT_EQ(panel(window, 1), QStringLiteral("Copied 8 characters."));
 }
@@ -139,7 +140,7 @@ TEST_F(ViewCommandsTest, EditFileOpensTheFileAndFallsBackToTheTextEditor)
     const QString path = local("a.log");
 
     // The desktop's opener takes it.
-    window->mnuEditFile->trigger();
+    window->pane()->mnuEditFile->trigger();
     ASSERT_EQ(processes.requests().size(), 1);
     EXPECT_EQ(processes.requests().at(0).kind, Kind::Opener);
     EXPECT_EQ(processes.requests().at(0).arguments, QStringList{path});
@@ -148,7 +149,7 @@ TEST_F(ViewCommandsTest, EditFileOpensTheFileAndFallsBackToTheTextEditor)
     processes.answerWith([](const Request& request) {
         return request.kind == Kind::Opener ? Started{false, -1, QStringLiteral("no opener")} : Started{true, 1, {}};
     });
-    window->mnuEditFile->trigger();
+    window->pane()->mnuEditFile->trigger();
     ASSERT_EQ(processes.requests().size(), 3);
     EXPECT_EQ(processes.requests().at(2).kind, Kind::Program);
     EXPECT_EQ(processes.requests().at(2).arguments, QStringList{path});
@@ -158,13 +159,13 @@ TEST_F(ViewCommandsTest, EditFileOpensTheFileAndFallsBackToTheTextEditor)
     processes.answerWith([](const Request&) { return Started{false, -1, QStringLiteral("cannot start")}; });
     dialogs.message(QStringLiteral("Can't edit:\r\n") + windows(path) + QStringLiteral("\r\n\r\n"), msg::OK,
                     window->windowTitle(), msg::Critical);
-    window->mnuEditFile->trigger();
+    window->pane()->mnuEditFile->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
 
     // A file that is gone: nothing is started and nothing shown.
     QFile::remove(path);
     const qsizetype before = processes.requests().size();
-    window->mnuEditFile->trigger();
+    window->pane()->mnuEditFile->trigger();
     EXPECT_EQ(processes.requests().size(), before);
 }
 
@@ -176,21 +177,21 @@ TEST_F(ViewCommandsTest, BackgroundColoursTheViewAndTheMenus)
     const QColor before = pane->lstLog->backColor();
 
     dialogs.color(QString(), std::nullopt);
-    window->mnuBackground->trigger();
+    window->pane()->mnuBackground->trigger();
     EXPECT_EQ(pane->lstLog->backColor(), before);
     EXPECT_EQ(dialogs.asked().last().color, before);
     EXPECT_EQ(dialogs.asked().last().flags, 3);
 
     dialogs.color(QString(), QColor(0, 64, 0));
-    window->mnuBackground->trigger();
+    window->pane()->mnuBackground->trigger();
     EXPECT_EQ(pane->lstLog->backColor(), QColor(0, 64, 0));
     EXPECT_EQ(frame->menuBar()->palette().color(QPalette::Window), QColor(0, 64, 0));
 
     // An open filter editor takes the new colour at once.
-    window->mnuFilters->trigger();
+    window->pane()->mnuFilters->trigger();
     ASSERT_TRUE(pane->filterEditor());
     dialogs.color(QString(), QColor(64, 0, 0));
-    window->mnuBackground->trigger();
+    window->pane()->mnuBackground->trigger();
     EXPECT_EQ(pane->filterEditor()->palette().color(QPalette::Window), QColor(64, 0, 0));
     EXPECT_EQ(pane->filterEditor()->filtersFrame->palette().color(QPalette::Window), QColor(64, 0, 0));
 }
@@ -205,14 +206,14 @@ TEST_F(ViewCommandsTest, ForegroundRecoloursTheWholeTextAndWhatIsAppended)
     select(window, 0, 3);
     view->setSelColor(QColor(255, 0, 0));
     select(window, 1, 6);
-    window->mnuForeground->trigger();
+    window->pane()->mnuForeground->trigger();
     EXPECT_TRUE(dialogs.asked().isEmpty());
 
     // One colour: offered, then the whole text takes the chosen one; the caret
     // goes back to where the selection began.
     select(window, 0, 2);
     dialogs.color(QString(), QColor(0, 0, 200));
-    window->mnuForeground->trigger();
+    window->pane()->mnuForeground->trigger();
     EXPECT_EQ(dialogs.asked().last().color, QColor(255, 0, 0));
     EXPECT_EQ(view->selStart(), 0);
     EXPECT_EQ(view->selLength(), 0);
@@ -224,7 +225,7 @@ TEST_F(ViewCommandsTest, ForegroundRecoloursTheWholeTextAndWhatIsAppended)
     // Cancelled: nothing changes.
     select(window, 8, 0);
     dialogs.color(QString(), std::nullopt);
-    window->mnuForeground->trigger();
+    window->pane()->mnuForeground->trigger();
     EXPECT_EQ(pane->mSelColor, platform::ui::toWinColor(QColor(0, 0, 200)));
 
     write(local("a.log"), {QStringLiteral("append:") + hex("delta\r\n")});
@@ -251,7 +252,7 @@ TEST_F(ViewCommandsTest, FontGivesTheWholeTextTheChosenFontAndKeepsAWholeSize)
         font.setUnderline(true);
         select(window, 6, 5);
         dialogs.font(QString(), font);
-        window->mnuFont->trigger();
+        window->pane()->mnuFont->trigger();
         EXPECT_EQ(view->selStart(), 6);
         EXPECT_EQ(view->selLength(), 0);
         EXPECT_EQ(pane->mSelFontSize, s.kept);
@@ -270,7 +271,7 @@ TEST_F(ViewCommandsTest, FontGivesTheWholeTextTheChosenFontAndKeepsAWholeSize)
     EXPECT_EQ(dialogs.asked().last().flags, 3);
 
     dialogs.font(QString(), std::nullopt);
-    window->mnuFont->trigger();
+    window->pane()->mnuFont->trigger();
     EXPECT_EQ(pane->mSelFontSize, 14);
 }
 
@@ -306,7 +307,7 @@ TEST_F(ViewCommandsTest, TheChildsViewTakesOnlyItsSelectionCopyAndFindKeys)
     EXPECT_TRUE(window->pane()->FindFormLoaded);
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(window->pane()->findDialog(), find);
-    window->mnuFind->trigger();
+    window->pane()->mnuFind->trigger();
     EXPECT_EQ(window->pane()->findDialog(), find);
     EXPECT_EQ(QApplication::topLevelWidgets().count(find.data()), 1);
 }
@@ -322,7 +323,7 @@ TEST_F(ViewCommandsTest, AClickOnAFilterHitOrOnTheActivityPanelLeadsToTheFilters
     view->setSelBold(true);
     view->setSelItalic(true);
     view->setSelUnderline(true);
-    QSignalSpy editFilters(window->mnuFilters, &QAction::triggered);
+    QSignalSpy editFilters(window->pane()->mnuFilters, &QAction::triggered);
     pane->StatusBar1->setPanelVisible(3, true);
 
     const struct {
@@ -370,7 +371,7 @@ TEST_F(ViewCommandsTest, AClickOnAFilterHitOrOnTheActivityPanelLeadsToTheFilters
 
     // Reprocess Filters shows while text is selected.
     select(window, 0, 3);
-    EXPECT_TRUE(window->mnuReprocess->isVisible());
+    EXPECT_TRUE(window->pane()->mnuReprocess->isVisible());
     select(window, 3, 0);
-    EXPECT_FALSE(window->mnuReprocess->isVisible());
+    EXPECT_FALSE(window->pane()->mnuReprocess->isVisible());
 }
