@@ -30,6 +30,8 @@
 using namespace modQuorvane;
 using platform::ui::MousePointer;
 
+namespace nodetools {
+
 namespace {
 
 // The report step of one node.
@@ -54,8 +56,6 @@ QString reportStep(NodeReportKind kind, const QString& node)
 }
 
 }  // namespace
-
-namespace nodetools {
 
 RunFile NodeTools::OpenNodeReport(NodeReportKind kind, bool headingFirst, RunGuard& run)
 {

@@ -26,6 +26,8 @@ using namespace modQuorvane;
 using platform::ui::MousePointer;
 using platform::wmi::Instance;
 
+namespace nodetools {
+
 namespace {
 
 // The status text, shown also as a history entry.
@@ -73,8 +75,6 @@ bool leaseNodeInRun(MainForm& form, LeaseAction action, const QString& node, Run
 }
 
 }  // namespace
-
-namespace nodetools {
 
 void NodeTools::releaseLeases(bool& allNodes)
 {

@@ -19,6 +19,8 @@
 using namespace modQuorvane;
 using platform::ui::MousePointer;
 
+namespace nodetools {
+
 namespace {
 
 // Asks for the message; no value when the answer is empty or cancelled.
@@ -32,8 +34,6 @@ std::optional<QString> askMessage(const QString& target, const QString& title, Q
 }
 
 }  // namespace
-
-namespace nodetools {
 
 void NodeTools::SendMessageToHost(const QString& host, const QString& enclosed)
 {

@@ -17,6 +17,8 @@
 using namespace modQuorvane;
 using platform::ui::MousePointer;
 
+namespace nodetools {
+
 namespace {
 
 // The host name of a node: its UNC name without the two backslashes.
@@ -26,8 +28,6 @@ QString hostName(const QString& node)
 }
 
 }  // namespace
-
-namespace nodetools {
 
 NodeTools::NodeTools(const Controls& controls, platform::ui::RichTextBox* history, monitors::PortMonitor& monitor,
                      Window window, QObject* parent)

@@ -15,10 +15,7 @@ class PortMonitor;
 
 namespace modQuorvane {
 class MainForm;
-class RunFile;
 class RunGuard;
-enum class LeaseAction;
-enum class NodeReportKind;
 }  // namespace modQuorvane
 
 namespace platform::ui {
@@ -29,6 +26,10 @@ class RichTextBox;
 // selected node when the menu was opened from the list of selected nodes,
 // and the runs over all selected nodes.
 namespace nodetools {
+
+class RunFile;
+enum class LeaseAction;
+enum class NodeReportKind;
 
 // The controls the node tools drive; the window creates and owns them.
 struct Controls {
@@ -83,7 +84,7 @@ private:
     // A WMI report on CurrentNode, or (allNodes) its run over all selected nodes.
     void NodeReportCommand(bool& allNodes, const QString& heading, QString (*report)(const QString& node),
                            bool hourglass, bool lineBreakAfter, void (NodeTools::*allNodesRunner)());
-    void ReportOnAllNodes(modQuorvane::NodeReportKind kind);
+    void ReportOnAllNodes(NodeReportKind kind);
     // The frame of the runs over all selected nodes: the start (nothing when
     // another run is under way; the port monitor stopped and the window
     // served once; false when the list holds no entry); Abort shown and Start
@@ -92,15 +93,14 @@ private:
     // viewer or the history view brought up; an entry of the selected list
     // selected (its text returned); the common end and "Ready.".
     bool StartAllNodesRun(const modQuorvane::RunGuard& run);
-    modQuorvane::RunFile OpenNodeReport(modQuorvane::NodeReportKind kind, bool headingFirst,
-                                        modQuorvane::RunGuard& run);
+    RunFile OpenNodeReport(NodeReportKind kind, bool headingFirst, modQuorvane::RunGuard& run);
     void ShowAbortForRun(modQuorvane::RunGuard& run);
     QString SelectRunEntry(int row);
     void EndNodeReportRun(modQuorvane::RunGuard& run);
     // The DHCP lease commands: on CurrentNode, or (allNodes) the run over all
     // selected nodes.
-    void LeaseCommand(bool& allNodes, modQuorvane::LeaseAction action);
-    void LeaseOnAllNodes(modQuorvane::LeaseAction action);
+    void LeaseCommand(bool& allNodes, LeaseAction action);
+    void LeaseOnAllNodes(LeaseAction action);
     // Sends the enclosed message to a host and shows the outcome.
     void SendMessageToHost(const QString& host, const QString& enclosed);
     // The history view brought up, showing the log's end.

@@ -82,7 +82,7 @@ void StartNodeSysInfo()
     form->setFormMousePointer(MousePointer::Hourglass);
     platform::ui::DoEvents();
 
-    if (const std::optional<QString> tool = FindMsinfoTool()) {
+    if (const std::optional<QString> tool = nodetools::FindMsinfoTool()) {
         // The tool's path holds blanks: it is the program, not a part of a
         // command line to split.
         platform::process::Request request;

@@ -8,7 +8,9 @@
 #include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
 
-namespace modQuorvane {
+using namespace modQuorvane;
+
+namespace nodetools {
 
 RunFile::RunFile(const QString& runner, const QString& windowsPath) : runner_(runner), path_(windowsPath)
 {
@@ -43,4 +45,4 @@ QString RunVersionLine()
     return VersionLine(appversion::Major, appversion::Minor, appversion::Revision);
 }
 
-}  // namespace modQuorvane
+}  // namespace nodetools

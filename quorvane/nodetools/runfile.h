@@ -10,7 +10,7 @@
 // starts during the run's yields can take its lines elsewhere. A file that
 // cannot be written is reported once (a box and a history entry, with the
 // run's name) and the run goes on in the history log alone.
-namespace modQuorvane {
+namespace nodetools {
 
 class RunFile {
 public:
@@ -40,9 +40,10 @@ QString RunVersionLine();
 
 // Claims a run over all selected nodes: none starts inside another, nor inside
 // a copy run that Abort is stopping (its start and end would clear the abort).
-inline RunGuard AllNodesRun()
+inline modQuorvane::RunGuard AllNodesRun()
 {
-    return RunGuard(RunKind::AllNodes, {RunKind::AllNodes, RunKind::Copy});
+    using modQuorvane::RunKind;
+    return modQuorvane::RunGuard(RunKind::AllNodes, {RunKind::AllNodes, RunKind::Copy});
 }
 
-}  // namespace modQuorvane
+}  // namespace nodetools

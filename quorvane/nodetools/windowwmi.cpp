@@ -5,7 +5,9 @@
 #include "quorvane/support/mainform.h"
 #include "quorvane/support/state.h"
 
-namespace modQuorvane {
+using namespace modQuorvane;
+
+namespace nodetools {
 
 WmiAccess WindowWmiAccess()
 {
@@ -19,6 +21,12 @@ WmiAccess WindowWmiAccess()
                                                        [&notice](qint64 elapsedMs) { notice.yield(elapsedMs); });
             }};
 }
+
+}  // namespace nodetools
+
+namespace modQuorvane {
+
+using nodetools::WindowWmiAccess;
 
 QString GetSystemSummary(const QString& node)
 {

@@ -8,9 +8,13 @@
 // of the support services first, and a node whose WMI service does not answer
 // within the request-pending time-out shows the WMI busy text while the
 // window goes on working.
-namespace modQuorvane {
+namespace nodetools {
 
 WmiAccess WindowWmiAccess();
+
+}  // namespace nodetools
+
+namespace modQuorvane {
 
 QString GetSystemSummary(const QString& node);
 QString GetIPConfiguration(const QString& node);

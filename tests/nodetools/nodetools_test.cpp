@@ -42,7 +42,7 @@ TEST_F(NodeToolsTest, EachReportHasItsHeadingAndOutput)
     struct Case {
         QAction* command;
         const char* heading;
-        QString (*report)(const QString&, const modQuorvane::WmiAccess&);
+        QString (*report)(const QString&, const nodetools::WmiAccess&);
         const char* after;  // what follows the report
     };
     const Case cases[] = {

@@ -23,7 +23,7 @@ inline const QColor DarkGrey(0x40, 0x40, 0x40);
 inline const QColor DarkRed(0xAC, 0, 0);
 
 // The reports as a node answers them, without the window's reporting.
-inline modQuorvane::WmiAccess plainAccess()
+inline nodetools::WmiAccess plainAccess()
 {
     return {[](const QString& node) { return platform::net::addConnection(node, {}, 0) == 0; },
             [](const QString& bare) { return platform::wmi::Service::connect(bare); }};

@@ -1,6 +1,6 @@
 #include "quorvane/nodetools/core/dhcpleases.h"
 
-namespace modQuorvane {
+namespace nodetools {
 
 namespace {
 
@@ -106,4 +106,4 @@ AdapterLeaseTexts AdapterLeaseOutcome(LeaseAction action, const QString& bareNam
     return texts;
 }
 
-}  // namespace modQuorvane
+}  // namespace nodetools

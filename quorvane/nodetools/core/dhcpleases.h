@@ -12,7 +12,7 @@
 // method, and every text the commands show and write, on one node and in the
 // runs over all selected nodes (whose files are node report files of the kinds
 // Release and Renew).
-namespace modQuorvane {
+namespace nodetools {
 
 enum class LeaseAction { Release, Renew };
 
@@ -68,4 +68,4 @@ struct AdapterLeaseTexts {
 AdapterLeaseTexts AdapterLeaseOutcome(LeaseAction action, const QString& bareName, const QString& caption,
                                       const platform::wmi::MethodResult& result);
 
-}  // namespace modQuorvane
+}  // namespace nodetools

@@ -1,6 +1,6 @@
 #include "quorvane/nodetools/core/netmessages.h"
 
-namespace modQuorvane {
+namespace nodetools {
 
 QString EnclosedMessage(const QString& typed)
 {
@@ -29,4 +29,4 @@ SendOutcome NetSendOutcome(const QString& output, const QString& host)
     return {output.chopped(Tail), false};
 }
 
-}  // namespace modQuorvane
+}  // namespace nodetools

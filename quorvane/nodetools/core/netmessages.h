@@ -4,7 +4,7 @@
 
 // Network messages: the message as it is sent, the net send command line that
 // carries it through the shell pipe, and what the command's output tells.
-namespace modQuorvane {
+namespace nodetools {
 
 // The message as it is sent and shown: a double quote, the typed text with
 // each double quote in it made an apostrophe, a blank and a double quote. The
@@ -28,4 +28,4 @@ struct SendOutcome {
 };
 SendOutcome NetSendOutcome(const QString& output, const QString& host);
 
-}  // namespace modQuorvane
+}  // namespace nodetools

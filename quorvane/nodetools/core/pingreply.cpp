@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace modQuorvane {
+namespace nodetools {
 
 std::optional<PingReply> ParsePingReply(const QString& output)
 {
@@ -20,4 +20,4 @@ std::optional<PingReply> ParsePingReply(const QString& output)
     return PingReply{match.captured(1), line};
 }
 
-}  // namespace modQuorvane
+}  // namespace nodetools

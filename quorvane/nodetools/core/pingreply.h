@@ -4,7 +4,7 @@
 #include <optional>
 
 // The reply of a console "Ping -n 1 HOST" as the node commands read it.
-namespace modQuorvane {
+namespace nodetools {
 
 struct PingReply {
     QString address;  // the replying address, between "from " and ": bytes="
@@ -19,4 +19,4 @@ struct PingReply {
 // answer.
 std::optional<PingReply> ParsePingReply(const QString& output);
 
-}  // namespace modQuorvane
+}  // namespace nodetools

@@ -1,10 +1,10 @@
 #include "quorvane/nodetools/core/remotetools.h"
 
-namespace modQuorvane {
+namespace nodetools {
 
 QString ComputerManagementCommandLine(const QString& windowsFolder, const QString& node)
 {
     return QStringLiteral("mmc ") + windowsFolder + QStringLiteral("\\system32\\compmgmt.msc -s /computer:") + node;
 }
 
-}  // namespace modQuorvane
+}  // namespace nodetools

@@ -17,6 +17,10 @@ inline bool GetKeyValue(platform::registry::Root root, const QString& keyName, c
     return platform::registry::readText(root, keyName, valueName, keyValue);
 }
 
+}  // namespace modQuorvane
+
+namespace nodetools {
+
 // The System Information tool's full path (see platform::sysinfotool::find).
 inline std::optional<QString> FindMsinfoTool()
 {
@@ -26,4 +30,4 @@ inline std::optional<QString> FindMsinfoTool()
 // "mmc " + the Windows folder + "\system32\compmgmt.msc -s /computer:" + node.
 QString ComputerManagementCommandLine(const QString& windowsFolder, const QString& node);
 
-}  // namespace modQuorvane
+}  // namespace nodetools

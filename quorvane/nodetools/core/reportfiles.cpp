@@ -7,7 +7,7 @@
 #include "platform/core/filewrite.h"
 #include "platform/core/regional.h"
 
-namespace modQuorvane {
+namespace nodetools {
 
 namespace {
 
@@ -258,4 +258,4 @@ bool CreateEmptyFile(const QString& localPath, QString* error)
     return writeFile(localPath, QIODevice::WriteOnly | QIODevice::Truncate, {}, error);
 }
 
-}  // namespace modQuorvane
+}  // namespace nodetools

@@ -8,7 +8,7 @@
 // The files of the runs over all selected nodes: the node report files (one
 // per kind of report, a header per run and a section per node, appended) and
 // the ping hosts file (written anew by every run). Lines end with CR LF.
-namespace modQuorvane {
+namespace nodetools {
 
 // The reports that run over all selected nodes into a node report file. The
 // DHCP lease runs (Release, Renew) share the file's header; they write their
@@ -75,4 +75,4 @@ bool AppendLines(const QString& localPath, const QStringList& lines, QString* er
 // Creates the file anew, empty.
 bool CreateEmptyFile(const QString& localPath, QString* error);
 
-}  // namespace modQuorvane
+}  // namespace nodetools

@@ -6,9 +6,11 @@
 
 #include "platform/core/regional.h"
 
-namespace modQuorvane {
+namespace nodetools {
 
 namespace {
+
+using modQuorvane::WMIDateToDate;
 
 using platform::wmi::Instance;
 using platform::wmi::Property;
@@ -408,6 +410,23 @@ QString BareName(const QString& node)
     return node.startsWith(QLatin1String("\\\\")) ? node.mid(2) : node;
 }
 
+QString DateValueText(const std::optional<QDateTime>& value)
+{
+    return value ? platform::regional::generalDate(*value) : QString();
+}
+
+QString WmiBusyText(const QString& node)
+{
+    return QStringLiteral("The WMI Service on node ") + node + QStringLiteral(" is not responding.");
+}
+
+}  // namespace nodetools
+
+namespace modQuorvane {
+
+// The reports are built from the node tools' blocks and texts.
+using namespace nodetools;
+
 std::optional<QDateTime> WMIDateToDate(const QString& value)
 {
     constexpr int Digits = 14;
@@ -429,16 +448,6 @@ std::optional<QDateTime> WMIDateToDate(const Property& value)
     if (!value.hasValue())
         return std::nullopt;
     return WMIDateToDate(value.text());
-}
-
-QString DateValueText(const std::optional<QDateTime>& value)
-{
-    return value ? platform::regional::generalDate(*value) : QString();
-}
-
-QString WmiBusyText(const QString& node)
-{
-    return QStringLiteral("The WMI Service on node ") + node + QStringLiteral(" is not responding.");
 }
 
 QString GetSystemSummary(const QString& node, const WmiAccess& access)

@@ -5,7 +5,7 @@
 #include "platform/core/net.h"
 #include "quorvane/nodetools/core/dhcpleases.h"
 
-using namespace modQuorvane;
+using namespace nodetools;
 using platform::wmi::Error;
 using platform::wmi::Instance;
 using platform::wmi::MethodResult;

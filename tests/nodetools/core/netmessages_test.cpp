@@ -3,7 +3,7 @@
 #include "common/qtprint.h"
 #include "quorvane/nodetools/core/netmessages.h"
 
-using namespace modQuorvane;
+using namespace nodetools;
 
 TEST(NetMessagesTest, TheMessageTravelsInQuotesAsData)
 {

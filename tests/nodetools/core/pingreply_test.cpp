@@ -2,7 +2,7 @@
 
 #include "quorvane/nodetools/core/pingreply.h"
 
-using namespace modQuorvane;
+using namespace nodetools;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "quorvane/nodetools/core/remotetools.h"
 
 using namespace modQuorvane;
+using namespace nodetools;
 using platform::registry::Root;
 
 namespace {

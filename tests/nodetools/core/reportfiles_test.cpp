@@ -5,7 +5,7 @@
 #include "platform/core/regional.h"
 #include "quorvane/nodetools/core/reportfiles.h"
 
-using namespace modQuorvane;
+using namespace nodetools;
 
 namespace {
 

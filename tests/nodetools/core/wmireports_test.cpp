@@ -13,6 +13,7 @@
 #include "quorvane/nodetools/core/wmireports.h"
 
 using namespace modQuorvane;
+using namespace nodetools;
 using platform::wmi::Property;
 
 namespace {
