@@ -43,8 +43,7 @@ int main(int argc, char** argv)
 
     // The program-wide state lives before the window and after it.
     modQuorvane::StateScope state;
-    frmQuorvane form;
-    form.setCommandLine(arguments);
+    frmQuorvane form(arguments);
     form.Form_Load();
     return app.exec();
 }

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "platform/core/process.h"
 #include "platform/ui/balloontip.h"
@@ -102,7 +103,8 @@ QMenu* submenu(QMenu* menu, const char* name, const QString& caption)
 
 }  // namespace
 
-frmQuorvane::frmQuorvane(QWidget* parent) : QMainWindow(parent)
+frmQuorvane::frmQuorvane(QStringList commandLine, QWidget* parent)
+    : QMainWindow(parent), commandLine_(std::move(commandLine))
 {
     setObjectName(QStringLiteral("frmQuorvane"));
     setFont(tahoma(8.25));

@@ -51,7 +51,9 @@ class TreeView;
 class frmQuorvane : public QMainWindow, public modQuorvane::MainForm {
     Q_OBJECT
 public:
-    explicit frmQuorvane(QWidget* parent = nullptr);
+    // commandLine: the program's arguments (after its name), read by
+    // ParseCommandLine.
+    explicit frmQuorvane(QStringList commandLine = {}, QWidget* parent = nullptr);
     ~frmQuorvane() override;
 
     // ---- Controls -----------------------------------------------------------
@@ -193,8 +195,6 @@ public:
 
     // ---- Public operations --------------------------------------------------
     void SetBackColor(bool bAsk, std::uint32_t lColor);
-    // The program's arguments (after its name), read by ParseCommandLine.
-    void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
     void ParseCommandLine();
     void AbortProcessing();
     void StatusBar1_PanelClick(int panel);
@@ -397,5 +397,5 @@ private:
     copyengine::CopyRunner* copyRunner_ = nullptr;
     nodetools::NodeTools* nodeTools_ = nullptr;
     monitors::PortMonitor* monitor_ = nullptr;
-    QStringList commandLine_;
+    const QStringList commandLine_;
 };

@@ -334,8 +334,9 @@ TEST_F(StartCopyTest, StartStopsARunningPortMonitorWithoutAnEntry)
         EXPECT_EQ(batchRuns(), batches);
         EXPECT_FALSE(history().contains(MonitorOff));
         EXPECT_TRUE(history().contains(" Bound IP Ports on "));  // the last sample stays
-        if (c.summary)
+        if (c.summary) {
             EXPECT_TRUE(history().contains(c.summary));
+        }
         EXPECT_TRUE(form->DestFrame->isEnabled());
         EXPECT_TRUE(form->cmdGO->isEnabled());
         EXPECT_EQ(TempWorld::readFile(share(atlas) + "/Apps/a.txt"), "alpha");
