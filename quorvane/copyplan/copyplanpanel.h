@@ -257,6 +257,12 @@ public:
     void setAllNodes(bool allNodes) { bAllNodes = allNodes; }
     // The node whose menu was opened last ("\\\\NAME").
     const QString& clickedNodeName() const { return ClickedNodeName; }
+    // The node the node menu was last opened on in the network tree
+    // ("\\\\NAME"): the target of the node menu's commands.
+    const QString& currentNode() const { return CurrentNode; }
+    // The key of the domain last opened in the network tree.
+    const QString& currentDomain() const { return CurrentDomain; }
+    void setCurrentDomain(const QString& domain) { CurrentDomain = domain; }
     // The Shift-clicks of a range so far, and the index its fill ends at.
     int shiftClickCount() const { return ShiftClickCount; }
     int currentDestIndex() const { return CurrentDestIndex; }
@@ -288,6 +294,8 @@ private:
     // The panel's state.
     bool bAllNodes = false;
     QString ClickedNodeName;
+    QString CurrentNode;
+    QString CurrentDomain;
     int ShiftClickCount = 0;
     int CurrentDestIndex = 0;
     int ScrollSteps = 0;

@@ -120,7 +120,8 @@ frmQuorvane::frmQuorvane(QWidget* parent) : QMainWindow(parent)
         {.form = this,
          .layout = [this] { Form_Resize(); },
          .toggleHistory = [this] { StatusBar1_PanelClick(1); },
-         .bulbPicture = [](int image) { return images::image(image, platform::ui::toPixelsX(495)); }},
+         .bulbPicture = [](int image) { return images::image(image, platform::ui::toPixelsX(495)); },
+         .currentDomain = [this] { return planPanel_->currentDomain(); }},
         this);
     planPanel_ = new copyplan::CopyPlanPanel(
         {tvwCopyPath, tvwNodes, lstSelected, DestFrame, cmdGO, cmdAbort, ProgressBar1, ImageList1, comdlg1, IPMonitor,
@@ -490,7 +491,10 @@ void frmQuorvane::connectHandlers()
 
     // The node menu's commands.
     nodeTools_ = new nodetools::NodeTools({lstSelected, ProgressBar1, cmdGO, cmdAbort, mnuCreateLogs}, txtLog, *monitor_,
-                                          {this, [this] { StatusBar1_PanelClick(1); }}, this);
+                                          {this, [this] { StatusBar1_PanelClick(1); },
+                                           [this] { return planPanel_->currentNode(); },
+                                           [this] { return planPanel_->currentDomain(); }},
+                                          this);
     on(mnuPing, &frmQuorvane::mnuPing_Click);
     on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
     on(mnuExplore, &frmQuorvane::mnuExplore_Click);

@@ -306,7 +306,7 @@ public:
     void mnuDeleteSrc_Click();
     void mnuCreateLogs_Click();
 
-    // ---- Commands of the node menu (the node tools): on CurrentNode, or on
+    // ---- Commands of the node menu (the node tools): on the current node, or on
     // every selected node while bAllNodes is set ------------------------------
     // The node tools: the node menu's commands and the runs over all selected nodes.
     nodetools::NodeTools& nodeTools() { return *nodeTools_; }
@@ -316,7 +316,7 @@ public:
     void mnuIPStats_Click();
     void mnuAdapterConfig_Click();
     void mnuUsers_Click();
-    // Remote tools, on CurrentNode only (hidden for all selected nodes).
+    // Remote tools, on the current node only (hidden for all selected nodes).
     void mnuExplore_Click();
     void mnuSysInfo_Click();
     void mnuRemoteMGT_Click();

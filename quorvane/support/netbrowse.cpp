@@ -147,10 +147,9 @@ void GetNetDomains()
     platform::ui::DoEvents();
 }
 
-void GetNetNeighborhood()
+void GetNetNeighborhood(QString domain)
 {
     MainForm* form = mainForm();
-    const QString domain = state().CurrentDomain;
     // Another listing asked for meanwhile (from a click handled during the
     // waits) is not started.
     const RunGuard browsing(RunKind::Browsing);

@@ -64,8 +64,6 @@ struct RequestPendingDialog {
 
 struct State {
     bool TreeBusy = false;
-    QString CurrentNode;        // "\\NAME" of the node whose menu was opened last
-    QString CurrentDomain;      // key of the domain last opened in tvwNodes
     QString LocalNodeName;
     QString LocalUserName;      // upper case
     QString LocalOSVersion;     // the "ver" line

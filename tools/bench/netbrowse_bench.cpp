@@ -105,8 +105,7 @@ struct Window {
     {
         if (QTreeWidgetItem* item = form->tvwNodes->node(domain))
             item->setExpanded(true);
-        modQuorvane::state().CurrentDomain = domain;
-        modQuorvane::GetNetNeighborhood();
+        modQuorvane::GetNetNeighborhood(domain);
     }
     int children(const QString& domain) const
     {
