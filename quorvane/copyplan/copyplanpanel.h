@@ -123,7 +123,8 @@ public:
         std::function<void(std::uint32_t)> setBackColor;       // the colour taken, without a question
         std::function<void()> layOut;                          // Form_Resize
         std::function<void()> showHistory;                     // the history view brought up
-        std::function<void()> toggleDestFrameZoom;             // DestFrame_DblClick
+        std::function<bool()> destFrameZoomed;                 // the destination frame fills the copy view
+        std::function<void()> endDestFrameZoom;                // the copy view back, as DestFrame_DblClick gives it
         std::function<void()> restoreStartSize;                // the start-up size of the window
         std::function<bool()> startCopy;  // Start Copy; true when the run did every source of every node
         std::function<void()> findSource;                      // the find dialog on the sources

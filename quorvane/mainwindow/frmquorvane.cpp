@@ -776,7 +776,8 @@ copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
     window.setBackColor = [this](std::uint32_t colour) { SetBackColor(false, colour); };
     window.layOut = [this] { Form_Resize(); };
     window.showHistory = [this] { StatusBar1_PanelClick(1); };
-    window.toggleDestFrameZoom = [this] { DestFrame_DblClick(); };
+    window.destFrameZoomed = [this] { return destFrameZoom_; };
+    window.endDestFrameZoom = [this] { endDestFrameZoom(); };
     window.restoreStartSize = [this] { setTwipsSizeOuter(); };
     window.startCopy = [this] {
         cmdGO_Click();

@@ -211,6 +211,9 @@ public:
     void Form_Resize();
     void DestFrame_DblClick();
     void DestFrame_Click();
+    // The destination frame fills the copy view (the copy-paths tree hidden).
+    bool destFrameZoom() const { return destFrameZoom_; }
+    void setDestFrameZoom(bool zoomed) { destFrameZoom_ = zoomed; }
     void mnuShowNodes_Click();
     void mnuHideHistory_Click();
     void txtLog_DblClick();
@@ -391,8 +394,11 @@ private:
     void setTwipsSizeOuter();
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
     copyplan::CopyPlanPanel::Window copyPlanWindow();
+    // Ends the destination frame's zoom: the copy-paths tree shown again.
+    void endDestFrameZoom();
 
     std::uint32_t backColor_ = 0x80000005u;
+    bool destFrameZoom_ = false;
     copyplan::CopyPlanPanel* planPanel_ = nullptr;
     copyengine::CopyRunner* copyRunner_ = nullptr;
     nodetools::NodeTools* nodeTools_ = nullptr;

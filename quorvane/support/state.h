@@ -71,7 +71,6 @@ struct State {
     QString FindText;
     bool CommandLineMode = false;
     bool ShuttingDown = false;
-    bool DestFrameZoom = false;
     // Network error table: code 0 to 2500, column 0 the symbolic name, column 1 the text.
     std::vector<std::array<QString, 2>> WNET_ERRORS = std::vector<std::array<QString, 2>>(2501);
     QPointer<platform::ui::BalloonTip> TooltipHandle;  // the last tooltip window made
