@@ -790,7 +790,7 @@ copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
 
 void frmQuorvane::mnuFindSource_Click()
 {
-    frmFind dialog(this, frmFind::Target::Sources);
+    frmFind dialog(this, frmFind::Target::Sources, findMemory_);
     dialog.exec();
 }
 

@@ -44,6 +44,15 @@ class StatusBar;
 class TreeView;
 }  // namespace platform::ui
 
+// What the find dialog keeps while the program runs, across its openings:
+// the text last searched for, the last hit's position, and whether a source
+// was found since the last pass over the copy-paths tree ended.
+struct FindMemory {
+    QString FindText;
+    int FindPosition = -1;
+    bool SourceFound = false;
+};
+
 // The one window of Quorvane. Its controls hold the copy plan, the network
 // tree, the history log and the monitor tree; its menus carry every command;
 // its handlers make up the program. Controls are laid out in twips by
@@ -228,6 +237,8 @@ public:
     void mnuResetHistory_Click();
     void mnuSaveHistory_Click();
     void mnuFind_Click();
+    // What the find dialog keeps across its openings.
+    FindMemory& findMemory() { return findMemory_; }
     void mnuCopyText_Click();
     void mnuSelectAll_Click();
 
@@ -399,6 +410,7 @@ private:
 
     std::uint32_t backColor_ = 0x80000005u;
     bool destFrameZoom_ = false;
+    FindMemory findMemory_;
     copyplan::CopyPlanPanel* planPanel_ = nullptr;
     copyengine::CopyRunner* copyRunner_ = nullptr;
     nodetools::NodeTools* nodeTools_ = nullptr;

@@ -68,7 +68,6 @@ struct State {
     QString LocalUserName;      // upper case
     QString LocalOSVersion;     // the "ver" line
     bool AbortRequested = false;
-    QString FindText;
     bool CommandLineMode = false;
     bool ShuttingDown = false;
     // Network error table: code 0 to 2500, column 0 the symbolic name, column 1 the text.
@@ -91,10 +90,6 @@ struct State {
     bool NetBrowsing = false;
     bool AllNodesRunning = false;
     bool CopyRunning = false;
-    // The find dialog's state, kept while the program runs: a source found
-    // since the last pass over the tree ended, and the last hit's position.
-    bool SourceFound = false;
-    int FindPosition = -1;
 };
 
 // Installs a fresh record for its lifetime (main() and each test own one):
