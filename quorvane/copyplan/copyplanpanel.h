@@ -327,6 +327,10 @@ private:
     // ">>" and "<<": Abort shown, Start hidden, the trees busy; and back.
     void beginNodeListWalk();
     void endNodeListWalk();
+    // The destination nodes as the plan holds them; the selected list shows them.
+    int destinationNodeCount() const;
+    bool isDestinationNode(const QString& name) const;
+    // The row of the selected list that shows a node, or -1.
     int selectedNodeRow(const QString& name) const;
     void expandConfigFolder(const QString& node, const QString& path);
     struct FolderListing;

@@ -124,7 +124,7 @@ void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::Keybo
     }
     if (button == Qt::LeftButton && image == images::AvailableNode) {
         // An available node becomes a destination node.
-        if (selectedNodeRow(key) >= 0) {
+        if (isDestinationNode(key)) {
             ui_.tvwNodes->setImage(selected, images::SelectedNode);
         } else if (!key.isEmpty()) {
             const QString name = key.toUpper();

@@ -41,7 +41,7 @@ void copyplan::CopyPlanPanel::mnuReset_Click()
     // Abort stops "<<" before its next node; the reset goes on until the plan is empty.
     do {
         RemoveAll_Click();
-    } while (ui_.lstSelected->count() > 0);
+    } while (destinationNodeCount() > 0);
     ui_.cmdGO->setEnabled(false);
     modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
 

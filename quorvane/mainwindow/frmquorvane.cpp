@@ -680,6 +680,14 @@ bool frmQuorvane::planHasSources() const
     return copyPlan().sourceCount() > 0;
 }
 
+QStringList frmQuorvane::destinationNodes() const
+{
+    QStringList names;
+    for (const copyplan::Node& node : copyPlan().nodes())
+        names.append(node.name);
+    return names;
+}
+
 // The copy engine's handlers: doors into the copy runner.
 void frmQuorvane::cmdGO_Click()
 {

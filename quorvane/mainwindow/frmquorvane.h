@@ -375,7 +375,7 @@ public:
     QString formCaption() const override;
     platform::ui::RichTextBox* historyLog() override { return txtLog; }
     platform::ui::TreeView* nodeTree() override { return tvwNodes; }
-    QListWidget* selectedNodes() override { return lstSelected; }
+    QStringList destinationNodes() const override;
     QColor destFrameBackColor() const override;
     QString statusText() const override;
     void setStatusText(const QString& text) override;

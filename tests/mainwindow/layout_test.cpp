@@ -227,9 +227,9 @@ TEST_F(LayoutTest, ClickingTheFrameCountsTheSelectedNodes)
 {
     const FrameClick cases[] = {{0, "No Nodes Selected."}, {1, "1 Selected Node"}, {2, "2 Selected Nodes"}};
     for (const FrameClick& c : cases) {
-        form->lstSelected->clear();
+        form->RemoveAll_Click();
         for (int i = 0; i < c.selected; ++i)
-            form->lstSelected->addItem(QStringLiteral("\\\\NODE%1").arg(i));
+            form->AddDestNode(QStringLiteral("\\\\NODE%1").arg(i));
         QTest::mouseClick(form->DestFrame, Qt::LeftButton, {},
                           QPoint(form->DestFrame->width() / 2, form->DestFrame->height() - 4));
         EXPECT_EQ(status(), QString::fromLatin1(c.status));

@@ -127,7 +127,7 @@ TEST_F(BrowseTest, OneDomainOrNoneEndsTheCountWithAFullStop)
 TEST_F(BrowseTest, NodesOfTheClickedDomain)
 {
     GetNetDomains();
-    form->lstSelected->addItem(QStringLiteral("\\\\BOREAS"));
+    form->AddDestNode(QStringLiteral("\\\\BOREAS"));
     GetNetNeighborhood(QStringLiteral("CORP"));
     QTreeWidgetItem* domain = tree()->node(QStringLiteral("CORP"));
     EXPECT_EQ(childTexts(domain), (QStringList{QStringLiteral("\\\\ATLAS"), QStringLiteral("\\\\BOREAS")}));
@@ -325,7 +325,7 @@ TEST_F(BrowseTest, ABigDomainIsListedWithTheWindowHandlingItsEventsMeanwhile)
     for (int i = 0; i < Nodes; ++i)
         world.addNode(QStringLiteral("CORP"), QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
     GetNetDomains();
-    form->lstSelected->addItem(QStringLiteral("\\\\N007"));
+    form->AddDestNode(QStringLiteral("\\\\N007"));
     // A slice of no time: the listing lets the window in wherever it can.
     state().Timings.SliceMs = 0;
     QSet<int> shown;  // the numbers of nodes the window had listed when it handled its events

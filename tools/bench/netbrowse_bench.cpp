@@ -154,7 +154,7 @@ Figure listing(int selected, bool* whole)
         if (selected > 0) {
             window.list(QStringLiteral("MID"));
             for (int n = 0; n < selected; ++n)
-                window.form->lstSelected->addItem(QStringLiteral("\\\\M") + nodeName(n));
+                window.form->AddDestNode(QStringLiteral("\\\\M") + nodeName(n));
         }
         QElapsedTimer clock;
         clock.start();
