@@ -19,6 +19,21 @@ class BalloonTip;
 // main window and destroyed after it, touched only from the user-interface
 // thread. Fields keep the names every subsystem knows them by.
 //
+// It holds only what the whole program shares: the command-line mode, the
+// shutdown, the abort request and the trees' busy flag, this computer's
+// names, the network error table, the wait timings, the request-pending
+// dialog's settings, the shell pipe's bookkeeping and the runs under way.
+// What a feature owns lives in its object (the current node and domain in
+// the copy plan's panel, the destination nodes in the copy plan; the
+// destination frame's zoom and the find dialog's memory in the window), and
+// a procedure that needs it is given it as a parameter.
+//
+// The request-pending settings stand for the one dialog the component
+// runtime shows for every WMI call of the process: the window sets its title
+// and time-out at start-up; the text is set by whoever is about to call
+// (the node tools, Find Node) and put back to the caption when a call or a
+// run ends (the node tools, the run guard's AbortProcessing).
+//
 // Rules every subsystem keeps:
 //  - AbortRequested: every long loop yields to the event loop between items
 //    and stops before its next item when it finds the flag set.
