@@ -119,7 +119,7 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
     banner.user = s.LocalUserName;
     banner.node = s.LocalNodeName;
     banner.sourceCount = locale.toString(plan_->sourceCount());
-    banner.selectedNodes = locale.toString(ui_.lstSelected->count());
+    banner.selectedNodes = locale.toString(destinationNodeCount());
     WriteHistory(crlf + copyplan::bannerTexts(banner).join(crlf), false, 0);
 
     copyplan::RunOptions options;
@@ -215,7 +215,7 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
         switch (step.kind) {
         case Kind::End: reading = false; break;
         case Kind::Node:
-            if (selectedNodeRow(step.path) < 0)
+            if (!isDestinationNode(step.path))
                 ui_.lstSelected->addItem(step.path);
             AddSelectedNode(step.path);
             break;
@@ -281,7 +281,7 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
     ui_.cmdGO->show();
     ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
     ShowSelectedNodesStatus();
-    const int nodes = ui_.lstSelected->count();
+    const int nodes = destinationNodeCount();
     WriteHistory(QStringLiteral("Loaded ") + QLocale::system().toString(nodes) +
                      (nodes == 1 ? QStringLiteral(" Node.") : QStringLiteral(" Nodes.")),
                  true, HeadingColor);

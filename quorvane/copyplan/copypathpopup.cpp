@@ -151,12 +151,11 @@ void copyplan::CopyPlanPanel::mnuCollaspe_Click()
 
 void copyplan::CopyPlanPanel::mnuAddSource_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
     owner()->move(0, 0);
     txtLog->setVisible(true);
     window_.showHistory();
-    if (s.DestFrameZoom) {
-        window_.toggleDestFrameZoom();
+    if (window_.destFrameZoomed()) {
+        window_.endDestFrameZoom();
         tvwCopyPath_DblClick();
     }
     if (!CopyPathZoom)

@@ -252,13 +252,14 @@ bool copyplan::CopyPlanPanel::AddSources(const QString& source, std::optional<in
         return true;
     }
     if (!nodeIndex) {
-        const QList<int> nodes = destNodeIndexes();
-        for (const int index : nodes) {
+        // The destination nodes as the plan holds them when the source comes.
+        const QList<copyplan::Node> nodes = plan_->nodes();
+        for (const copyplan::Node& node : nodes) {
             if (modQuorvane::state().AbortRequested) {
                 modQuorvane::WriteHistory(QStringLiteral("Aborting..."), true, modQuorvane::ErrorColor);
                 break;
             }
-            AddSrcNode(index, folder, source);
+            addSource(node.name, folder, source);
         }
     } else {
         AddSrcNode(*nodeIndex, folder, source);

@@ -123,7 +123,8 @@ public:
         std::function<void(std::uint32_t)> setBackColor;       // the colour taken, without a question
         std::function<void()> layOut;                          // Form_Resize
         std::function<void()> showHistory;                     // the history view brought up
-        std::function<void()> toggleDestFrameZoom;             // DestFrame_DblClick
+        std::function<bool()> destFrameZoomed;                 // the destination frame fills the copy view
+        std::function<void()> endDestFrameZoom;                // the copy view back, as DestFrame_DblClick gives it
         std::function<void()> restoreStartSize;                // the start-up size of the window
         std::function<bool()> startCopy;  // Start Copy; true when the run did every source of every node
         std::function<void()> findSource;                      // the find dialog on the sources
@@ -257,6 +258,12 @@ public:
     void setAllNodes(bool allNodes) { bAllNodes = allNodes; }
     // The node whose menu was opened last ("\\\\NAME").
     const QString& clickedNodeName() const { return ClickedNodeName; }
+    // The node the node menu was last opened on in the network tree
+    // ("\\\\NAME"): the target of the node menu's commands.
+    const QString& currentNode() const { return CurrentNode; }
+    // The key of the domain last opened in the network tree.
+    const QString& currentDomain() const { return CurrentDomain; }
+    void setCurrentDomain(const QString& domain) { CurrentDomain = domain; }
     // The Shift-clicks of a range so far, and the index its fill ends at.
     int shiftClickCount() const { return ShiftClickCount; }
     int currentDestIndex() const { return CurrentDestIndex; }
@@ -288,6 +295,8 @@ private:
     // The panel's state.
     bool bAllNodes = false;
     QString ClickedNodeName;
+    QString CurrentNode;
+    QString CurrentDomain;
     int ShiftClickCount = 0;
     int CurrentDestIndex = 0;
     int ScrollSteps = 0;
@@ -318,6 +327,10 @@ private:
     // ">>" and "<<": Abort shown, Start hidden, the trees busy; and back.
     void beginNodeListWalk();
     void endNodeListWalk();
+    // The destination nodes as the plan holds them; the selected list shows them.
+    int destinationNodeCount() const;
+    bool isDestinationNode(const QString& name) const;
+    // The row of the selected list that shows a node, or -1.
     int selectedNodeRow(const QString& name) const;
     void expandConfigFolder(const QString& node, const QString& path);
     struct FolderListing;

@@ -139,7 +139,7 @@ void copyplan::CopyPlanPanel::mnuFindNode_Click()
                 ui_.tvwNodes->scrollToItem(item);
             }
             UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
-            const int n = ui_.lstSelected->count();
+            const int n = destinationNodeCount();
             form_.setStatusText(QLocale::system().toString(n) + QStringLiteral(" Node") +
                                 (n > 1 ? QStringLiteral("s Seleted") : QStringLiteral(" Selected")));
         }

@@ -265,7 +265,7 @@ bool copyplan::CopyPlanPanel::tvwCopyPath_OLEDragOver(const QPoint& position)
     if (item)
         ui_.tvwCopyPath->setCurrentItem(item);
     bool copy = false;
-    if (ui_.lstSelected->count() == 0) {
+    if (destinationNodeCount() == 0) {
         form_.setStatusText(QStringLiteral("Please Select some Available Nodes before adding Sources.."));
     } else if (!item || ui_.tvwCopyPath->index(item) == 1) {
         form_.setStatusText(QStringLiteral("Copy to all the Selected Nodes."));
@@ -283,7 +283,7 @@ bool copyplan::CopyPlanPanel::tvwCopyPath_OLEDragOver(const QPoint& position)
 void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped, const QPoint& position)
 {
     State& s = state();
-    if (ui_.lstSelected->count() == 0)
+    if (destinationNodeCount() == 0)
         return;
     s.AbortRequested = false;
     ui_.cmdAbort->setVisible(true);

@@ -41,7 +41,7 @@ bool fromNodeTree(const QWidget* source)
 
 QString copyplan::CopyPlanPanel::SelectedNodesStatusText() const
 {
-    const int n = ui_.lstSelected->count();
+    const int n = destinationNodeCount();
     if (n < 1)
         return QStringLiteral("No Nodes Selected.");
     return QLocale::system().toString(n) + QStringLiteral(" Selected ") +
@@ -50,7 +50,7 @@ QString copyplan::CopyPlanPanel::SelectedNodesStatusText() const
 
 QString copyplan::CopyPlanPanel::selectedNodesTooltip() const
 {
-    if (ui_.lstSelected->count() < 1)
+    if (destinationNodeCount() < 1)
         return QStringLiteral("Select Available Nodes from the Tree View at the left.") + crlf();
     return QStringLiteral("*  Click on a Node to de-select it.") + crlf() + crlf() +
            QStringLiteral("*  Right Click to issue queries to all the Selected Nodes.") + crlf();
@@ -60,6 +60,16 @@ void copyplan::CopyPlanPanel::ShowSelectedNodesStatus()
 {
     form_.setStatusText(SelectedNodesStatusText());
     modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
+}
+
+int copyplan::CopyPlanPanel::destinationNodeCount() const
+{
+    return int(plan_->nodes().size());
+}
+
+bool copyplan::CopyPlanPanel::isDestinationNode(const QString& name) const
+{
+    return plan_->node(name) != nullptr;
 }
 
 int copyplan::CopyPlanPanel::selectedNodeRow(const QString& name) const
@@ -73,7 +83,7 @@ int copyplan::CopyPlanPanel::selectedNodeRow(const QString& name) const
 
 void copyplan::CopyPlanPanel::AddDestNode(const QString& sDestNode)
 {
-    if (selectedNodeRow(sDestNode) >= 0)
+    if (isDestinationNode(sDestNode))
         return;
     const QString name = sDestNode.toUpper();
     ui_.lstSelected->addItem(name);
@@ -325,7 +335,7 @@ void copyplan::CopyPlanPanel::lstSelected_DragDrop(QWidget* source)
                 const QString name = TreeView::key(item).toUpper();
                 if (ui_.tvwNodes->image(item) == images::AvailableNode) {
                     ui_.tvwNodes->setImage(item, images::SelectedNode);
-                    if (selectedNodeRow(name) < 0)
+                    if (!isDestinationNode(name))
                         ui_.lstSelected->addItem(name);
                     AddSelectedNode(name);
                     item = ui_.tvwNodes->nodeAt(index);

@@ -1,8 +1,8 @@
 // Clicks in the network tree and the selected-nodes list, the node menu they
 // open (for one node, a domain, or all selected nodes) and its refresh commands.
-// The node menu's commands find their target in CurrentNode, or act on every
-// selected node while bAllNodes is set, which is only while the menu is open
-// from the selected list.
+// The node menu's commands find their target in the panel's CurrentNode, or
+// act on every selected node while bAllNodes is set, which is only while the
+// menu is open from the selected list.
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
@@ -75,10 +75,10 @@ void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::Keybo
         selected->setExpanded(true);
         if (image == images::Domain) {
             // A domain opened: list its nodes.
-            s.CurrentDomain = key;
+            CurrentDomain = key;
             form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
             platform::ui::DoEvents();
-            modQuorvane::GetNetNeighborhood();
+            modQuorvane::GetNetNeighborhood(CurrentDomain);
             form_.setFormMousePointer(platform::ui::MousePointer::Default);
             platform::ui::DoEvents();
             return;
@@ -119,12 +119,12 @@ void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::Keybo
         ui_.mnuAdapterConfig->setText(QStringLiteral("Show &Adapter Configuration on ") + name);
         ui_.mnuReleaseDHCP->setText(QStringLiteral("Re&lease DHCP leases on ") + name);
         ui_.mnuRenewDNS->setText(QStringLiteral("Re&new DHCP leases on ") + name);
-        s.CurrentNode = key;
+        CurrentNode = key;
         ui_.mnuNetwork->exec(at);
     }
     if (button == Qt::LeftButton && image == images::AvailableNode) {
         // An available node becomes a destination node.
-        if (selectedNodeRow(key) >= 0) {
+        if (isDestinationNode(key)) {
             ui_.tvwNodes->setImage(selected, images::SelectedNode);
         } else if (!key.isEmpty()) {
             const QString name = key.toUpper();
@@ -187,6 +187,6 @@ void copyplan::CopyPlanPanel::mnuRefreshDomains_Click()
 
 void copyplan::CopyPlanPanel::mnuRefresh_Click()
 {
-    modQuorvane::GetNetNeighborhood();
+    modQuorvane::GetNetNeighborhood(CurrentDomain);
     form_.setStatusText(QStringLiteral("Ready."));
 }

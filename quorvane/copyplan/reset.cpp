@@ -15,12 +15,10 @@
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/netbrowse.h"
-#include "quorvane/support/state.h"
 #include "quorvane/support/tooltips.h"
 
 void copyplan::CopyPlanPanel::mnuReset_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
     // Neither minimised nor maximised (a hidden window stays hidden).
     owner()->setWindowState(owner()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 
@@ -38,13 +36,12 @@ void copyplan::CopyPlanPanel::mnuReset_Click()
     window_.showHistory();
     CopyPathZoom = true;
     tvwCopyPath_DblClick();
-    s.DestFrameZoom = true;
-    window_.toggleDestFrameZoom();
+    window_.endDestFrameZoom();
 
     // Abort stops "<<" before its next node; the reset goes on until the plan is empty.
     do {
         RemoveAll_Click();
-    } while (ui_.lstSelected->count() > 0);
+    } while (destinationNodeCount() > 0);
     ui_.cmdGO->setEnabled(false);
     modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
 

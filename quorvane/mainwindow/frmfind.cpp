@@ -12,9 +12,6 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/mainwindow/frmquorvane.h"
-#include "quorvane/support/state.h"
-
-using modQuorvane::state;
 
 namespace {
 constexpr int ClientWidth = 5535;
@@ -23,7 +20,8 @@ constexpr std::uint32_t HitColor = 0xFF0000;           // blue
 constexpr std::uint32_t HighlightBackColor = 0x404000;
 }  // namespace
 
-frmFind::frmFind(frmQuorvane* owner, Target target) : QDialog(owner), owner_(owner), target_(target)
+frmFind::frmFind(frmQuorvane* owner, Target target, FindMemory& memory)
+    : QDialog(owner), owner_(owner), target_(target), memory_(memory)
 {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find In History"));
@@ -68,7 +66,7 @@ void frmFind::Form_Load()
         Label1->setText(QStringLiteral("Enter text to find: "));
     }
     NextSourceIndex = 1;
-    txtFind->setText(state().FindText);
+    txtFind->setText(memory_.FindText);
 }
 
 bool frmFind::eventFilter(QObject* watched, QEvent* event)
@@ -97,7 +95,7 @@ void frmFind::cmdFind_Click()
 {
     if (txtFind->text().isEmpty())
         return;
-    state().FindText = txtFind->text();
+    memory_.FindText = txtFind->text();
     if (target_ == Target::Sources)
         findSource();
     else
@@ -107,9 +105,9 @@ void frmFind::cmdFind_Click()
 void frmFind::findInHistory()
 {
     platform::ui::RichTextBox* log = owner_->txtLog;
-    const QString& text = state().FindText;
+    const QString& text = memory_.FindText;
     const int length = int(text.size());
-    int& position = state().FindPosition;
+    int& position = memory_.FindPosition;
     position = log->find(text, log->selStart() + length);
     if (position == -1) {
         // Wrap once to the top.
@@ -132,13 +130,13 @@ void frmFind::findInHistory()
 void frmFind::findSource()
 {
     platform::ui::TreeView* tree = owner_->tvwCopyPath;
-    const QString wanted = state().FindText.toUpper();
+    const QString wanted = memory_.FindText.toUpper();
     const int count = tree->nodeCount();
     for (int index = NextSourceIndex; index <= count; ++index) {
         QTreeWidgetItem* item = tree->nodeAt(index);
         if (!item || !item->text(0).toUpper().contains(wanted))
             continue;
-        state().FindPosition = index;
+        memory_.FindPosition = index;
         if (!platform::ui::TreeView::bold(item)) {
             platform::ui::TreeView::setBackColor(item, platform::ui::fromWinColor(HighlightBackColor));
             platform::ui::TreeView::setForeColor(item, Qt::white);
@@ -146,7 +144,7 @@ void frmFind::findSource()
             owner_->copyPlanPanel().setSelectedSourceCount(owner_->copyPlanPanel().selectedSourceCount() + 1);
         }
         NextSourceIndex = index + 1 > count ? 1 : index + 1;
-        state().SourceFound = true;
+        memory_.SourceFound = true;
         for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
             parent->setExpanded(true);
         tree->scrollToItem(item);
@@ -155,8 +153,8 @@ void frmFind::findSource()
         platform::ui::DoEvents();
         return;
     }
-    if (!state().SourceFound)
+    if (!memory_.SourceFound)
         owner_->setStatusText(QStringLiteral("Source File Not Found."));
-    state().SourceFound = false;
+    memory_.SourceFound = false;
     NextSourceIndex = 1;
 }

@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class frmQuorvane;
+struct FindMemory;
 
 // The main window's find dialog: finds text in the history log (marking each
 // hit in the log), or, in source mode, items of the copy-paths tree whose text
@@ -16,7 +17,8 @@ public:
     // What the dialog finds: text in the history log, or sources in the
     // copy-paths tree.
     enum class Target { History, Sources };
-    frmFind(frmQuorvane* owner, Target target);
+    // memory: what the dialog keeps across its openings (the main window's).
+    frmFind(frmQuorvane* owner, Target target, FindMemory& memory);
     Target target() const { return target_; }
 
     QLabel* Label1 = nullptr;
@@ -28,8 +30,7 @@ public:
     void cmdFind_Click();
     void cmdClose_Click();
 
-    // The dialog's state that survives its closing (SourceFound and
-    // FindPosition) is kept in the program-wide state. Where the next source search starts; 1 each time the dialog loads.
+    // Where the next source search starts; 1 each time the dialog loads.
     int NextSourceIndex = 1;
 
 protected:
@@ -41,4 +42,5 @@ private:
 
     frmQuorvane* owner_;
     Target target_;
+    FindMemory& memory_;
 };

@@ -122,7 +122,8 @@ frmQuorvane::frmQuorvane(QStringList commandLine, QWidget* parent)
         {.form = this,
          .layout = [this] { Form_Resize(); },
          .toggleHistory = [this] { StatusBar1_PanelClick(1); },
-         .bulbPicture = [](int image) { return images::image(image, platform::ui::toPixelsX(495)); }},
+         .bulbPicture = [](int image) { return images::image(image, platform::ui::toPixelsX(495)); },
+         .currentDomain = [this] { return planPanel_->currentDomain(); }},
         this);
     planPanel_ = new copyplan::CopyPlanPanel(
         {tvwCopyPath, tvwNodes, lstSelected, DestFrame, cmdGO, cmdAbort, ProgressBar1, ImageList1, comdlg1, IPMonitor,
@@ -492,7 +493,10 @@ void frmQuorvane::connectHandlers()
 
     // The node menu's commands.
     nodeTools_ = new nodetools::NodeTools({lstSelected, ProgressBar1, cmdGO, cmdAbort, mnuCreateLogs}, txtLog, *monitor_,
-                                          {this, [this] { StatusBar1_PanelClick(1); }}, this);
+                                          {this, [this] { StatusBar1_PanelClick(1); },
+                                           [this] { return planPanel_->currentNode(); },
+                                           [this] { return planPanel_->currentDomain(); }},
+                                          this);
     on(mnuPing, &frmQuorvane::mnuPing_Click);
     on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
     on(mnuExplore, &frmQuorvane::mnuExplore_Click);
@@ -678,6 +682,14 @@ bool frmQuorvane::planHasSources() const
     return copyPlan().sourceCount() > 0;
 }
 
+QStringList frmQuorvane::destinationNodes() const
+{
+    QStringList names;
+    for (const copyplan::Node& node : copyPlan().nodes())
+        names.append(node.name);
+    return names;
+}
+
 // The copy engine's handlers: doors into the copy runner.
 void frmQuorvane::cmdGO_Click()
 {
@@ -774,7 +786,8 @@ copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
     window.setBackColor = [this](std::uint32_t colour) { SetBackColor(false, colour); };
     window.layOut = [this] { Form_Resize(); };
     window.showHistory = [this] { StatusBar1_PanelClick(1); };
-    window.toggleDestFrameZoom = [this] { DestFrame_DblClick(); };
+    window.destFrameZoomed = [this] { return destFrameZoom_; };
+    window.endDestFrameZoom = [this] { endDestFrameZoom(); };
     window.restoreStartSize = [this] { setTwipsSizeOuter(); };
     window.startCopy = [this] {
         cmdGO_Click();
@@ -787,7 +800,7 @@ copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
 
 void frmQuorvane::mnuFindSource_Click()
 {
-    frmFind dialog(this, frmFind::Target::Sources);
+    frmFind dialog(this, frmFind::Target::Sources, findMemory_);
     dialog.exec();
 }
 

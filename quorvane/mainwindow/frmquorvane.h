@@ -44,6 +44,15 @@ class StatusBar;
 class TreeView;
 }  // namespace platform::ui
 
+// What the find dialog keeps while the program runs, across its openings:
+// the text last searched for, the last hit's position, and whether a source
+// was found since the last pass over the copy-paths tree ended.
+struct FindMemory {
+    QString FindText;
+    int FindPosition = -1;
+    bool SourceFound = false;
+};
+
 // The one window of Quorvane. Its controls hold the copy plan, the network
 // tree, the history log and the monitor tree; its menus carry every command;
 // its handlers make up the program. Controls are laid out in twips by
@@ -211,6 +220,9 @@ public:
     void Form_Resize();
     void DestFrame_DblClick();
     void DestFrame_Click();
+    // The destination frame fills the copy view (the copy-paths tree hidden).
+    bool destFrameZoom() const { return destFrameZoom_; }
+    void setDestFrameZoom(bool zoomed) { destFrameZoom_ = zoomed; }
     void mnuShowNodes_Click();
     void mnuHideHistory_Click();
     void txtLog_DblClick();
@@ -225,6 +237,8 @@ public:
     void mnuResetHistory_Click();
     void mnuSaveHistory_Click();
     void mnuFind_Click();
+    // What the find dialog keeps across its openings.
+    FindMemory& findMemory() { return findMemory_; }
     void mnuCopyText_Click();
     void mnuSelectAll_Click();
 
@@ -306,7 +320,7 @@ public:
     void mnuDeleteSrc_Click();
     void mnuCreateLogs_Click();
 
-    // ---- Commands of the node menu (the node tools): on CurrentNode, or on
+    // ---- Commands of the node menu (the node tools): on the current node, or on
     // every selected node while bAllNodes is set ------------------------------
     // The node tools: the node menu's commands and the runs over all selected nodes.
     nodetools::NodeTools& nodeTools() { return *nodeTools_; }
@@ -316,7 +330,7 @@ public:
     void mnuIPStats_Click();
     void mnuAdapterConfig_Click();
     void mnuUsers_Click();
-    // Remote tools, on CurrentNode only (hidden for all selected nodes).
+    // Remote tools, on the current node only (hidden for all selected nodes).
     void mnuExplore_Click();
     void mnuSysInfo_Click();
     void mnuRemoteMGT_Click();
@@ -361,7 +375,7 @@ public:
     QString formCaption() const override;
     platform::ui::RichTextBox* historyLog() override { return txtLog; }
     platform::ui::TreeView* nodeTree() override { return tvwNodes; }
-    QListWidget* selectedNodes() override { return lstSelected; }
+    QStringList destinationNodes() const override;
     QColor destFrameBackColor() const override;
     QString statusText() const override;
     void setStatusText(const QString& text) override;
@@ -391,8 +405,12 @@ private:
     void setTwipsSizeOuter();
     void recolourTree(platform::ui::TreeView* tree, const QColor& color, bool repaint);
     copyplan::CopyPlanPanel::Window copyPlanWindow();
+    // Ends the destination frame's zoom: the copy-paths tree shown again.
+    void endDestFrameZoom();
 
     std::uint32_t backColor_ = 0x80000005u;
+    bool destFrameZoom_ = false;
+    FindMemory findMemory_;
     copyplan::CopyPlanPanel* planPanel_ = nullptr;
     copyengine::CopyRunner* copyRunner_ = nullptr;
     nodetools::NodeTools* nodeTools_ = nullptr;

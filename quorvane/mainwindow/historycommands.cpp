@@ -113,7 +113,7 @@ void frmQuorvane::mnuSaveHistory_Click()
 
 void frmQuorvane::mnuFind_Click()
 {
-    frmFind dialog(this, frmFind::Target::History);
+    frmFind dialog(this, frmFind::Target::History, findMemory_);
     dialog.exec();
 }
 

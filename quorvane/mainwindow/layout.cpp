@@ -14,9 +14,7 @@
 #include "platform/ui/twips.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
-#include "quorvane/support/state.h"
 
-using modQuorvane::state;
 using platform::ui::setTwipsGeometry;
 using platform::ui::setTwipsLeft;
 using platform::ui::setTwipsTop;
@@ -27,7 +25,6 @@ void frmQuorvane::Form_Resize()
 {
     if (isMinimized())
         return;
-    const modQuorvane::State& s = state();
 
     const int clientWidth = platform::ui::toTwipsX(client->width());
     const int clientHeight = platform::ui::toTwipsY(client->height());
@@ -91,7 +88,7 @@ void frmQuorvane::Form_Resize()
         historyLog();
         lightBulb();
         buttons();
-    } else if (s.DestFrameZoom) {
+    } else if (destFrameZoom_) {
         tvwCopyPath->hide();
         setTwipsGeometry(DestFrame, left, 0, paneWidth, usableHeight);
         historyLog();
@@ -150,15 +147,20 @@ void frmQuorvane::StatusBar1_PanelClick(int panel)
 
 void frmQuorvane::DestFrame_DblClick()
 {
-    modQuorvane::State& s = state();
-    if (s.DestFrameZoom) {
-        tvwCopyPath->show();
-        s.DestFrameZoom = false;
-        setStatusText(QStringLiteral("Ready."));
-    } else {
-        s.DestFrameZoom = true;
-        tvwCopyPath->hide();
+    if (destFrameZoom_) {
+        endDestFrameZoom();
+        return;
     }
+    destFrameZoom_ = true;
+    tvwCopyPath->hide();
+    Form_Resize();
+}
+
+void frmQuorvane::endDestFrameZoom()
+{
+    tvwCopyPath->show();
+    destFrameZoom_ = false;
+    setStatusText(QStringLiteral("Ready."));
     Form_Resize();
 }
 

@@ -29,8 +29,15 @@ QString lineBreak()
     return QStringLiteral("\r\n");
 }
 
-// The banner above the IP helper modules, its time taken as the command starts.
-QString modulesBanner()
+// The line break that stands before some commands' output.
+QString breakFirst(const QString& /*domain*/)
+{
+    return lineBreak();
+}
+
+// The banner above the IP helper modules, its time taken as the command
+// starts; the node is named in the domain last opened in the network tree.
+QString modulesBanner(const QString& domain)
 {
     const modQuorvane::State& s = state();
     const QString rule(68, QLatin1Char('#'));
@@ -38,7 +45,7 @@ QString modulesBanner()
         rule,
         QStringLiteral("#  QUORVANE v%1.%2.%3").arg(appversion::Major).arg(appversion::Minor).arg(appversion::Revision),
         QStringLiteral("#"),
-        QStringLiteral("#  IP Modules on Node ") + s.CurrentDomain + QLatin1Char('\\') + s.LocalNodeName,
+        QStringLiteral("#  IP Modules on Node ") + domain + QLatin1Char('\\') + s.LocalNodeName,
         QStringLiteral("#  Running ") + s.LocalOSVersion,
         QStringLiteral("#  On ") + platform::datetext::generalDate(QDateTime::currentDateTime()),
         rule,
@@ -52,7 +59,7 @@ QString modulesBanner()
 struct DiagnosticCommand {
     const char* command;
     const char* heading;
-    QString (*lead)();
+    QString (*lead)(const QString& domain);
     Pointer pointer;
 };
 
@@ -70,9 +77,9 @@ DiagnosticCommand commandOf(Diagnostic diagnostic)
     case Diagnostic::WorkstationCounters:
         return {"net statistics workstation", "Local Worksation Statistics", nullptr, Pointer::BeforeView};
     case Diagnostic::RoutingTable:
-        return {"netstat /r", "Routing Table", lineBreak, Pointer::BeforeView};
+        return {"netstat /r", "Routing Table", breakFirst, Pointer::BeforeView};
     case Diagnostic::NameServer:
-        return {"nslookup localhost", "Name Server", lineBreak, Pointer::BeforeView};
+        return {"nslookup localhost", "Name Server", breakFirst, Pointer::BeforeView};
     case Diagnostic::DnsCache:
         return {"IPCONFIG /displaydns", "Local DNS cache", nullptr, Pointer::BeforeView};
     }
@@ -91,7 +98,7 @@ void PortMonitor::runDiagnostic(Diagnostic diagnostic)
     platform::ui::DoEvents();
     form.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     form.setStatusText(QStringLiteral("Working..."));
-    const QString before = which.lead ? which.lead() : QString();
+    const QString before = which.lead ? which.lead(window_.currentDomain()) : QString();
     const QString output = ShellPipe(QLatin1String(which.command));
     WriteHistory(QLatin1String(which.heading), true, HeadingColor);
     WriteHistory(before + output, false, OutputColor);

@@ -52,6 +52,7 @@ struct PortMonitorWindow {
     std::function<void()> layout;           // lays the panes out again (Form_Resize)
     std::function<void()> toggleHistory;    // the status bar's history panel clicked
     std::function<QPixmap(int image)> bulbPicture;  // a numbered image at the light bulb's size
+    std::function<QString()> currentDomain;         // the domain last opened in the network tree
 };
 
 // The local diagnostics of the Network Info menu whose console output goes

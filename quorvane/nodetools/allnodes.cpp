@@ -66,7 +66,7 @@ RunFile NodeTools::OpenNodeReport(NodeReportKind kind, bool headingFirst, RunGua
     ShowAbortForRun(run);
     if (headingFirst)
         WriteHistory(ReportStartHeading(kind), true, HeadingColor);
-    file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, s.CurrentDomain}));
+    file.append(ReportHeader(kind, {RunVersionLine(), QDateTime::currentDateTime(), s.LocalNodeName, currentDomain()}));
 
     if (file.usable() && controls_.createLogs->isChecked()) {
         ShowLog(file.path());

@@ -1,4 +1,4 @@
-// Release and renewal of the DHCP leases of CurrentNode's adapters, or of
+// Release and renewal of the DHCP leases of the current node's adapters, or of
 // every selected node's into a node report file. The node's WMI service does
 // the work; this machine's own network is never changed (its service answers
 // that the methods are not supported).
@@ -107,13 +107,13 @@ void NodeTools::LeaseCommand(bool& allNodes, LeaseAction action)
         return;
     }
 
-    const QString node = s.CurrentNode;
+    const QString node = currentNode();
     const QString bare = BareName(node);
     const auto finish = [&] {
         s.RequestPending.text = form_.formCaption();
         form_.setFormMousePointer(MousePointer::Default);
     };
-    // The release shows the node as CurrentNode holds it and checks the
+    // The release shows the node with its backslashes and checks the
     // connection after its heading; the renewal checks first and shows the
     // bare name.
     if (action == LeaseAction::Release) {
@@ -154,7 +154,7 @@ void NodeTools::LeaseOnAllNodes(LeaseAction action)
     if (!StartAllNodesRun(run))
         return;
     State& s = state();
-    if (Box(LeaseConfirmation(action, s.CurrentDomain), platform::ui::msg::YesNo | platform::ui::msg::Critical,
+    if (Box(LeaseConfirmation(action, currentDomain()), platform::ui::msg::YesNo | platform::ui::msg::Critical,
             form_.formCaption()) != platform::ui::msg::Yes)
         return;
 

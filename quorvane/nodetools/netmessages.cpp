@@ -1,4 +1,4 @@
-// Send Message: a text message to CurrentNode, or to every selected node,
+// Send Message: a text message to the current node, or to every selected node,
 // through net send. The typed text is data: the quotes around it keep it from
 // acting on the batch line (netmessages.h).
 #include <QListWidget>
@@ -50,13 +50,13 @@ void NodeTools::message(bool allNodes)
     platform::ui::DoEvents();
 
     if (!allNodes) {
-        const std::optional<QString> typed = askMessage(s.CurrentNode, form_.formCaption(), form_.formWidget());
+        const std::optional<QString> typed = askMessage(currentNode(), form_.formCaption(), form_.formWidget());
         if (!typed)
             return;
         const QString enclosed = EnclosedMessage(*typed);
-        WriteHistory(QStringLiteral("Sent:\r\n") + enclosed + QStringLiteral("\r\nto node: ") + s.CurrentNode, true,
+        WriteHistory(QStringLiteral("Sent:\r\n") + enclosed + QStringLiteral("\r\nto node: ") + currentNode(), true,
                      OutputColor);
-        SendMessageToHost(s.CurrentNode.mid(2), enclosed);
+        SendMessageToHost(currentNode().mid(2), enclosed);
         form_.setFormMousePointer(MousePointer::Default);
         return;
     }
@@ -70,7 +70,7 @@ void NodeTools::message(bool allNodes)
     if (Box(warning, platform::ui::msg::OKCancel | platform::ui::msg::Exclamation, form_.formCaption()) ==
         platform::ui::msg::Cancel)
         return;
-    const std::optional<QString> typed = askMessage(s.CurrentDomain, form_.formCaption(), form_.formWidget());
+    const std::optional<QString> typed = askMessage(currentDomain(), form_.formCaption(), form_.formWidget());
     if (!typed)
         return;
     const QString enclosed = EnclosedMessage(*typed);

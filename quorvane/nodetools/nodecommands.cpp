@@ -51,7 +51,7 @@ void NodeTools::ping(bool& allNodes)
         return;
     }
     form_.setFormMousePointer(MousePointer::Hourglass);
-    const QString host = hostName(state().CurrentNode);
+    const QString host = hostName(currentNode());
     const QString pinging = QStringLiteral("Pinging ") + host + QStringLiteral("...");
     form_.setStatusText(pinging);
     WriteHistory(pinging, true, HeadingColor);
@@ -65,7 +65,6 @@ void NodeTools::ping(bool& allNodes)
 
 void NodeTools::traceRoute(bool& allNodes)
 {
-    State& s = state();
     portMonitor().stop();
     platform::ui::DoEvents();
     if (allNodes) {
@@ -75,7 +74,7 @@ void NodeTools::traceRoute(bool& allNodes)
     }
     form_.setFormMousePointer(MousePointer::Hourglass);
     form_.setStatusText(QStringLiteral("Working..."));
-    const QString host = hostName(s.CurrentNode);
+    const QString host = hostName(currentNode());
     WriteHistory(QStringLiteral("Trace Route to ") + host, true, HeadingColor);
     WriteHistory(ShellPipe(QStringLiteral("tracert ") + host), false, OutputColor);
     form_.setFormMousePointer(MousePointer::Default);
@@ -97,9 +96,9 @@ void NodeTools::NodeReportCommand(bool& allNodes, const QString& heading, QStrin
         form_.setFormMousePointer(MousePointer::Hourglass);
     form_.setStatusText(QStringLiteral("Working..."));
     // A node whose WMI service does not answer is named while the report waits.
-    s.RequestPending.text = WmiBusyText(s.CurrentNode);
-    WriteHistory(heading + s.CurrentNode, true, HeadingColor);
-    const QString result = report(s.CurrentNode);
+    s.RequestPending.text = WmiBusyText(currentNode());
+    WriteHistory(heading + currentNode(), true, HeadingColor);
+    const QString result = report(currentNode());
     WriteHistory(lineBreakAfter ? result + QStringLiteral("\r\n") : result, false, OutputColor);
     s.RequestPending.text = form_.formCaption();
     showHistoryView();

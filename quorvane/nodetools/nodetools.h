@@ -22,7 +22,7 @@ namespace platform::ui {
 class RichTextBox;
 }
 
-// The node tools: the node menu's commands on CurrentNode, or on every
+// The node tools: the node menu's commands on the current node, or on every
 // selected node when the menu was opened from the list of selected nodes,
 // and the runs over all selected nodes.
 namespace nodetools {
@@ -44,6 +44,10 @@ struct Controls {
 struct Window {
     modQuorvane::MainForm* form = nullptr;  // status text, caption, pointer, owner of boxes
     std::function<void()> showHistory;      // brings the history view up (status bar panel 1)
+    // The node the node menu was opened on ("\\\\NAME"), and the domain last
+    // opened in the network tree, as the copy plan's panel holds them.
+    std::function<QString()> currentNode;
+    std::function<QString()> currentDomain;
 };
 
 class NodeTools : public QObject {
@@ -64,7 +68,7 @@ public:
     void message(bool allNodes);
     void releaseLeases(bool& allNodes);
     void renewLeases(bool& allNodes);
-    // The remote tools, on CurrentNode only (hidden for all selected nodes).
+    // The remote tools, on the current node only (hidden for all selected nodes).
     void explore();
     void systemInformation();
     void remoteManagement();
@@ -81,7 +85,9 @@ public:
 
 private:
     monitors::PortMonitor& portMonitor() { return monitor_; }
-    // A WMI report on CurrentNode, or (allNodes) its run over all selected nodes.
+    QString currentNode() const { return window_.currentNode(); }
+    QString currentDomain() const { return window_.currentDomain(); }
+    // A WMI report on the current node, or (allNodes) its run over all selected nodes.
     void NodeReportCommand(bool& allNodes, const QString& heading, QString (*report)(const QString& node),
                            bool hourglass, bool lineBreakAfter, void (NodeTools::*allNodesRunner)());
     void ReportOnAllNodes(NodeReportKind kind);
@@ -97,7 +103,7 @@ private:
     void ShowAbortForRun(modQuorvane::RunGuard& run);
     QString SelectRunEntry(int row);
     void EndNodeReportRun(modQuorvane::RunGuard& run);
-    // The DHCP lease commands: on CurrentNode, or (allNodes) the run over all
+    // The DHCP lease commands: on the current node, or (allNodes) the run over all
     // selected nodes.
     void LeaseCommand(bool& allNodes, LeaseAction action);
     void LeaseOnAllNodes(LeaseAction action);

@@ -1,4 +1,4 @@
-// The node menu's remote tools on CurrentNode: the node's administrative
+// The node menu's remote tools on the current node: the node's administrative
 // share in the file manager, Computer Management and System Information.
 // Their items are hidden in the menu for all selected nodes.
 #include <QFileInfo>
@@ -16,7 +16,6 @@
 #include "quorvane/support/identity.h"
 #include "quorvane/support/mainform.h"
 #include "quorvane/support/report.h"
-#include "quorvane/support/state.h"
 
 using namespace modQuorvane;
 using platform::ui::MousePointer;
@@ -26,7 +25,7 @@ namespace nodetools {
 void NodeTools::explore()
 {
     form_.setFormMousePointer(MousePointer::Hourglass);
-    const QString node = state().CurrentNode;
+    const QString node = currentNode();
     // The node's C$ share when it can be reached, else the node itself,
     // which shows its shares.
     const platform::paths::Mapped share = platform::paths::toLocal(node + QStringLiteral("\\C$\\"));
@@ -42,7 +41,7 @@ void NodeTools::explore()
 
 void NodeTools::remoteManagement()
 {
-    const QString node = state().CurrentNode;
+    const QString node = currentNode();
     form_.setFormMousePointer(MousePointer::Hourglass);
     WriteHistory(QStringLiteral("Starting Remote Computer Management on node ") + node, true, HeadingColor);
     if (CheckNetConnection(node)) {
@@ -64,17 +63,16 @@ void NodeTools::remoteManagement()
 
 void NodeTools::systemInformation()
 {
-    StartNodeSysInfo();
+    StartNodeSysInfo(currentNode());
 }
 
 }  // namespace nodetools
 
 namespace modQuorvane {
 
-void StartNodeSysInfo()
+void StartNodeSysInfo(const QString& node)
 {
     MainForm* form = mainForm();
-    const QString node = state().CurrentNode;
     form->setStatusText(QStringLiteral("Contacting ") + node + QStringLiteral("..."));
     WriteHistory(QStringLiteral("Starting System Info on node ") + node, true, HeadingColor);
     if (!CheckNetConnection(node))

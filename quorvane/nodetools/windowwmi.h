@@ -21,8 +21,8 @@ QString GetIPConfiguration(const QString& node);
 QString GetAdapterConfiguration(const QString& node);
 QString GetCurrentUsers(const QString& node);
 
-// Starts the System Information tool for CurrentNode; its failure is reported
-// ("System Information Is Unavailable.").
-void StartNodeSysInfo();
+// Starts the System Information tool for a node ("\\\\NAME"); its failure is
+// reported ("System Information Is Unavailable.").
+void StartNodeSysInfo(const QString& node);
 
 }  // namespace modQuorvane

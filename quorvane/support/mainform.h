@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 class QAction;
-class QListWidget;
 class QWidget;
 
 namespace platform::ui {
@@ -17,8 +17,9 @@ enum class MousePointer;
 namespace modQuorvane {
 
 // What the support procedures use of the main window, which they reach
-// through its single instance: the history log, the node tree, the selected
-// nodes, the status text, the common dialog, the log-monitoring option.
+// through its single instance: the history log, the node tree, the
+// destination nodes, the status text, the common dialog, the log-monitoring
+// option.
 class MainForm {
 public:
     virtual ~MainForm() = default;
@@ -27,7 +28,8 @@ public:
     virtual QString formCaption() const = 0;     // the title of its boxes
     virtual platform::ui::RichTextBox* historyLog() = 0;     // txtLog
     virtual platform::ui::TreeView* nodeTree() = 0;          // tvwNodes
-    virtual QListWidget* selectedNodes() = 0;                // lstSelected
+    // The copy plan's destination nodes ("\\\\NAME", in capitals), in copy order.
+    virtual QStringList destinationNodes() const = 0;
     virtual QColor destFrameBackColor() const = 0;           // DestFrame's BackColor
     virtual QString statusText() const = 0;                  // panel 2 of StatusBar1
     virtual void setStatusText(const QString& text) = 0;

@@ -2,7 +2,6 @@
 // domains under the network root and the nodes under a domain.
 #include "quorvane/support/netbrowse.h"
 
-#include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -40,14 +39,11 @@ void colourItem(platform::ui::TreeView* tree, QTreeWidgetItem* item, std::uint32
     tree->setForeColor(item, platform::ui::fromWinColor(foreColor));
 }
 
-// The entries of the selected list, as they stand.
+// The destination nodes, as they stand.
 QSet<QString> selectedEntries()
 {
-    QSet<QString> entries;
-    QListWidget* list = mainForm()->selectedNodes();
-    for (int i = 0; list && i < list->count(); ++i)
-        entries.insert(list->item(i)->text());
-    return entries;
+    const QStringList nodes = mainForm()->destinationNodes();
+    return QSet<QString>(nodes.begin(), nodes.end());
 }
 
 // A browsing failure: a box and a history entry interactively; unattended
@@ -147,10 +143,9 @@ void GetNetDomains()
     platform::ui::DoEvents();
 }
 
-void GetNetNeighborhood()
+void GetNetNeighborhood(QString domain)
 {
     MainForm* form = mainForm();
-    const QString domain = state().CurrentDomain;
     // Another listing asked for meanwhile (from a click handled during the
     // waits) is not started.
     const RunGuard browsing(RunKind::Browsing);

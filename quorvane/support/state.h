@@ -19,6 +19,21 @@ class BalloonTip;
 // main window and destroyed after it, touched only from the user-interface
 // thread. Fields keep the names every subsystem knows them by.
 //
+// It holds only what the whole program shares: the command-line mode, the
+// shutdown, the abort request and the trees' busy flag, this computer's
+// names, the network error table, the wait timings, the request-pending
+// dialog's settings, the shell pipe's bookkeeping and the runs under way.
+// What a feature owns lives in its object (the current node and domain in
+// the copy plan's panel, the destination nodes in the copy plan; the
+// destination frame's zoom and the find dialog's memory in the window), and
+// a procedure that needs it is given it as a parameter.
+//
+// The request-pending settings stand for the one dialog the component
+// runtime shows for every WMI call of the process: the window sets its title
+// and time-out at start-up; the text is set by whoever is about to call
+// (the node tools, Find Node) and put back to the caption when a call or a
+// run ends (the node tools, the run guard's AbortProcessing).
+//
 // Rules every subsystem keeps:
 //  - AbortRequested: every long loop yields to the event loop between items
 //    and stops before its next item when it finds the flag set.
@@ -64,16 +79,12 @@ struct RequestPendingDialog {
 
 struct State {
     bool TreeBusy = false;
-    QString CurrentNode;        // "\\NAME" of the node whose menu was opened last
-    QString CurrentDomain;      // key of the domain last opened in tvwNodes
     QString LocalNodeName;
     QString LocalUserName;      // upper case
     QString LocalOSVersion;     // the "ver" line
     bool AbortRequested = false;
-    QString FindText;
     bool CommandLineMode = false;
     bool ShuttingDown = false;
-    bool DestFrameZoom = false;
     // Network error table: code 0 to 2500, column 0 the symbolic name, column 1 the text.
     std::vector<std::array<QString, 2>> WNET_ERRORS = std::vector<std::array<QString, 2>>(2501);
     QPointer<platform::ui::BalloonTip> TooltipHandle;  // the last tooltip window made
@@ -94,10 +105,6 @@ struct State {
     bool NetBrowsing = false;
     bool AllNodesRunning = false;
     bool CopyRunning = false;
-    // The find dialog's state, kept while the program runs: a source found
-    // since the last pass over the tree ended, and the last hit's position.
-    bool SourceFound = false;
-    int FindPosition = -1;
 };
 
 // Installs a fresh record for its lifetime (main() and each test own one):

@@ -112,8 +112,7 @@ TEST_F(FolderDropTest, WithoutSelectedNodesNothingIsTaken)
     TempWorld::writeFile(file, "z");
     dialogs.message(QStringLiteral("Do you want to remove ALL the Sources"), platform::ui::msg::Yes);
     form->mnuClearSrc_Click();
-    while (form->lstSelected->count() > 0)
-        delete form->lstSelected->takeItem(0);
+    form->RemoveAll_Click();
     const QString before = history();
 
     EXPECT_FALSE(dragFiles(viewport(), {uri(file)}, blank(), false));

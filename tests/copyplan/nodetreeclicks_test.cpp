@@ -19,7 +19,7 @@ TEST_F(NodeTreeClickTest, ClickingADomainListsItsNodesAndAgainClosesIt)
     QTreeWidgetItem* domain = nodeItem(QStringLiteral("CORP"));
     ASSERT_NE(domain, nullptr);
     click(domain);
-    EXPECT_EQ(state().CurrentDomain, QStringLiteral("CORP"));
+    EXPECT_EQ(form->copyPlanPanel().currentDomain(), QStringLiteral("CORP"));
     EXPECT_TRUE(domain->isExpanded());
     EXPECT_EQ(domain->childCount(), 3);
     EXPECT_NE(nodeItem(atlas), nullptr);
@@ -38,7 +38,7 @@ TEST_F(NodeTreeClickTest, NothingHappensWhileTheTreesAreBusyOrWithAModifier)
     state().TreeBusy = false;
     click(domain, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(domain->childCount(), 0);
-    EXPECT_TRUE(state().CurrentDomain.isEmpty());
+    EXPECT_TRUE(form->copyPlanPanel().currentDomain().isEmpty());
     // Nor does a right click with a modifier open a menu.
     EXPECT_EQ(popup([&] { click(domain, Qt::RightButton, Qt::ControlModifier); }), QStringList{"(no popup)"});
 }
@@ -96,7 +96,7 @@ TEST_F(NodeTreeClickTest, TheNodeMenuInItsForms)
                                      "> -",
                                      "> Re&lease DHCP leases on ATLAS",
                                      "> Re&new DHCP leases on ATLAS"}));
-    EXPECT_EQ(state().CurrentNode, atlas);
+    EXPECT_EQ(form->copyPlanPanel().currentNode(), atlas);
     EXPECT_TRUE(form->mnuPing->isEnabled());
     EXPECT_TRUE(form->mnuRenewDNS->isEnabled());
 
@@ -104,7 +104,7 @@ TEST_F(NodeTreeClickTest, TheNodeMenuInItsForms)
     const QStringList selectedForm = popup([&] { click(nodeItem(boreas), Qt::RightButton); });
     EXPECT_EQ(selectedForm.at(1), QStringLiteral("> Remove BOREAS"));
     EXPECT_EQ(form->copyPlanPanel().clickedNodeName(), boreas);
-    EXPECT_EQ(state().CurrentNode, boreas);
+    EXPECT_EQ(form->copyPlanPanel().currentNode(), boreas);
     EXPECT_FALSE(form->copyPlanPanel().allNodes());
 }
 
@@ -215,7 +215,7 @@ TEST_F(NodeTreeClickTest, AClickWhileADomainIsListedIsIgnored)
     });
     click(slow);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(state().CurrentDomain, QStringLiteral("SLOW"));
+    EXPECT_EQ(form->copyPlanPanel().currentDomain(), QStringLiteral("SLOW"));
     EXPECT_EQ(slow->childCount(), 1);
     QTreeWidgetItem* corp = form->tvwNodes->node(QStringLiteral("CORP"));
     EXPECT_FALSE(corp->isExpanded());

@@ -51,7 +51,7 @@ TEST_F(ResetTest, ResetReturnsTheWindowToItsStartingState)
     EXPECT_FALSE(form->DestFrame->isHidden());
     EXPECT_FALSE(form->tvwCopyPath->isHidden());
     EXPECT_FALSE(form->copyPlanPanel().copyPathZoom());
-    EXPECT_FALSE(state().DestFrameZoom);
+    EXPECT_FALSE(form->destFrameZoom());
     // An empty plan under a new root.
     EXPECT_TRUE(selected().isEmpty());
     EXPECT_TRUE(plan().isEmpty());

@@ -27,7 +27,8 @@ protected:
             ran = true;
             QTest::mouseClick(dialog->cmdClose, Qt::LeftButton);
         });
-        frmFind dialog(form.get(), sourceMode ? frmFind::Target::Sources : frmFind::Target::History);
+        frmFind dialog(form.get(), sourceMode ? frmFind::Target::Sources : frmFind::Target::History,
+                       form->findMemory());
         dialog.exec();
         EXPECT_TRUE(ran);
     }
@@ -58,12 +59,12 @@ TEST_F(FindTest, HistoryModeWrapsFromTheEndAndMarksEachHit)
         EXPECT_EQ(dialog.Label1->text(), QStringLiteral("Enter text to find: "));
         // From the end nothing is found; the search wraps to the top.
         find(dialog, QStringLiteral("error"));
-        EXPECT_EQ(state().FindPosition, first);
+        EXPECT_EQ(form->findMemory().FindPosition, first);
         EXPECT_EQ(status(), QStringLiteral("Found at line: 1"));
         EXPECT_EQ(form->txtLog->selStart(), first);
         EXPECT_EQ(form->txtLog->selLength(), 5);
         find(dialog, QStringLiteral("error"));
-        EXPECT_EQ(state().FindPosition, second);
+        EXPECT_EQ(form->findMemory().FindPosition, second);
         EXPECT_EQ(status(), QStringLiteral("Found at line: 3"));
     });
     // The hits stay marked blue, bold and large.
@@ -73,7 +74,7 @@ TEST_F(FindTest, HistoryModeWrapsFromTheEndAndMarksEachHit)
         EXPECT_EQ(format.fontWeight(), QFont::Bold);
         EXPECT_DOUBLE_EQ(format.fontPointSize(), 12);
     }
-    EXPECT_EQ(state().FindText, QStringLiteral("error"));
+    EXPECT_EQ(form->findMemory().FindText, QStringLiteral("error"));
 }
 
 TEST_F(FindTest, TextThatIsNotThereIsReported)
@@ -81,7 +82,7 @@ TEST_F(FindTest, TextThatIsNotThereIsReported)
     form->txtLog->setText(QStringLiteral("nothing to see"));
     withDialog(false, [&](frmFind& dialog) {
         find(dialog, QStringLiteral("absent"));
-        EXPECT_EQ(state().FindPosition, -1);
+        EXPECT_EQ(form->findMemory().FindPosition, -1);
         EXPECT_EQ(status(), QStringLiteral("Text Not Found."));
         EXPECT_EQ(form->txtLog->selStart(), 1);
         // An empty search text does nothing.
@@ -98,7 +99,7 @@ TEST_F(FindTest, EnterRunsFindAndTheLastTextIsOfferedAgain)
         dialog.txtFind->setText(QStringLiteral("two"));
         QTest::keyClick(dialog.txtFind, Qt::Key_Return);
         EXPECT_EQ(dialog.txtFind->text(), QStringLiteral("two"));
-        EXPECT_EQ(state().FindPosition, 4);
+        EXPECT_EQ(form->findMemory().FindPosition, 4);
     });
     withDialog(false, [&](frmFind& dialog) { EXPECT_EQ(dialog.txtFind->text(), QStringLiteral("two")); });
 }

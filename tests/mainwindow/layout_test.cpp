@@ -155,7 +155,7 @@ TEST_F(LayoutTest, DoubleClickingTheFrameZoomsTheDestinations)
     // A point of the frame itself, below its last control.
     const QPoint onFrame(form->DestFrame->width() / 2, form->DestFrame->height() - 4);
     QTest::mouseDClick(form->DestFrame, Qt::LeftButton, {}, onFrame);
-    EXPECT_TRUE(state().DestFrameZoom);
+    EXPECT_TRUE(form->destFrameZoom());
     EXPECT_TRUE(form->tvwCopyPath->isHidden());
     const QRect frame = inClient(*form, form->DestFrame);
     EXPECT_EQ(frame.top(), 0);
@@ -164,7 +164,7 @@ TEST_F(LayoutTest, DoubleClickingTheFrameZoomsTheDestinations)
 
     QTest::mouseDClick(form->DestFrame, Qt::LeftButton, {}, QPoint(form->DestFrame->width() / 2,
                                                                      form->DestFrame->height() - 4));
-    EXPECT_FALSE(state().DestFrameZoom);
+    EXPECT_FALSE(form->destFrameZoom());
     EXPECT_FALSE(form->tvwCopyPath->isHidden());
     EXPECT_EQ(status(), QStringLiteral("Ready."));
     expectCopyViewFits();
@@ -173,7 +173,7 @@ TEST_F(LayoutTest, DoubleClickingTheFrameZoomsTheDestinations)
 TEST_F(LayoutTest, TheCopyPathsZoomWinsOverTheDestinationZoom)
 {
     form->copyPlanPanel().setCopyPathZoom(true);
-    state().DestFrameZoom = true;
+    form->setDestFrameZoom(true);
     form->Form_Resize();
     EXPECT_TRUE(form->DestFrame->isHidden());
     const QRect tree = inClient(*form, form->tvwCopyPath);
@@ -203,7 +203,7 @@ TEST_F(LayoutTest, TheMonitorTreeSitsUnderABandOfTheLog)
     EXPECT_EQ(status(), QStringLiteral("Click the Flashing Light Bulb to Stop Monitoring Local IP Ports ..."));
 
     // In the destination zoom the monitor tree is 1500 twips narrower than the log.
-    state().DestFrameZoom = true;
+    form->setDestFrameZoom(true);
     form->Form_Resize();
     EXPECT_NEAR(inClient(*form, form->NetView).width(), inClient(*form, form->txtLog).width() - toPixelsX(1500), 1);
 }
@@ -227,9 +227,9 @@ TEST_F(LayoutTest, ClickingTheFrameCountsTheSelectedNodes)
 {
     const FrameClick cases[] = {{0, "No Nodes Selected."}, {1, "1 Selected Node"}, {2, "2 Selected Nodes"}};
     for (const FrameClick& c : cases) {
-        form->lstSelected->clear();
+        form->RemoveAll_Click();
         for (int i = 0; i < c.selected; ++i)
-            form->lstSelected->addItem(QStringLiteral("\\\\NODE%1").arg(i));
+            form->AddDestNode(QStringLiteral("\\\\NODE%1").arg(i));
         QTest::mouseClick(form->DestFrame, Qt::LeftButton, {},
                           QPoint(form->DestFrame->width() / 2, form->DestFrame->height() - 4));
         EXPECT_EQ(status(), QString::fromLatin1(c.status));

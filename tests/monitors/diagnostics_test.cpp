@@ -70,7 +70,7 @@ TEST_F(DiagnosticsTest, EachCommandWritesItsHeadingAndOutputInTheHistoryView)
 
 TEST_F(DiagnosticsTest, ShowIpModulesWritesABannerBeforeTheOutput)
 {
-    state().CurrentDomain = QStringLiteral("CORP");
+    form->copyPlanPanel().setCurrentDomain(QStringLiteral("CORP"));
     const QString before = history();
     form->mnuHelper->trigger();
     const QStringList entries = since(before).split(QLatin1Char('\n'));

@@ -34,7 +34,7 @@ TEST_F(NodeToolsTest, AWmiReportOnANodeGoesToTheHistoryView)
     EXPECT_TRUE(form->txtLog->isVisible());
     EXPECT_EQ(status(), "Double click the History Log to toggle Full View Mode");
     EXPECT_EQ(state().RequestPending.text, form->formCaption());
-    EXPECT_EQ(state().CurrentNode, "\\\\FULL");
+    EXPECT_EQ(form->copyPlanPanel().currentNode(), "\\\\FULL");
 }
 
 TEST_F(NodeToolsTest, EachReportHasItsHeadingAndOutput)

@@ -127,9 +127,8 @@ TEST_F(BrowseTest, OneDomainOrNoneEndsTheCountWithAFullStop)
 TEST_F(BrowseTest, NodesOfTheClickedDomain)
 {
     GetNetDomains();
-    form->lstSelected->addItem(QStringLiteral("\\\\BOREAS"));
-    state().CurrentDomain = QStringLiteral("CORP");
-    GetNetNeighborhood();
+    form->AddDestNode(QStringLiteral("\\\\BOREAS"));
+    GetNetNeighborhood(QStringLiteral("CORP"));
     QTreeWidgetItem* domain = tree()->node(QStringLiteral("CORP"));
     EXPECT_EQ(childTexts(domain), (QStringList{QStringLiteral("\\\\ATLAS"), QStringLiteral("\\\\BOREAS")}));
     EXPECT_EQ(tree()->image(tree()->node(QStringLiteral("\\\\ATLAS"))), 4);
@@ -140,7 +139,7 @@ TEST_F(BrowseTest, NodesOfTheClickedDomain)
     EXPECT_TRUE(history().contains(QStringLiteral("Getting Nodes in CORP...")));
 
     // Listing again adds nothing twice.
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("CORP"));
     EXPECT_EQ(domain->childCount(), 2);
 }
 
@@ -155,8 +154,7 @@ TEST_F(BrowseTest, NamesHoldingThePipesMarkerWordAreListedWithWhatFollowsThem)
               (QStringList{QStringLiteral("CORP"), QStringLiteral("MyDomain"), QStringLiteral("QUORVANE"),
                            QStringLiteral("WORKGROUP")}));
     EXPECT_EQ(status(), QStringLiteral("Network shows 4 Windows Domains."));
-    state().CurrentDomain = QStringLiteral("QUORVANE");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("QUORVANE"));
     EXPECT_EQ(childTexts(tree()->node(QStringLiteral("QUORVANE"))),
               (QStringList{QStringLiteral("\\\\QUORVANE01"), QStringLiteral("\\\\YANKEE"),
                            QStringLiteral("\\\\ZULU")}));
@@ -168,7 +166,7 @@ TEST_F(BrowseTest, AnEmptyCurrentDomainTouchesNothing)
     GetNetDomains();
     form->setStatusText(QStringLiteral("unchanged"));
     const QString before = history();
-    GetNetNeighborhood();
+    GetNetNeighborhood(QString());
     EXPECT_EQ(status(), QStringLiteral("unchanged"));
     EXPECT_EQ(history(), before);
 }
@@ -179,8 +177,7 @@ TEST_F(BrowseTest, AFailingDomainReportsAndShowsTheDefaultListing)
     // This computer is in CORP, the domain a plain NET VIEW lists.
     world.addNode(QStringLiteral("CORP"), platform::net::computerName());
     GetNetDomains();
-    state().CurrentDomain = QStringLiteral("BROKEN");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("BROKEN"));
     EXPECT_EQ(status(), QStringLiteral("Ready."));
     EXPECT_TRUE(history().contains(QStringLiteral("Can't Browse Network"))) << history().toStdString();
     // Then the output of a plain NET VIEW follows.
@@ -199,8 +196,7 @@ TEST_F(BrowseTest, WithoutTheNetworkFolderBrowsingFailsVisibly)
     EXPECT_EQ(status(), QStringLiteral("Ready."));
     EXPECT_NE(tree()->node(QStringLiteral("CORP")), nullptr) << "the tree is left as it was";
 
-    state().CurrentDomain = QStringLiteral("CORP");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("CORP"));
     EXPECT_EQ(history().count(QStringLiteral("Can't Browse Network")), 2);
     EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 0);
 }
@@ -210,8 +206,7 @@ TEST_F(BrowseTest, ARemarkSayingErrorIsJustARemark)
     world.addNode(QStringLiteral("CORP"), QStringLiteral("COLLECTOR"), QStringLiteral("remark=Error log collector\n"));
     world.addNode(QStringLiteral("CORP"), QStringLiteral("ZEPHYR"));
     GetNetDomains();
-    state().CurrentDomain = QStringLiteral("CORP");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("CORP"));
     EXPECT_EQ(childTexts(tree()->node(QStringLiteral("CORP"))),
               (QStringList{QStringLiteral("\\\\ATLAS"), QStringLiteral("\\\\BOREAS"), QStringLiteral("\\\\COLLECTOR"),
                            QStringLiteral("\\\\ZEPHYR")}));
@@ -226,20 +221,17 @@ TEST_F(BrowseTest, ASlowDomainIsListedWhenItAnswersAndTheWindowLivesMeanwhile)
     world.addNode(QStringLiteral("CORP"), platform::net::computerName());
     state().Timings.SliceMs = 20;
     GetNetDomains();
-    state().CurrentDomain = QStringLiteral("SLOW");
 
     // Asked for while the listing waits, another listing is not started:
     // neither the nodes of another domain nor the domains again.
     const EventTurns turns;
     bool askedMeanwhile = false;
     QTimer::singleShot(200, [&] {
-        state().CurrentDomain = QStringLiteral("CORP");
-        GetNetNeighborhood();
+        GetNetNeighborhood(QStringLiteral("CORP"));
         GetNetDomains();
-        state().CurrentDomain = QStringLiteral("SLOW");
         askedMeanwhile = true;
     });
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("SLOW"));
     EXPECT_TRUE(askedMeanwhile);
     EXPECT_GE(turns.count(), 20);
     EXPECT_EQ(childTexts(tree()->node(QStringLiteral("SLOW"))), QStringList{QStringLiteral("\\\\LATE")});
@@ -250,8 +242,7 @@ TEST_F(BrowseTest, ASlowDomainIsListedWhenItAnswersAndTheWindowLivesMeanwhile)
     EXPECT_FALSE(state().NetBrowsing);
 
     // Once it has ended, listings run again.
-    state().CurrentDomain = QStringLiteral("CORP");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("CORP"));
     EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 3);
 }
 
@@ -261,11 +252,10 @@ TEST_F(BrowseTest, AListingThatHangsTimesOutAndThePipeAnswersAtOnceAfterwards)
     state().Timings.ShellPauses = 3;
     state().Timings.ShellPauseMs = 100;
     GetNetDomains();
-    state().CurrentDomain = QStringLiteral("HUNG");
     form->setFormMousePointer(platform::ui::MousePointer::Hourglass);
     dialogs.message(QStringLiteral("Command timed out (NET VIEW)."), platform::ui::msg::OK, QStringLiteral("Quorvane"),
                     platform::ui::msg::Critical);
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("HUNG"));
     EXPECT_TRUE(history().endsWith(QStringLiteral("Command timed out (NET VIEW).")));
     // The window is idle again.
     EXPECT_EQ(status(), QStringLiteral("Ready."));
@@ -301,9 +291,8 @@ TEST_F(BrowseTest, UnattendedATimedOutListingEndsTheRun)
     state().Timings.ShellPauses = 2;
     state().Timings.ShellPauseMs = 50;
     state().CommandLineMode = true;
-    state().CurrentDomain = QStringLiteral("HUNG");
     GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(GetNetNeighborhood(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(GetNetNeighborhood(QStringLiteral("HUNG")), ::testing::ExitedWithCode(1), "");
     ASSERT_EQ(world.eventLogLines().size(), 1);
     EXPECT_TRUE(world.eventLogLines().first().endsWith(QStringLiteral("\tQuorvane\t1\tCommand timed out (NET VIEW).")));
 }
@@ -312,8 +301,7 @@ TEST_F(BrowseTest, NodeNamesThatCouldActOnACommandLineAreRefused)
 {
     world.addNode(QStringLiteral("CORP"), QStringLiteral("EVIL&X"));
     GetNetDomains();
-    state().CurrentDomain = QStringLiteral("CORP");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("CORP"));
     EXPECT_EQ(tree()->node(QStringLiteral("\\\\EVIL&X")), nullptr);
     EXPECT_TRUE(history().contains(QStringLiteral("Not a valid node name: \\\\EVIL&X")));
     EXPECT_EQ(tree()->node(QStringLiteral("CORP"))->childCount(), 2);
@@ -324,8 +312,7 @@ TEST_F(BrowseTest, ANodeNameThatBeginsWithAHyphenIsNotListed)
     // Ping and tracert would take it as an option.
     world.addNode(QStringLiteral("CORP"), QStringLiteral("-t"), QStringLiteral("address=127.0.0.2\n"));
     GetNetDomains();
-    state().CurrentDomain = QStringLiteral("CORP");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("CORP"));
     EXPECT_EQ(tree()->node(QStringLiteral("\\\\-T")), nullptr);
     EXPECT_TRUE(history().contains(QStringLiteral("Not a valid node name: \\\\-T")));
     EXPECT_EQ(childTexts(tree()->node(QStringLiteral("CORP"))),
@@ -338,7 +325,7 @@ TEST_F(BrowseTest, ABigDomainIsListedWithTheWindowHandlingItsEventsMeanwhile)
     for (int i = 0; i < Nodes; ++i)
         world.addNode(QStringLiteral("CORP"), QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
     GetNetDomains();
-    form->lstSelected->addItem(QStringLiteral("\\\\N007"));
+    form->AddDestNode(QStringLiteral("\\\\N007"));
     // A slice of no time: the listing lets the window in wherever it can.
     state().Timings.SliceMs = 0;
     QSet<int> shown;  // the numbers of nodes the window had listed when it handled its events
@@ -349,8 +336,7 @@ TEST_F(BrowseTest, ABigDomainIsListedWithTheWindowHandlingItsEventsMeanwhile)
             shown.insert(corp->childCount());
     });
     ticks.start();
-    state().CurrentDomain = QStringLiteral("CORP");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("CORP"));
     ticks.stop();
 
     const QTreeWidgetItem* corp = tree()->node(QStringLiteral("CORP"));
@@ -376,13 +362,11 @@ TEST_F(BrowseTest, DomainNamesAreQuotedForTheCommandLine)
     world.addNode(QStringLiteral("LAB%PATH%"), QStringLiteral("PROBE"));
     world.addDomain(QStringLiteral("Q\"UOTE"));
     GetNetDomains();
-    state().CurrentDomain = QStringLiteral("LAB%PATH%");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("LAB%PATH%"));
     EXPECT_EQ(childTexts(tree()->node(QStringLiteral("LAB%PATH%"))), QStringList{QStringLiteral("\\\\PROBE")});
 
     // A name that cannot be one quoted argument is not put on a command line.
-    state().CurrentDomain = QStringLiteral("Q\"UOTE");
-    GetNetNeighborhood();
+    GetNetNeighborhood(QStringLiteral("Q\"UOTE"));
     EXPECT_TRUE(history().contains(QStringLiteral("Can't list the nodes of Q\"UOTE")));
 }
 

@@ -105,8 +105,7 @@ struct Window {
     {
         if (QTreeWidgetItem* item = form->tvwNodes->node(domain))
             item->setExpanded(true);
-        modQuorvane::state().CurrentDomain = domain;
-        modQuorvane::GetNetNeighborhood();
+        modQuorvane::GetNetNeighborhood(domain);
     }
     int children(const QString& domain) const
     {
@@ -155,7 +154,7 @@ Figure listing(int selected, bool* whole)
         if (selected > 0) {
             window.list(QStringLiteral("MID"));
             for (int n = 0; n < selected; ++n)
-                window.form->lstSelected->addItem(QStringLiteral("\\\\M") + nodeName(n));
+                window.form->AddDestNode(QStringLiteral("\\\\M") + nodeName(n));
         }
         QElapsedTimer clock;
         clock.start();
