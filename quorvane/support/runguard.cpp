@@ -9,18 +9,6 @@ namespace modQuorvane {
 
 namespace {
 
-// The flag of the program's record that says a run of the kind is under way.
-bool& underWay(RunKind kind)
-{
-    State& s = state();
-    switch (kind) {
-    case RunKind::Copy: return s.CopyRunning;
-    case RunKind::AllNodes: return s.AllNodesRunning;
-    case RunKind::Browsing: return s.NetBrowsing;
-    }
-    return s.CopyRunning;
-}
-
 void setPointer(platform::ui::MousePointer pointer)
 {
     if (MainForm* form = mainForm())
@@ -30,10 +18,10 @@ void setPointer(platform::ui::MousePointer pointer)
 }  // namespace
 
 RunGuard::RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside)
-    : kind_(kind), started_(!active(refusedInside) && !underWay(kind))
+    : kind_(kind), started_(!active(refusedInside) && !active({kind}))
 {
     if (started_)
-        underWay(kind_) = true;
+        ++state().Runs.of(kind_);
     claimed_ = started_;
 }
 
@@ -41,14 +29,14 @@ void RunGuard::release()
 {
     end();
     if (claimed_)
-        underWay(kind_) = false;
+        --state().Runs.of(kind_);
     claimed_ = false;
 }
 
 bool RunGuard::active(std::initializer_list<RunKind> kinds)
 {
     for (RunKind kind : kinds)
-        if (underWay(kind))
+        if (state().Runs.of(kind) > 0)
             return true;
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <initializer_list>
 #include <optional>
 
@@ -15,15 +16,24 @@ class QPushButton;
 // may be busy; its end gives the window back as the run leaves it.
 namespace modQuorvane {
 
-// The kinds of run the guard keeps apart (flags of the program's record).
+// The kinds of run the guard keeps apart.
 enum class RunKind {
-    Copy,      // Start Copy (CopyRunning)
-    AllNodes,  // a run over all selected nodes (AllNodesRunning)
-    Browsing,  // a listing of the domains or of a domain's nodes (NetBrowsing)
+    Copy,      // Start Copy (Start waits for it to return)
+    AllNodes,  // a run over all selected nodes (it yields between nodes)
+    Browsing,  // a listing of the domains or of a domain's nodes (it waits for NET VIEW)
 };
 
 class RunGuard {
 public:
+    // The runs under way: the claims held, by kind. The program's record
+    // holds one (a fresh record, no run under way); only a RunGuard writes
+    // it, and active() reads it.
+    class Runs {
+        friend class RunGuard;
+        int& of(RunKind kind) { return claims_[static_cast<std::size_t>(kind)]; }
+        std::array<int, 3> claims_{};
+    };
+
     // How the window is given back when the run ends.
     enum class Ending {
         // Abort hidden and disabled, Start shown and enabled; the abort

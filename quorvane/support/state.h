@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/statescope.h"
+#include "quorvane/support/runguard.h"
 
 namespace platform::ui {
 class BalloonTip;
@@ -87,13 +88,8 @@ struct State {
     qint64 ShellBatchPid = -1;
     // The work files that ended instances left behind were looked for.
     bool ShellWorkFilesSwept = false;
-    // The runs under way, as the run guard (runguard.h) records them: only a
-    // RunGuard sets these. A listing of the domains or of a domain's nodes
-    // (it waits for NET VIEW); a run over all selected nodes (it yields
-    // between nodes); the copy run (Start waits for it to return).
-    bool NetBrowsing = false;
-    bool AllNodesRunning = false;
-    bool CopyRunning = false;
+    // The runs under way, the run guard's own record (RunGuard::active()).
+    RunGuard::Runs Runs;
     // The find dialog's state, kept while the program runs: a source found
     // since the last pass over the tree ended, and the last hit's position.
     bool SourceFound = false;

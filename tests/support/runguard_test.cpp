@@ -74,16 +74,22 @@ TEST_F(RunGuardTest, ARunInsideAnotherIsRefusedAsItsKindSays)
         }
         EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
     }
-    // The record's flags are the guard's.
+    // The record's claims are the guard's.
     {
         const RunGuard copy(RunKind::Copy);
         const RunGuard nodes(RunKind::AllNodes);
         const RunGuard browsing(RunKind::Browsing);
-        EXPECT_TRUE(state().CopyRunning);
-        EXPECT_TRUE(state().AllNodesRunning);
-        EXPECT_TRUE(state().NetBrowsing);
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
+        EXPECT_TRUE(RunGuard::active({RunKind::AllNodes}));
+        EXPECT_TRUE(RunGuard::active({RunKind::Browsing}));
+        // A fresh record (a program's, a test's) holds no run.
+        {
+            const modQuorvane::StateScope fresh;
+            EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
+        }
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
     }
-    EXPECT_FALSE(state().CopyRunning || state().AllNodesRunning || state().NetBrowsing);
+    EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
 }
 
 TEST_F(RunGuardTest, ARunShowsAbortAndItsEndGivesStartBack)
@@ -99,7 +105,7 @@ TEST_F(RunGuardTest, ARunShowsAbortAndItsEndGivesStartBack)
         EXPECT_FALSE(state().AbortRequested);
         EXPECT_TRUE(state().TreeBusy);
         EXPECT_EQ(pointer(), MousePointer::ArrowHourglass);
-        EXPECT_TRUE(state().CopyRunning);
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
 
         state().AbortRequested = true;
         abort()->setText(QStringLiteral("&Abort (50%)"));
@@ -113,9 +119,9 @@ TEST_F(RunGuardTest, ARunShowsAbortAndItsEndGivesStartBack)
         EXPECT_FALSE(state().TreeBusy);
         EXPECT_EQ(pointer(), MousePointer::Default);
         // Ended, the run still holds its claim until it is released.
-        EXPECT_TRUE(state().CopyRunning);
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
         run.release();
-        EXPECT_FALSE(state().CopyRunning);
+        EXPECT_FALSE(RunGuard::active({RunKind::Copy}));
     }
     EXPECT_EQ(start()->text(), QStringLiteral("Start &Copy"));
 }
@@ -154,7 +160,7 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
         EXPECT_EQ(state().RequestPending.text, form->formCaption());
         EXPECT_FALSE(form->portMonitor().running());
         EXPECT_FALSE(state().TreeBusy);
-        EXPECT_FALSE(state().AllNodesRunning);
+        EXPECT_FALSE(RunGuard::active({RunKind::AllNodes}));
     }
 }
 
@@ -175,7 +181,7 @@ TEST_F(RunGuardTest, ARefusedRunLeavesTheRunningOneAsItShows)
         inner.end();
     }
     expectShown();
-    EXPECT_TRUE(state().AllNodesRunning);
+    EXPECT_TRUE(RunGuard::active({RunKind::AllNodes}));
 }
 
 }  // namespace
