@@ -24,6 +24,10 @@ class QTreeWidgetItem;
 class QUrl;
 class QWidget;
 
+namespace modQuorvane {
+class RunGuard;
+}
+
 namespace monitors {
 class PortMonitor;
 }
@@ -315,9 +319,11 @@ private:
     int fileTypeImage(const QString& source);
     bool addSource(const QString& node, const QString& folder, const QString& source);
     void setNodeMenuShown(bool shown);
-    // ">>" and "<<": Abort shown, Start hidden, the trees busy; and back.
-    void beginNodeListWalk();
-    void endNodeListWalk();
+    // ">>" and "<<" shown as runs: Abort in Start's place, the trees busy and
+    // the hourglass; at their end the abort request cleared, Start shown and
+    // enabled when the plan holds sources.
+    void showNodeListWalk(modQuorvane::RunGuard& walk);
+    void endNodeListWalk(modQuorvane::RunGuard& walk);
     int selectedNodeRow(const QString& name) const;
     void expandConfigFolder(const QString& node, const QString& path);
     struct FolderListing;

@@ -15,10 +15,31 @@ void setPointer(platform::ui::MousePointer pointer)
         form->setFormMousePointer(pointer);
 }
 
+bool planHasSources()
+{
+    const MainForm* form = mainForm();
+    return form && form->planHasSources();
+}
+
+// Start back in Abort's place: Abort hidden and disabled, Start shown, and
+// enabled or disabled when `enabled` says so.
+void showStart(QPushButton* start, QPushButton* abort, std::optional<bool> enabled)
+{
+    if (abort) {
+        abort->hide();
+        abort->setEnabled(false);
+    }
+    if (start) {
+        start->show();
+        if (enabled)
+            start->setEnabled(*enabled);
+    }
+}
+
 }  // namespace
 
 RunGuard::RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside)
-    : kind_(kind), started_(!active(refusedInside) && !active({kind}))
+    : kind_(kind), started_(!active(refusedInside))
 {
     if (started_)
         ++state().Runs.of(kind_);
@@ -94,18 +115,14 @@ void RunGuard::giveBack()
     shown_ = false;
     switch (ending_) {
     case Ending::StartEnabled:
-        if (abort_) {
-            abort_->setEnabled(false);
-            abort_->hide();
-        }
-        if (start_) {
-            start_->show();
-            start_->setEnabled(true);
-        }
+        showStart(start_, abort_, true);
         state().AbortRequested = false;
         break;
     case Ending::AbortProcessing:
         AbortProcessing(start_, abort_);
+        break;
+    case Ending::StartAsPlanAllows:
+        showStart(start_, abort_, planHasSources());
         break;
     }
 }
@@ -116,15 +133,7 @@ void AbortProcessing(QPushButton* start, QPushButton* abort)
     s.AbortRequested = false;
     if (MainForm* form = mainForm())
         form->stopPortMonitor();
-    if (abort) {
-        abort->hide();
-        abort->setEnabled(false);
-    }
-    if (start) {
-        start->show();
-        if (MainForm* form = mainForm(); form && form->planHasSources())
-            start->setEnabled(true);
-    }
+    showStart(start, abort, planHasSources() ? std::optional<bool>(true) : std::nullopt);
     if (abort)
         abort->setText(QStringLiteral("&Abort"));
     if (MainForm* form = mainForm())

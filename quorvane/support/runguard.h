@@ -21,6 +21,10 @@ enum class RunKind {
     Copy,      // Start Copy (Start waits for it to return)
     AllNodes,  // a run over all selected nodes (it yields between nodes)
     Browsing,  // a listing of the domains or of a domain's nodes (it waits for NET VIEW)
+    // A change of the copy plan's panel that yields between its steps (">>",
+    // "<<"): it refuses no run, and no run refuses it, one of its own kind
+    // neither.
+    PlanChange,
 };
 
 class RunGuard {
@@ -31,7 +35,7 @@ public:
     class Runs {
         friend class RunGuard;
         int& of(RunKind kind) { return claims_[static_cast<std::size_t>(kind)]; }
-        std::array<int, 3> claims_{};
+        std::array<int, 4> claims_{};
     };
 
     // How the window is given back when the run ends.
@@ -42,6 +46,10 @@ public:
         StartEnabled,
         // AbortProcessing (below), the trees given back when the run took them.
         AbortProcessing,
+        // Abort hidden and disabled, Start shown and enabled only when the
+        // copy plan holds sources; the abort request left as the run leaves
+        // it, and the trees and the pointer given back when the run took them.
+        StartAsPlanAllows,
     };
 
     // What a run shows while it lives.

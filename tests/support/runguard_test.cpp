@@ -29,6 +29,16 @@ protected:
         abort()->hide();
         abort()->setEnabled(false);
     }
+    // A plan of `sources` source files on one node; none, no plan.
+    void planSources(qint64 sources)
+    {
+        if (sources < 1)
+            return;
+        form->CreateCopyPathRoot(frmQuorvane::RootStyle::StartUp);
+        form->AddDestNode(QStringLiteral("\\\\ATLAS"));
+        for (qint64 i = 0; i < sources; ++i)
+            form->AddSources(QStringLiteral("Z:\\a\\a%1.txt").arg(i), std::nullopt);
+    }
     void expectShown() const
     {
         EXPECT_TRUE(start()->isHidden());
@@ -57,6 +67,11 @@ TEST_F(RunGuardTest, ARunInsideAnotherIsRefusedAsItsKindSays)
         {RunKind::Browsing, RunKind::Browsing, {RunKind::Browsing}, false},
         {RunKind::Browsing, RunKind::Copy, {RunKind::Copy, RunKind::AllNodes}, true},
         {RunKind::Copy, RunKind::Browsing, {RunKind::Browsing}, true},
+        // A change of the plan refuses no run, and no run refuses it.
+        {RunKind::PlanChange, RunKind::PlanChange, {}, true},
+        {RunKind::Copy, RunKind::PlanChange, {}, true},
+        {RunKind::PlanChange, RunKind::Copy, {RunKind::Copy, RunKind::AllNodes}, true},
+        {RunKind::PlanChange, RunKind::AllNodes, {RunKind::AllNodes, RunKind::Copy}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(&c - cases));
@@ -72,7 +87,7 @@ TEST_F(RunGuardTest, ARunInsideAnotherIsRefusedAsItsKindSays)
             EXPECT_TRUE(RunGuard::active({c.outer}));
             EXPECT_EQ(RunGuard::active({c.inner}), c.inner == c.outer);
         }
-        EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
+        EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing, RunKind::PlanChange}));
     }
     // The record's claims are the guard's.
     {
@@ -135,12 +150,7 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
     for (const qint64 sources : {qint64(0), qint64(3)}) {
         SCOPED_TRACE(sources);
         idle();
-        if (sources > 0) {
-            form->CreateCopyPathRoot(frmQuorvane::RootStyle::StartUp);
-            form->AddDestNode(QStringLiteral("\\\\ATLAS"));
-            for (qint64 i = 0; i < sources; ++i)
-                form->AddSources(QStringLiteral("Z:\\a\\a%1.txt").arg(i), std::nullopt);
-        }
+        planSources(sources);
         ASSERT_EQ(form->copyPlan().sourceCount(), sources);
         state().RequestPending.text = QStringLiteral("node busy");
         {
@@ -161,6 +171,43 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
         EXPECT_FALSE(form->portMonitor().running());
         EXPECT_FALSE(state().TreeBusy);
         EXPECT_FALSE(RunGuard::active({RunKind::AllNodes}));
+    }
+}
+
+// The end of a change of the plan (">>", "<<"): Start comes back enabled only
+// when the plan holds sources; the abort request, Abort's caption, the
+// request-pending text and the port monitor's run are left as they are.
+TEST_F(RunGuardTest, AChangeOfThePlanGivesStartBackAsThePlanAllows)
+{
+    for (const qint64 sources : {qint64(0), qint64(2)}) {
+        SCOPED_TRACE(sources);
+        idle();
+        planSources(sources);
+        ASSERT_EQ(form->copyPlan().sourceCount(), sources);
+        state().RequestPending.text = QStringLiteral("node busy");
+        form->portMonitor().setRunning(true);
+        {
+            RunGuard run(RunKind::PlanChange, {});
+            run.show({start(), abort(), RunGuard::Ending::StartAsPlanAllows, true, MousePointer::Hourglass});
+            expectShown();
+            EXPECT_TRUE(state().TreeBusy);
+            EXPECT_EQ(pointer(), MousePointer::Hourglass);
+            state().AbortRequested = true;
+            abort()->setText(QStringLiteral("&Abort (40%)"));
+        }
+        EXPECT_FALSE(start()->isHidden());
+        EXPECT_EQ(start()->isEnabled(), sources > 0);
+        EXPECT_TRUE(abort()->isHidden());
+        EXPECT_FALSE(abort()->isEnabled());
+        EXPECT_EQ(abort()->text(), QStringLiteral("&Abort (40%)"));
+        EXPECT_TRUE(state().AbortRequested);
+        EXPECT_EQ(state().RequestPending.text, QStringLiteral("node busy"));
+        EXPECT_TRUE(form->portMonitor().running());
+        EXPECT_FALSE(state().TreeBusy);
+        EXPECT_EQ(pointer(), MousePointer::Default);
+        EXPECT_FALSE(RunGuard::active({RunKind::PlanChange}));
+        form->portMonitor().setRunning(false);
+        state().AbortRequested = false;
     }
 }
 
