@@ -320,10 +320,11 @@ private:
     bool addSource(const QString& node, const QString& folder, const QString& source);
     void setNodeMenuShown(bool shown);
     // ">>" and "<<" shown as runs: Abort in Start's place, the trees busy and
-    // the hourglass; at their end the abort request cleared, Start shown and
-    // enabled when the plan holds sources.
+    // the hourglass; their end gives Start back as the plan allows.
     void showNodeListWalk(modQuorvane::RunGuard& walk);
-    void endNodeListWalk(modQuorvane::RunGuard& walk);
+    // The end of ">>", "<<" and a configuration's load: the abort request
+    // cleared and the run ended.
+    void endPlanChange(modQuorvane::RunGuard& run);
     int selectedNodeRow(const QString& name) const;
     void expandConfigFolder(const QString& node, const QString& path);
     struct FolderListing;

@@ -140,10 +140,10 @@ void copyplan::CopyPlanPanel::showNodeListWalk(RunGuard& walk)
                platform::ui::MousePointer::Hourglass});
 }
 
-void copyplan::CopyPlanPanel::endNodeListWalk(RunGuard& walk)
+void copyplan::CopyPlanPanel::endPlanChange(RunGuard& run)
 {
     modQuorvane::state().AbortRequested = false;
-    walk.end();
+    run.end();
 }
 
 void copyplan::CopyPlanPanel::CopyAll_Click()
@@ -219,7 +219,7 @@ void copyplan::CopyPlanPanel::CopyAll_Click()
         ui_.tvwCopyPath->viewport()->update();
 
     ShowSelectedNodesStatus();
-    endNodeListWalk(walk);
+    endPlanChange(walk);
 }
 
 void copyplan::CopyPlanPanel::RemoveAll_Click()
@@ -257,7 +257,7 @@ void copyplan::CopyPlanPanel::RemoveAll_Click()
         form_.setStatusText(QStringLiteral("No Nodes Selected."));
         modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
     }
-    endNodeListWalk(walk);
+    endPlanChange(walk);
     platform::ui::DoEvents();
 }
 

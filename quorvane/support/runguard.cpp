@@ -66,6 +66,8 @@ void RunGuard::busyTrees()
 {
     if (!started_)
         return;
+    if (!treesTaken_)
+        treesFound_ = state().TreeBusy;
     state().TreeBusy = true;
     treesTaken_ = true;
 }
@@ -77,6 +79,7 @@ void RunGuard::show(const View& view)
     start_ = view.start;
     abort_ = view.abort;
     ending_ = view.ending;
+    treesAsFound_ = view.treesAsFound;
     shown_ = true;
     state().AbortRequested = false;
     if (abort_) {
@@ -101,7 +104,7 @@ void RunGuard::end()
     if (shown_)
         giveBack();
     if (treesTaken_) {
-        state().TreeBusy = false;
+        state().TreeBusy = treesAsFound_ && treesFound_;
         treesTaken_ = false;
     }
     if (pointerShown_) {

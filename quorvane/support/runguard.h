@@ -22,8 +22,8 @@ enum class RunKind {
     AllNodes,  // a run over all selected nodes (it yields between nodes)
     Browsing,  // a listing of the domains or of a domain's nodes (it waits for NET VIEW)
     // A change of the copy plan's panel that yields between its steps (">>",
-    // "<<"): it refuses no run, and no run refuses it, one of its own kind
-    // neither.
+    // "<<", loading a configuration, a drop of files): it refuses no run, and
+    // no run refuses it, one of its own kind neither.
     PlanChange,
 };
 
@@ -59,7 +59,10 @@ public:
         Ending ending = Ending::AbortProcessing;
         bool busyTrees = false;  // TreeBusy raised
         // The pointer the run shows (the default one again at its end), if any.
-        std::optional<platform::ui::MousePointer> pointer;
+        std::optional<platform::ui::MousePointer> pointer = std::nullopt;
+        // The trees given back as the run found them (busy inside another
+        // run) rather than lowered.
+        bool treesAsFound = false;
     };
 
     // Claims a run of `kind`. It is refused (started() false, and the guard
@@ -99,6 +102,8 @@ private:
     bool claimed_ = false;
     bool shown_ = false;
     bool treesTaken_ = false;
+    bool treesFound_ = false;  // TreeBusy when the run took the trees
+    bool treesAsFound_ = false;
     bool pointerShown_ = false;
     Ending ending_ = Ending::AbortProcessing;
     QPointer<QPushButton> start_;

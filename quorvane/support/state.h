@@ -25,7 +25,10 @@ class BalloonTip;
 //    and stops before its next item when it finds the flag set.
 //  - TreeBusy: while set, the mouse and click handlers of tvwCopyPath,
 //    tvwNodes and lstSelected return at once (the right click of lstSelected
-//    excepted, which raises the flag itself while its menu is open).
+//    excepted, which raises the flag itself while its menu is open). A run
+//    raises it through its run guard (runguard.h), whose end gives it back;
+//    a short change of the trees that moves their selection or yields once
+//    raises it around itself.
 //  - CommandLineMode: an unattended run shows no message box; what would be
 //    a box goes to the application event log.
 //  - LocalNodeName and LocalUserName are filled before any connection check.

@@ -211,6 +211,36 @@ TEST_F(RunGuardTest, AChangeOfThePlanGivesStartBackAsThePlanAllows)
     }
 }
 
+// A run's end lowers the trees it took, or gives them back as it found them
+// when its view says so: busy while another run holds them.
+TEST_F(RunGuardTest, TheTreesAreGivenBackLoweredOrAsFound)
+{
+    for (const bool asFound : {false, true}) {
+        SCOPED_TRACE(asFound);
+        RunGuard outer(RunKind::Copy);
+        outer.busyTrees();
+        {
+            RunGuard inner(RunKind::PlanChange, {});
+            RunGuard::View view{start(), abort(), RunGuard::Ending::StartAsPlanAllows, true};
+            view.treesAsFound = asFound;
+            inner.show(view);
+            EXPECT_TRUE(state().TreeBusy);
+        }
+        EXPECT_EQ(state().TreeBusy, asFound);
+        state().TreeBusy = true;
+        outer.release();
+        EXPECT_FALSE(state().TreeBusy);
+    }
+    // Found free, they are lowered either way.
+    RunGuard run(RunKind::PlanChange, {});
+    RunGuard::View view{start(), abort(), RunGuard::Ending::StartAsPlanAllows, true};
+    view.treesAsFound = true;
+    run.show(view);
+    EXPECT_TRUE(state().TreeBusy);
+    run.end();
+    EXPECT_FALSE(state().TreeBusy);
+}
+
 // A run refused inside another shows nothing and gives nothing back.
 TEST_F(RunGuardTest, ARefusedRunLeavesTheRunningOneAsItShows)
 {
