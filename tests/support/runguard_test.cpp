@@ -29,15 +29,26 @@ protected:
         abort()->hide();
         abort()->setEnabled(false);
     }
-    // A plan of `sources` source files on one node; none, no plan.
-    void planSources(qint64 sources)
+    // An idle window with a plan of `sources` source files on one node (none,
+    // no plan), the request-pending text changed.
+    void idleWithPlan(qint64 sources)
     {
+        idle();
+        state().RequestPending.text = QStringLiteral("node busy");
         if (sources < 1)
             return;
         form->CreateCopyPathRoot(frmQuorvane::RootStyle::StartUp);
         form->AddDestNode(QStringLiteral("\\\\ATLAS"));
         for (qint64 i = 0; i < sources; ++i)
             form->AddSources(QStringLiteral("Z:\\a\\a%1.txt").arg(i), std::nullopt);
+    }
+    // Start back in Abort's place, enabled only when the plan holds sources.
+    void expectStartBack(qint64 sources) const
+    {
+        EXPECT_FALSE(start()->isHidden());
+        EXPECT_EQ(start()->isEnabled(), sources > 0);
+        EXPECT_TRUE(abort()->isHidden());
+        EXPECT_FALSE(abort()->isEnabled());
     }
     void expectShown() const
     {
@@ -149,10 +160,8 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
 {
     for (const qint64 sources : {qint64(0), qint64(3)}) {
         SCOPED_TRACE(sources);
-        idle();
-        planSources(sources);
+        idleWithPlan(sources);
         ASSERT_EQ(form->copyPlan().sourceCount(), sources);
-        state().RequestPending.text = QStringLiteral("node busy");
         {
             RunGuard run(RunKind::AllNodes);
             run.busyTrees();
@@ -162,10 +171,7 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
             form->portMonitor().setRunning(true);
             abort()->setText(QStringLiteral("&Abort (40%)"));
         }
-        EXPECT_FALSE(start()->isHidden());
-        EXPECT_EQ(start()->isEnabled(), sources > 0);
-        EXPECT_TRUE(abort()->isHidden());
-        EXPECT_FALSE(abort()->isEnabled());
+        expectStartBack(sources);
         EXPECT_EQ(abort()->text(), QStringLiteral("&Abort"));
         EXPECT_EQ(state().RequestPending.text, form->formCaption());
         EXPECT_FALSE(form->portMonitor().running());
@@ -181,10 +187,8 @@ TEST_F(RunGuardTest, AChangeOfThePlanGivesStartBackAsThePlanAllows)
 {
     for (const qint64 sources : {qint64(0), qint64(2)}) {
         SCOPED_TRACE(sources);
-        idle();
-        planSources(sources);
+        idleWithPlan(sources);
         ASSERT_EQ(form->copyPlan().sourceCount(), sources);
-        state().RequestPending.text = QStringLiteral("node busy");
         form->portMonitor().setRunning(true);
         {
             RunGuard run(RunKind::PlanChange, {});
@@ -195,10 +199,7 @@ TEST_F(RunGuardTest, AChangeOfThePlanGivesStartBackAsThePlanAllows)
             state().AbortRequested = true;
             abort()->setText(QStringLiteral("&Abort (40%)"));
         }
-        EXPECT_FALSE(start()->isHidden());
-        EXPECT_EQ(start()->isEnabled(), sources > 0);
-        EXPECT_TRUE(abort()->isHidden());
-        EXPECT_FALSE(abort()->isEnabled());
+        expectStartBack(sources);
         EXPECT_EQ(abort()->text(), QStringLiteral("&Abort (40%)"));
         EXPECT_TRUE(state().AbortRequested);
         EXPECT_EQ(state().RequestPending.text, QStringLiteral("node busy"));
