@@ -35,7 +35,7 @@ public:
     class Runs {
         friend class RunGuard;
         int& of(RunKind kind) { return claims_[static_cast<std::size_t>(kind)]; }
-        std::array<int, 4> claims_{};
+        std::array<int, static_cast<std::size_t>(RunKind::PlanChange) + 1> claims_{};  // one a kind
     };
 
     // How the window is given back when the run ends.
@@ -66,7 +66,8 @@ public:
     };
 
     // Claims a run of `kind`. It is refused (started() false, and the guard
-    // does nothing) while a run of a kind in `refusedInside` is under way.
+    // does nothing) while a run of a kind in `refusedInside` is under way;
+    // runs of a kind that is not refused inside itself may nest.
     RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside);
     // A run refused only inside one of its own kind.
     explicit RunGuard(RunKind kind) : RunGuard(kind, {kind}) {}
@@ -81,7 +82,8 @@ public:
     // True while a run of one of these kinds is under way.
     static bool active(std::initializer_list<RunKind> kinds);
 
-    // Raises TreeBusy now, before the run shows; its end lowers it.
+    // Raises TreeBusy now, before the run shows; its end lowers it (or gives
+    // it back as found, when the view says so).
     void busyTrees();
     // Shows the run: the abort request cleared, Abort shown, enabled and
     // captioned "&Abort", Start hidden and disabled; the trees busy and the
