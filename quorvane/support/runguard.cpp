@@ -21,8 +21,8 @@ bool planHasSources()
     return form && form->planHasSources();
 }
 
-// Start back in Abort's place: Abort hidden and disabled, Start shown, and
-// enabled or disabled when `enabled` says so.
+}  // namespace
+
 void showStart(QPushButton* start, QPushButton* abort, std::optional<bool> enabled)
 {
     if (abort) {
@@ -35,8 +35,6 @@ void showStart(QPushButton* start, QPushButton* abort, std::optional<bool> enabl
             start->setEnabled(*enabled);
     }
 }
-
-}  // namespace
 
 RunGuard::RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside)
     : kind_(kind), started_(!active(refusedInside))

@@ -112,6 +112,10 @@ private:
     QPointer<QPushButton> abort_;
 };
 
+// Start back in Abort's place: Abort hidden and disabled, Start shown, and
+// enabled or disabled when `enabled` says so.
+void showStart(QPushButton* start, QPushButton* abort, std::optional<bool> enabled);
+
 // The common end of a run: the abort request and the port monitor's run
 // cleared, Abort hidden, disabled and captioned "&Abort" again, Start shown
 // (and enabled when the copy plan holds sources), the request-pending text
