@@ -322,13 +322,10 @@ void CopyRunner::abort()
     history_->setSelColor(Qt::black);
     history_->setSelBold(false);
     history_->setSelUnderline(false);
-    controls_.abort->hide();
-    controls_.abort->setEnabled(false);
     s.TreeBusy = false;
-    controls_.start->show();
     // Start waits for the run under way to return before it can be used again.
-    if (plan_.sourceCount() > 0 && !RunGuard::active({RunKind::Copy, RunKind::AllNodes}))
-        controls_.start->setEnabled(true);
+    const bool startUsable = plan_.sourceCount() > 0 && !RunGuard::active({RunKind::Copy, RunKind::AllNodes});
+    showStart(controls_.start, controls_.abort, startUsable ? std::optional<bool>(true) : std::nullopt);
     platform::ui::DoEvents();
 }
 

@@ -28,6 +28,7 @@
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 using namespace modQuorvane;
@@ -197,13 +198,9 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
     form_.setStatusText(loading);
     WriteHistory(loading, true, HeadingColor);
 
-    s.AbortRequested = false;
-    ui_.cmdGO->hide();
-    ui_.cmdGO->setEnabled(false);
-    ui_.cmdAbort->show();
-    ui_.cmdAbort->setEnabled(true);
-    ui_.cmdAbort->setText(QStringLiteral("&Abort"));
-    form_.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
+    RunGuard load(RunKind::PlanChange, {});
+    load.show({ui_.cmdGO, ui_.cmdAbort, RunGuard::Ending::StartAsPlanAllows, false,
+               platform::ui::MousePointer::ArrowHourglass});
     ui_.DestFrame->setEnabled(false);
     platform::ui::DoEvents();
 
@@ -266,20 +263,13 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
         platform::process::endProgram(copyplan::ConfigurationInvalid);
     }
 
-    s.AbortRequested = false;
     ui_.DestFrame->setEnabled(true);
-    ui_.cmdAbort->hide();
-    ui_.cmdAbort->setEnabled(false);
-    form_.setFormMousePointer(platform::ui::MousePointer::Default);
+    endPlanChange(load);
     if (stopped) {
         platform::ui::msgBox(boxText, platform::ui::msg::Critical, form_.formCaption(), owner());
         WriteHistory(historyText, true, ErrorColor);
     }
 
-    ui_.cmdAbort->hide();
-    ui_.cmdAbort->setEnabled(false);
-    ui_.cmdGO->show();
-    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
     ShowSelectedNodesStatus();
     const int nodes = destinationNodeCount();
     WriteHistory(QStringLiteral("Loaded ") + QLocale::system().toString(nodes) +

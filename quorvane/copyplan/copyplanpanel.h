@@ -24,6 +24,10 @@ class QTreeWidgetItem;
 class QUrl;
 class QWidget;
 
+namespace modQuorvane {
+class RunGuard;
+}
+
 namespace monitors {
 class PortMonitor;
 }
@@ -324,9 +328,12 @@ private:
     int fileTypeImage(const QString& source);
     bool addSource(const QString& node, const QString& folder, const QString& source);
     void setNodeMenuShown(bool shown);
-    // ">>" and "<<": Abort shown, Start hidden, the trees busy; and back.
-    void beginNodeListWalk();
-    void endNodeListWalk();
+    // ">>" and "<<" shown as runs: Abort in Start's place, the trees busy and
+    // the hourglass; their end gives Start back as the plan allows.
+    void showNodeListWalk(modQuorvane::RunGuard& walk);
+    // The end of ">>", "<<" and a configuration's load: the abort request
+    // cleared and the run ended.
+    void endPlanChange(modQuorvane::RunGuard& run);
     // The destination nodes as the plan holds them; the selected list shows them.
     int destinationNodeCount() const;
     bool isDestinationNode(const QString& name) const;

@@ -26,6 +26,7 @@
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 using namespace modQuorvane;
@@ -285,15 +286,15 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
     State& s = state();
     if (destinationNodeCount() == 0)
         return;
-    s.AbortRequested = false;
-    ui_.cmdAbort->setVisible(true);
-    ui_.cmdAbort->setEnabled(true);
-    ui_.cmdGO->setVisible(false);
-    ui_.cmdGO->setEnabled(false);
+    // The plan's items stay where they are while the drop adds to them; a
+    // drop inside another run leaves the trees as that run has them.
+    RunGuard drop(RunKind::PlanChange, {});
+    drop.show({.start = ui_.cmdGO,
+               .abort = ui_.cmdAbort,
+               .ending = RunGuard::Ending::StartAsPlanAllows,
+               .busyTrees = true,
+               .treesAsFound = true});
     ui_.DestFrame->setEnabled(false);
-    // The plan's items stay where they are while the drop adds to them.
-    const bool wasBusy = s.TreeBusy;
-    s.TreeBusy = true;
     platform::ui::DoEvents();
     const qint64 before = plan_->sourceCount();
     form_.setFormMousePointer(platform::ui::MousePointer::ArrowHourglass);
@@ -328,12 +329,8 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
                  true, HeadingColor);
     tvwCopyPath_Click();
     form_.setStatusText(QStringLiteral("Double click the History Log to toggle Full View Mode"));
-    ui_.cmdAbort->setVisible(false);
-    ui_.cmdAbort->setEnabled(false);
-    ui_.cmdGO->setVisible(true);
-    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
+    drop.end();
     ui_.DestFrame->setEnabled(true);
-    s.TreeBusy = wasBusy;
 }
 
 void copyplan::CopyPlanPanel::addDroppedPath(const QString& windowsPath, const QString& localPath,

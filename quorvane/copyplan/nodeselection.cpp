@@ -18,11 +18,14 @@
 #include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/support/images.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 #include "quorvane/support/tooltips.h"
 
 namespace images = modQuorvane::images;
 
+using modQuorvane::RunGuard;
+using modQuorvane::RunKind;
 using platform::ui::TreeView;
 
 namespace {
@@ -141,34 +144,23 @@ void copyplan::CopyPlanPanel::lstSelected_Click()
         RemoveDestNode(entry);
 }
 
-void copyplan::CopyPlanPanel::beginNodeListWalk()
+void copyplan::CopyPlanPanel::showNodeListWalk(RunGuard& walk)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
-    s.TreeBusy = true;
-    ui_.cmdGO->setEnabled(false);
-    ui_.cmdGO->hide();
-    ui_.cmdAbort->setEnabled(true);
-    ui_.cmdAbort->show();
-    s.AbortRequested = false;
+    walk.show({ui_.cmdGO, ui_.cmdAbort, RunGuard::Ending::StartAsPlanAllows, true,
+               platform::ui::MousePointer::Hourglass});
 }
 
-void copyplan::CopyPlanPanel::endNodeListWalk()
+void copyplan::CopyPlanPanel::endPlanChange(RunGuard& run)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    s.AbortRequested = false;
-    ui_.cmdAbort->hide();
-    ui_.cmdAbort->setEnabled(false);
-    ui_.cmdGO->show();
-    ui_.cmdGO->setEnabled(plan_->sourceCount() > 0);
-    form_.setFormMousePointer(platform::ui::MousePointer::Default);
-    s.TreeBusy = false;
+    modQuorvane::state().AbortRequested = false;
+    run.end();
 }
 
 void copyplan::CopyPlanPanel::CopyAll_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
-    beginNodeListWalk();
+    RunGuard walk(RunKind::PlanChange, {});
+    showNodeListWalk(walk);
 
     if (QTreeWidgetItem* root = ui_.tvwNodes->nodeAt(1)) {
         ui_.tvwNodes->setCurrentItem(root);
@@ -237,13 +229,14 @@ void copyplan::CopyPlanPanel::CopyAll_Click()
         ui_.tvwCopyPath->viewport()->update();
 
     ShowSelectedNodesStatus();
-    endNodeListWalk();
+    endPlanChange(walk);
 }
 
 void copyplan::CopyPlanPanel::RemoveAll_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
-    beginNodeListWalk();
+    RunGuard walk(RunKind::PlanChange, {});
+    showNodeListWalk(walk);
 
     // One entry at a time leaves the list, the network tree and the plan, so
     // an Abort leaves every node still listed in the plan.
@@ -274,7 +267,7 @@ void copyplan::CopyPlanPanel::RemoveAll_Click()
         form_.setStatusText(QStringLiteral("No Nodes Selected."));
         modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
     }
-    endNodeListWalk();
+    endPlanChange(walk);
     platform::ui::DoEvents();
 }
 

@@ -42,7 +42,7 @@ void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::Keybo
     modQuorvane::State& s = modQuorvane::state();
     // While the tree is being listed (the click came during its wait), a
     // click would start a second listing: it is ignored.
-    if (s.TreeBusy || s.NetBrowsing)
+    if (s.TreeBusy || modQuorvane::RunGuard::active({modQuorvane::RunKind::Browsing}))
         return;
     QTreeWidgetItem* under = ui_.tvwNodes->itemAt(position);
     if (!under)
@@ -141,7 +141,7 @@ void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const 
     modQuorvane::State& s = modQuorvane::state();
     // While another operation walks the plan, or a run over all selected
     // nodes still finishes its node after Abort, the list's menu does not open.
-    if (s.TreeBusy || s.AllNodesRunning)
+    if (s.TreeBusy || modQuorvane::RunGuard::active({modQuorvane::RunKind::AllNodes}))
         return;
     if (button == Qt::RightButton && ui_.lstSelected->count() > 0) {
         s.TreeBusy = true;

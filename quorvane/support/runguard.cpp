@@ -9,31 +9,38 @@ namespace modQuorvane {
 
 namespace {
 
-// The flag of the program's record that says a run of the kind is under way.
-bool& underWay(RunKind kind)
-{
-    State& s = state();
-    switch (kind) {
-    case RunKind::Copy: return s.CopyRunning;
-    case RunKind::AllNodes: return s.AllNodesRunning;
-    case RunKind::Browsing: return s.NetBrowsing;
-    }
-    return s.CopyRunning;
-}
-
 void setPointer(platform::ui::MousePointer pointer)
 {
     if (MainForm* form = mainForm())
         form->setFormMousePointer(pointer);
 }
 
+bool planHasSources()
+{
+    const MainForm* form = mainForm();
+    return form && form->planHasSources();
+}
+
 }  // namespace
 
+void showStart(QPushButton* start, QPushButton* abort, std::optional<bool> enabled)
+{
+    if (abort) {
+        abort->hide();
+        abort->setEnabled(false);
+    }
+    if (start) {
+        start->show();
+        if (enabled)
+            start->setEnabled(*enabled);
+    }
+}
+
 RunGuard::RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside)
-    : kind_(kind), started_(!active(refusedInside) && !underWay(kind))
+    : kind_(kind), started_(!active(refusedInside))
 {
     if (started_)
-        underWay(kind_) = true;
+        ++state().Runs.of(kind_);
     claimed_ = started_;
 }
 
@@ -41,14 +48,14 @@ void RunGuard::release()
 {
     end();
     if (claimed_)
-        underWay(kind_) = false;
+        --state().Runs.of(kind_);
     claimed_ = false;
 }
 
 bool RunGuard::active(std::initializer_list<RunKind> kinds)
 {
     for (RunKind kind : kinds)
-        if (underWay(kind))
+        if (state().Runs.of(kind) > 0)
             return true;
     return false;
 }
@@ -57,6 +64,8 @@ void RunGuard::busyTrees()
 {
     if (!started_)
         return;
+    if (!treesTaken_)
+        treesFound_ = state().TreeBusy;
     state().TreeBusy = true;
     treesTaken_ = true;
 }
@@ -68,6 +77,7 @@ void RunGuard::show(const View& view)
     start_ = view.start;
     abort_ = view.abort;
     ending_ = view.ending;
+    treesAsFound_ = view.treesAsFound;
     shown_ = true;
     state().AbortRequested = false;
     if (abort_) {
@@ -92,7 +102,7 @@ void RunGuard::end()
     if (shown_)
         giveBack();
     if (treesTaken_) {
-        state().TreeBusy = false;
+        state().TreeBusy = treesAsFound_ && treesFound_;
         treesTaken_ = false;
     }
     if (pointerShown_) {
@@ -106,18 +116,14 @@ void RunGuard::giveBack()
     shown_ = false;
     switch (ending_) {
     case Ending::StartEnabled:
-        if (abort_) {
-            abort_->setEnabled(false);
-            abort_->hide();
-        }
-        if (start_) {
-            start_->show();
-            start_->setEnabled(true);
-        }
+        showStart(start_, abort_, true);
         state().AbortRequested = false;
         break;
     case Ending::AbortProcessing:
         AbortProcessing(start_, abort_);
+        break;
+    case Ending::StartAsPlanAllows:
+        showStart(start_, abort_, planHasSources());
         break;
     }
 }
@@ -128,15 +134,7 @@ void AbortProcessing(QPushButton* start, QPushButton* abort)
     s.AbortRequested = false;
     if (MainForm* form = mainForm())
         form->stopPortMonitor();
-    if (abort) {
-        abort->hide();
-        abort->setEnabled(false);
-    }
-    if (start) {
-        start->show();
-        if (MainForm* form = mainForm(); form && form->planHasSources())
-            start->setEnabled(true);
-    }
+    showStart(start, abort, planHasSources() ? std::optional<bool>(true) : std::nullopt);
     if (abort)
         abort->setText(QStringLiteral("&Abort"));
     if (MainForm* form = mainForm())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <initializer_list>
 #include <optional>
 
@@ -15,15 +16,28 @@ class QPushButton;
 // may be busy; its end gives the window back as the run leaves it.
 namespace modQuorvane {
 
-// The kinds of run the guard keeps apart (flags of the program's record).
+// The kinds of run the guard keeps apart.
 enum class RunKind {
-    Copy,      // Start Copy (CopyRunning)
-    AllNodes,  // a run over all selected nodes (AllNodesRunning)
-    Browsing,  // a listing of the domains or of a domain's nodes (NetBrowsing)
+    Copy,      // Start Copy (Start waits for it to return)
+    AllNodes,  // a run over all selected nodes (it yields between nodes)
+    Browsing,  // a listing of the domains or of a domain's nodes (it waits for NET VIEW)
+    // A change of the copy plan's panel that yields between its steps (">>",
+    // "<<", loading a configuration, a drop of files): it refuses no run, and
+    // no run refuses it, one of its own kind neither.
+    PlanChange,
 };
 
 class RunGuard {
 public:
+    // The runs under way: the claims held, by kind. The program's record
+    // holds one (a fresh record, no run under way); only a RunGuard writes
+    // it, and active() reads it.
+    class Runs {
+        friend class RunGuard;
+        int& of(RunKind kind) { return claims_[static_cast<std::size_t>(kind)]; }
+        std::array<int, static_cast<std::size_t>(RunKind::PlanChange) + 1> claims_{};  // one a kind
+    };
+
     // How the window is given back when the run ends.
     enum class Ending {
         // Abort hidden and disabled, Start shown and enabled; the abort
@@ -32,6 +46,10 @@ public:
         StartEnabled,
         // AbortProcessing (below), the trees given back when the run took them.
         AbortProcessing,
+        // Abort hidden and disabled, Start shown and enabled only when the
+        // copy plan holds sources; the abort request left as the run leaves
+        // it, and the trees and the pointer given back when the run took them.
+        StartAsPlanAllows,
     };
 
     // What a run shows while it lives.
@@ -41,11 +59,15 @@ public:
         Ending ending = Ending::AbortProcessing;
         bool busyTrees = false;  // TreeBusy raised
         // The pointer the run shows (the default one again at its end), if any.
-        std::optional<platform::ui::MousePointer> pointer;
+        std::optional<platform::ui::MousePointer> pointer = std::nullopt;
+        // The trees given back as the run found them (busy inside another
+        // run) rather than lowered.
+        bool treesAsFound = false;
     };
 
     // Claims a run of `kind`. It is refused (started() false, and the guard
-    // does nothing) while a run of a kind in `refusedInside` is under way.
+    // does nothing) while a run of a kind in `refusedInside` is under way;
+    // runs of a kind that is not refused inside itself may nest.
     RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside);
     // A run refused only inside one of its own kind.
     explicit RunGuard(RunKind kind) : RunGuard(kind, {kind}) {}
@@ -60,7 +82,8 @@ public:
     // True while a run of one of these kinds is under way.
     static bool active(std::initializer_list<RunKind> kinds);
 
-    // Raises TreeBusy now, before the run shows; its end lowers it.
+    // Raises TreeBusy now, before the run shows; its end lowers it (or gives
+    // it back as found, when the view says so).
     void busyTrees();
     // Shows the run: the abort request cleared, Abort shown, enabled and
     // captioned "&Abort", Start hidden and disabled; the trees busy and the
@@ -81,11 +104,17 @@ private:
     bool claimed_ = false;
     bool shown_ = false;
     bool treesTaken_ = false;
+    bool treesFound_ = false;  // TreeBusy when the run took the trees
+    bool treesAsFound_ = false;
     bool pointerShown_ = false;
     Ending ending_ = Ending::AbortProcessing;
     QPointer<QPushButton> start_;
     QPointer<QPushButton> abort_;
 };
+
+// Start back in Abort's place: Abort hidden and disabled, Start shown, and
+// enabled or disabled when `enabled` says so.
+void showStart(QPushButton* start, QPushButton* abort, std::optional<bool> enabled);
 
 // The common end of a run: the abort request and the port monitor's run
 // cleared, Abort hidden, disabled and captioned "&Abort" again, Start shown

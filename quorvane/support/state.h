@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/statescope.h"
+#include "quorvane/support/runguard.h"
 
 namespace platform::ui {
 class BalloonTip;
@@ -39,7 +40,10 @@ class BalloonTip;
 //    and stops before its next item when it finds the flag set.
 //  - TreeBusy: while set, the mouse and click handlers of tvwCopyPath,
 //    tvwNodes and lstSelected return at once (the right click of lstSelected
-//    excepted, which raises the flag itself while its menu is open).
+//    excepted, which raises the flag itself while its menu is open). A run
+//    raises it through its run guard (runguard.h), whose end gives it back;
+//    a short change of the trees that moves their selection or yields once
+//    raises it around itself.
 //  - CommandLineMode: an unattended run shows no message box; what would be
 //    a box goes to the application event log.
 //  - LocalNodeName and LocalUserName are filled before any connection check.
@@ -98,13 +102,8 @@ struct State {
     qint64 ShellBatchPid = -1;
     // The work files that ended instances left behind were looked for.
     bool ShellWorkFilesSwept = false;
-    // The runs under way, as the run guard (runguard.h) records them: only a
-    // RunGuard sets these. A listing of the domains or of a domain's nodes
-    // (it waits for NET VIEW); a run over all selected nodes (it yields
-    // between nodes); the copy run (Start waits for it to return).
-    bool NetBrowsing = false;
-    bool AllNodesRunning = false;
-    bool CopyRunning = false;
+    // The runs under way, the run guard's own record (RunGuard::active()).
+    RunGuard::Runs Runs;
 };
 
 // Installs a fresh record for its lifetime (main() and each test own one):

@@ -32,6 +32,8 @@ using platform::ui::msg::Cancel;
 using platform::ui::msg::No;
 using platform::ui::msg::OK;
 using platform::ui::msg::Yes;
+using modQuorvane::RunGuard;
+using modQuorvane::RunKind;
 
 namespace {
 
@@ -453,7 +455,7 @@ TEST_F(StartCopyTest, AfterAbortNoRunStartsInsideTheRunThatIsStopping)
     EXPECT_TRUE(QFileInfo::exists(share(atlas) + "/Apps/1.txt"));
     EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/2.txt"));
     EXPECT_TRUE(copyLog().contains("\tCopied 10 source bytes (1 files)\r\n"));
-    EXPECT_FALSE(state().AllNodesRunning);
+    EXPECT_FALSE(RunGuard::active({RunKind::AllNodes}));
 
     QFile::remove(copyLogPath());
     QFile::remove(share(atlas) + "/Apps/1.txt");
@@ -461,7 +463,7 @@ TEST_F(StartCopyTest, AfterAbortNoRunStartsInsideTheRunThatIsStopping)
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (abortedPing || !state().AllNodesRunning || form->cmdAbort->isHidden())
+        if (abortedPing || !RunGuard::active({RunKind::AllNodes}) || form->cmdAbort->isHidden())
             return;
         abortedPing = true;
         QTest::mouseClick(form->cmdAbort, Qt::LeftButton);
@@ -476,7 +478,7 @@ TEST_F(StartCopyTest, AfterAbortNoRunStartsInsideTheRunThatIsStopping)
     EXPECT_FALSE(QFileInfo::exists(copyLogPath()));
     EXPECT_FALSE(QFileInfo::exists(share(atlas) + "/Apps/1.txt"));
     // The ping's end gives Start back.
-    EXPECT_FALSE(state().AllNodesRunning);
+    EXPECT_FALSE(RunGuard::active({RunKind::AllNodes}));
     EXPECT_TRUE(form->cmdGO->isEnabled());
     EXPECT_FALSE(state().AbortRequested);
 }

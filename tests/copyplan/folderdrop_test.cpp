@@ -226,6 +226,49 @@ TEST_F(FolderDropTest, ADropOnANodeGoesToThatNodeOnly)
     expectConsistent();
 }
 
+// A drop shows Abort as every run shows it: "&Abort", without the percentage
+// an earlier copy run left on it.
+TEST_F(FolderDropTest, ADropShowsAbortWithoutAnEarlierRunsPercentage)
+{
+    const QString file = world.root() + "/one.txt";
+    TempWorld::writeFile(file, "one");
+    form->cmdAbort->setText(QStringLiteral("&Abort (99%)"));
+    QString shown;
+    QTimer watcher;  // ticks whenever the drop lets events through
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (shown.isEmpty() && form->cmdAbort->isVisible())
+            shown = form->cmdAbort->text();
+    });
+    watcher.start();
+    dragFiles(viewport(), {uri(file)}, centre(item("B")));
+    watcher.stop();
+    EXPECT_EQ(shown, QStringLiteral("&Abort"));
+    EXPECT_TRUE(history().endsWith(QStringLiteral("Added 1 Source Files.")));
+    EXPECT_TRUE(form->cmdAbort->isHidden());
+}
+
+// The drop's end gives the trees back as it found them: busy inside a run
+// that holds them, free otherwise.
+TEST_F(FolderDropTest, ADropInsideARunLeavesItsTreesBusy)
+{
+    const QString file = world.root() + "/one.txt";
+    TempWorld::writeFile(file, "one");
+    {
+        modQuorvane::RunGuard outer(modQuorvane::RunKind::AllNodes);
+        outer.busyTrees();
+        dragFiles(viewport(), {uri(file)}, blank());
+        EXPECT_TRUE(history().endsWith(QStringLiteral("Added 2 Source Files.")));
+        EXPECT_TRUE(state().TreeBusy);
+    }
+    EXPECT_FALSE(state().TreeBusy);
+    const QString second = world.root() + "/two.txt";
+    TempWorld::writeFile(second, "two");
+    dragFiles(viewport(), {uri(second)}, centre(item("B")));
+    EXPECT_TRUE(history().endsWith(QStringLiteral("Added 1 Source Files.")));
+    EXPECT_FALSE(state().TreeBusy);
+}
+
 TEST_F(FolderDropTest, AbortStopsAnExpansionBeforeItsNextItem)
 {
     // Three folders of 150 files, with short slices between yields.

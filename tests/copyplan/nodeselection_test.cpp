@@ -237,6 +237,22 @@ TEST_F(NodeSelectionTest, AbortStopsRemoveAllWithEveryListedNodeStillPlanned)
     expectConsistent();
 }
 
+// ">>" and "<<" show Abort as every run shows it: "&Abort", without the
+// percentage an earlier copy run left on it.
+TEST_F(NodeSelectionTest, TheWalksShowAbortWithoutAnEarlierRunsPercentage)
+{
+    selectCorp();
+    for (QPushButton* walk : {form->RemoveAll, form->CopyAll}) {
+        SCOPED_TRACE(walk == form->CopyAll ? ">>" : "<<");
+        form->cmdAbort->setText(QStringLiteral("&Abort (99%)"));
+        QString shown;
+        whenIdle([&] { shown = form->cmdAbort->isVisible() ? form->cmdAbort->text() : QStringLiteral("(hidden)"); });
+        walk->click();
+        EXPECT_EQ(shown, QStringLiteral("&Abort"));
+    }
+    EXPECT_EQ(selected().size(), 3);
+}
+
 TEST_F(NodeSelectionTest, HighlightedNodesDraggedOntoTheListBecomeDestinationNodes)
 {
     openDomain();

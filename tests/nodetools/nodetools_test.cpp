@@ -19,6 +19,8 @@
 namespace {
 
 using platform::process::Kind;
+using modQuorvane::RunGuard;
+using modQuorvane::RunKind;
 
 // ---- Commands on one node -----------------------------------------------------
 
@@ -329,7 +331,7 @@ TEST_F(NodeToolsTest, NoSecondRunStartsWhileAnAbortedRunFinishesItsNode)
     EXPECT_TRUE(lines.contains("Operating System on node SLOW:"));
     EXPECT_FALSE(lines.contains("Operating System on node FULL:"));
     EXPECT_EQ(status(), "Ready.");
-    EXPECT_FALSE(state().AllNodesRunning);
+    EXPECT_FALSE(RunGuard::active({RunKind::AllNodes}));
     EXPECT_FALSE(form->copyPlanPanel().allNodes());
 }
 

@@ -239,7 +239,7 @@ TEST_F(BrowseTest, ASlowDomainIsListedWhenItAnswersAndTheWindowLivesMeanwhile)
     EXPECT_EQ(status(), QStringLiteral("Domain SLOW has 1 nodes."));
     EXPECT_EQ(history().count(QStringLiteral("Getting Nodes in")), 1);
     EXPECT_EQ(history().count(QStringLiteral("Getting Domains...")), 1);
-    EXPECT_FALSE(state().NetBrowsing);
+    EXPECT_FALSE(RunGuard::active({RunKind::Browsing}));
 
     // Once it has ended, listings run again.
     GetNetNeighborhood(QStringLiteral("CORP"));
@@ -260,7 +260,7 @@ TEST_F(BrowseTest, AListingThatHangsTimesOutAndThePipeAnswersAtOnceAfterwards)
     // The window is idle again.
     EXPECT_EQ(status(), QStringLiteral("Ready."));
     EXPECT_EQ(platform::ui::mousePointer(form.get()), platform::ui::MousePointer::Default);
-    EXPECT_FALSE(state().NetBrowsing);
+    EXPECT_FALSE(RunGuard::active({RunKind::Browsing}));
 
     // The hung listing was ended with its time-out: the next command does not
     // find the work files in use (no box).

@@ -29,6 +29,27 @@ protected:
         abort()->hide();
         abort()->setEnabled(false);
     }
+    // An idle window with a plan of `sources` source files on one node (none,
+    // no plan), the request-pending text changed.
+    void idleWithPlan(qint64 sources)
+    {
+        idle();
+        state().RequestPending.text = QStringLiteral("node busy");
+        if (sources < 1)
+            return;
+        form->CreateCopyPathRoot(frmQuorvane::RootStyle::StartUp);
+        form->AddDestNode(QStringLiteral("\\\\ATLAS"));
+        for (qint64 i = 0; i < sources; ++i)
+            form->AddSources(QStringLiteral("Z:\\a\\a%1.txt").arg(i), std::nullopt);
+    }
+    // Start back in Abort's place, enabled only when the plan holds sources.
+    void expectStartBack(qint64 sources) const
+    {
+        EXPECT_FALSE(start()->isHidden());
+        EXPECT_EQ(start()->isEnabled(), sources > 0);
+        EXPECT_TRUE(abort()->isHidden());
+        EXPECT_FALSE(abort()->isEnabled());
+    }
     void expectShown() const
     {
         EXPECT_TRUE(start()->isHidden());
@@ -57,6 +78,11 @@ TEST_F(RunGuardTest, ARunInsideAnotherIsRefusedAsItsKindSays)
         {RunKind::Browsing, RunKind::Browsing, {RunKind::Browsing}, false},
         {RunKind::Browsing, RunKind::Copy, {RunKind::Copy, RunKind::AllNodes}, true},
         {RunKind::Copy, RunKind::Browsing, {RunKind::Browsing}, true},
+        // A change of the plan refuses no run, and no run refuses it.
+        {RunKind::PlanChange, RunKind::PlanChange, {}, true},
+        {RunKind::Copy, RunKind::PlanChange, {}, true},
+        {RunKind::PlanChange, RunKind::Copy, {RunKind::Copy, RunKind::AllNodes}, true},
+        {RunKind::PlanChange, RunKind::AllNodes, {RunKind::AllNodes, RunKind::Copy}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(&c - cases));
@@ -72,18 +98,24 @@ TEST_F(RunGuardTest, ARunInsideAnotherIsRefusedAsItsKindSays)
             EXPECT_TRUE(RunGuard::active({c.outer}));
             EXPECT_EQ(RunGuard::active({c.inner}), c.inner == c.outer);
         }
-        EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
+        EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing, RunKind::PlanChange}));
     }
-    // The record's flags are the guard's.
+    // The record's claims are the guard's.
     {
         const RunGuard copy(RunKind::Copy);
         const RunGuard nodes(RunKind::AllNodes);
         const RunGuard browsing(RunKind::Browsing);
-        EXPECT_TRUE(state().CopyRunning);
-        EXPECT_TRUE(state().AllNodesRunning);
-        EXPECT_TRUE(state().NetBrowsing);
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
+        EXPECT_TRUE(RunGuard::active({RunKind::AllNodes}));
+        EXPECT_TRUE(RunGuard::active({RunKind::Browsing}));
+        // A fresh record (a program's, a test's) holds no run.
+        {
+            const modQuorvane::StateScope fresh;
+            EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
+        }
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
     }
-    EXPECT_FALSE(state().CopyRunning || state().AllNodesRunning || state().NetBrowsing);
+    EXPECT_FALSE(RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::Browsing}));
 }
 
 TEST_F(RunGuardTest, ARunShowsAbortAndItsEndGivesStartBack)
@@ -99,7 +131,7 @@ TEST_F(RunGuardTest, ARunShowsAbortAndItsEndGivesStartBack)
         EXPECT_FALSE(state().AbortRequested);
         EXPECT_TRUE(state().TreeBusy);
         EXPECT_EQ(pointer(), MousePointer::ArrowHourglass);
-        EXPECT_TRUE(state().CopyRunning);
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
 
         state().AbortRequested = true;
         abort()->setText(QStringLiteral("&Abort (50%)"));
@@ -113,9 +145,9 @@ TEST_F(RunGuardTest, ARunShowsAbortAndItsEndGivesStartBack)
         EXPECT_FALSE(state().TreeBusy);
         EXPECT_EQ(pointer(), MousePointer::Default);
         // Ended, the run still holds its claim until it is released.
-        EXPECT_TRUE(state().CopyRunning);
+        EXPECT_TRUE(RunGuard::active({RunKind::Copy}));
         run.release();
-        EXPECT_FALSE(state().CopyRunning);
+        EXPECT_FALSE(RunGuard::active({RunKind::Copy}));
     }
     EXPECT_EQ(start()->text(), QStringLiteral("Start &Copy"));
 }
@@ -128,15 +160,8 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
 {
     for (const qint64 sources : {qint64(0), qint64(3)}) {
         SCOPED_TRACE(sources);
-        idle();
-        if (sources > 0) {
-            form->CreateCopyPathRoot(frmQuorvane::RootStyle::StartUp);
-            form->AddDestNode(QStringLiteral("\\\\ATLAS"));
-            for (qint64 i = 0; i < sources; ++i)
-                form->AddSources(QStringLiteral("Z:\\a\\a%1.txt").arg(i), std::nullopt);
-        }
+        idleWithPlan(sources);
         ASSERT_EQ(form->copyPlan().sourceCount(), sources);
-        state().RequestPending.text = QStringLiteral("node busy");
         {
             RunGuard run(RunKind::AllNodes);
             run.busyTrees();
@@ -146,16 +171,75 @@ TEST_F(RunGuardTest, AbortProcessingGivesStartBackAsThePlanAllows)
             form->portMonitor().setRunning(true);
             abort()->setText(QStringLiteral("&Abort (40%)"));
         }
-        EXPECT_FALSE(start()->isHidden());
-        EXPECT_EQ(start()->isEnabled(), sources > 0);
-        EXPECT_TRUE(abort()->isHidden());
-        EXPECT_FALSE(abort()->isEnabled());
+        expectStartBack(sources);
         EXPECT_EQ(abort()->text(), QStringLiteral("&Abort"));
         EXPECT_EQ(state().RequestPending.text, form->formCaption());
         EXPECT_FALSE(form->portMonitor().running());
         EXPECT_FALSE(state().TreeBusy);
-        EXPECT_FALSE(state().AllNodesRunning);
+        EXPECT_FALSE(RunGuard::active({RunKind::AllNodes}));
     }
+}
+
+// The end of a change of the plan (">>", "<<"): Start comes back enabled only
+// when the plan holds sources; the abort request, Abort's caption, the
+// request-pending text and the port monitor's run are left as they are.
+TEST_F(RunGuardTest, AChangeOfThePlanGivesStartBackAsThePlanAllows)
+{
+    for (const qint64 sources : {qint64(0), qint64(2)}) {
+        SCOPED_TRACE(sources);
+        idleWithPlan(sources);
+        ASSERT_EQ(form->copyPlan().sourceCount(), sources);
+        form->portMonitor().setRunning(true);
+        {
+            RunGuard run(RunKind::PlanChange, {});
+            run.show({start(), abort(), RunGuard::Ending::StartAsPlanAllows, true, MousePointer::Hourglass});
+            expectShown();
+            EXPECT_TRUE(state().TreeBusy);
+            EXPECT_EQ(pointer(), MousePointer::Hourglass);
+            state().AbortRequested = true;
+            abort()->setText(QStringLiteral("&Abort (40%)"));
+        }
+        expectStartBack(sources);
+        EXPECT_EQ(abort()->text(), QStringLiteral("&Abort (40%)"));
+        EXPECT_TRUE(state().AbortRequested);
+        EXPECT_EQ(state().RequestPending.text, QStringLiteral("node busy"));
+        EXPECT_TRUE(form->portMonitor().running());
+        EXPECT_FALSE(state().TreeBusy);
+        EXPECT_EQ(pointer(), MousePointer::Default);
+        EXPECT_FALSE(RunGuard::active({RunKind::PlanChange}));
+        form->portMonitor().setRunning(false);
+        state().AbortRequested = false;
+    }
+}
+
+// A run's end lowers the trees it took, or gives them back as it found them
+// when its view says so: busy while another run holds them.
+TEST_F(RunGuardTest, TheTreesAreGivenBackLoweredOrAsFound)
+{
+    for (const bool asFound : {false, true}) {
+        SCOPED_TRACE(asFound);
+        RunGuard outer(RunKind::Copy);
+        outer.busyTrees();
+        {
+            RunGuard inner(RunKind::PlanChange, {});
+            RunGuard::View view{start(), abort(), RunGuard::Ending::StartAsPlanAllows, true};
+            view.treesAsFound = asFound;
+            inner.show(view);
+            EXPECT_TRUE(state().TreeBusy);
+        }
+        EXPECT_EQ(state().TreeBusy, asFound);
+        state().TreeBusy = true;
+        outer.release();
+        EXPECT_FALSE(state().TreeBusy);
+    }
+    // Found free, they are lowered either way.
+    RunGuard run(RunKind::PlanChange, {});
+    RunGuard::View view{start(), abort(), RunGuard::Ending::StartAsPlanAllows, true};
+    view.treesAsFound = true;
+    run.show(view);
+    EXPECT_TRUE(state().TreeBusy);
+    run.end();
+    EXPECT_FALSE(state().TreeBusy);
 }
 
 // A run refused inside another shows nothing and gives nothing back.
@@ -175,7 +259,7 @@ TEST_F(RunGuardTest, ARefusedRunLeavesTheRunningOneAsItShows)
         inner.end();
     }
     expectShown();
-    EXPECT_TRUE(state().AllNodesRunning);
+    EXPECT_TRUE(RunGuard::active({RunKind::AllNodes}));
 }
 
 }  // namespace
