@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
-#include <QTextCursor>
-#include <QTreeWidgetItem>
 #include <array>
 #include <vector>
 
