@@ -25,7 +25,6 @@
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/copyplan.h"
-#include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
@@ -191,9 +190,9 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
         return;
     }
 
-    portMonitor().stop();
+    form_.stopPortMonitor();
     platform::ui::DoEvents();
-    mnuReset_Click();
+    window_.resetConfiguration();
     const QString loading = QStringLiteral("Loading Configuration: ") + fileTitle(path) + QStringLiteral("..");
     form_.setStatusText(loading);
     WriteHistory(loading, true, HeadingColor);

@@ -315,3 +315,9 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DblClick()
     s.TreeBusy = false;
     window_.layOut();
 }
+
+void copyplan::CopyPlanPanel::endCopyPathZoom()
+{
+    CopyPathZoom = true;
+    tvwCopyPath_DblClick();
+}

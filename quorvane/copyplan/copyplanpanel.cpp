@@ -17,9 +17,8 @@
 namespace copyplan {
 
 CopyPlanPanel::CopyPlanPanel(const Controls& controls, platform::ui::RichTextBox* historyLog,
-                             modQuorvane::MainForm& form, monitors::PortMonitor& monitor, Window window,
-                             QObject* parent)
-    : QObject(parent), ui_(controls), txtLog(historyLog), form_(form), window_(std::move(window)), monitor_(monitor)
+                             modQuorvane::MainForm& form, Window window, QObject* parent)
+    : QObject(parent), ui_(controls), txtLog(historyLog), form_(form), window_(std::move(window))
 {
     setObjectName(QStringLiteral("copyPlanPanel"));
     plan_ = new CopyPlan(this);

@@ -16,20 +16,14 @@ class QEvent;
 class QGroupBox;
 class QListWidget;
 class QMenu;
-class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class QTreeWidgetItem;
 class QUrl;
 class QWidget;
 
 namespace modQuorvane {
 class RunGuard;
-}
-
-namespace monitors {
-class PortMonitor;
 }
 
 namespace platform::ui {
@@ -48,9 +42,9 @@ class CopyPlan;
 
 // The copy plan's panel of the main window: the network tree's clicks and
 // node menu, the selected nodes, the copy-paths tree (its highlight, popup,
-// editing and drags, the files and folders dropped on it), the configuration
-// file and the unattended run. It owns the copy plan and the panel's state;
-// the window builds the controls and hands them over.
+// editing and drags, the files and folders dropped on it) and the
+// configuration file. It owns the copy plan and the panel's state; the window
+// builds the controls and hands them over.
 class CopyPlanPanel : public QObject {
     Q_OBJECT
 public:
@@ -65,16 +59,10 @@ public:
         QProgressBar* ProgressBar1 = nullptr;
         platform::ui::ImageList* ImageList1 = nullptr;
         platform::ui::CommonDialog* comdlg1 = nullptr;
-        // What Reset Configuration switches off beside the plan.
-        QTimer* IPMonitor = nullptr;
-        platform::ui::TreeView* NetView = nullptr;
-        QLabel* SampleIndicator = nullptr;
-        // The run options and the port monitor's modes.
+        // The run options, saved with the plan and taken from its file.
         QAction* mnuBackup = nullptr;
         QAction* mnuDeleteSrc = nullptr;
         QAction* mnuCreateLogs = nullptr;
-        QAction* mnuNetStatA = nullptr;
-        QAction* mnuNetstatB = nullptr;
         // The menu bar's Network menu, shown on the network tree's root.
         QMenu* mnuDomains = nullptr;
         QAction* SEPCCC = nullptr;
@@ -129,14 +117,13 @@ public:
         std::function<void()> showHistory;                     // the history view brought up
         std::function<bool()> destFrameZoomed;                 // the destination frame fills the copy view
         std::function<void()> endDestFrameZoom;                // the copy view back, as DestFrame_DblClick gives it
-        std::function<void()> restoreStartSize;                // the start-up size of the window
-        std::function<bool()> startCopy;  // Start Copy; true when the run did every source of every node
+        std::function<void()> resetConfiguration;              // Reset Configuration, before a configuration's load
         std::function<void()> findSource;                      // the find dialog on the sources
         std::function<platform::ui::BalloonTip*()> tooltip;    // the balloon tooltip window, or null
     };
 
     CopyPlanPanel(const Controls& controls, platform::ui::RichTextBox* historyLog, modQuorvane::MainForm& form,
-                  monitors::PortMonitor& monitor, Window window, QObject* parent);
+                  Window window, QObject* parent);
     ~CopyPlanPanel() override;
 
     // ---- The model and the copy-paths tree ------------------------------------
@@ -166,8 +153,11 @@ public:
     QList<int> destNodeIndexes() const;
     // The zoom of the copy-paths tree (the destination frame hidden).
     void tvwCopyPath_DblClick();
+    // The zoom ended as a double click ends it, whether it was on or not:
+    // the destination frame shown.
+    void endCopyPathZoom();
 
-    // ---- Configuration file and unattended run --------------------------------
+    // ---- Configuration file ---------------------------------------------------
     void mnuSaveConfig_Click();
     // Save Configuration with its dialog: false only when the file could not
     // be written (a cancelled dialog saves nothing and is no failure).
@@ -180,9 +170,6 @@ public:
     // as sources under one destination node or every one (as AddSources),
     // writing an outline of the folders to the history log.
     void RecurseFolders(const QString& strPath, std::optional<int> nodeIndex);
-    void mnuReset_Click();
-    // The unattended run when the program's arguments name a configuration.
-    void ParseCommandLine(const QStringList& arguments);
 
     // ---- Destination nodes, node tree and node menus --------------------------
     void ShowSelectedNodesStatus();
@@ -196,6 +183,10 @@ public:
     void lstSelected_Click();
     void CopyAll_Click();
     void RemoveAll_Click();
+    // The plan's part of Reset Configuration: "<<" until no destination node
+    // is left (an Abort stops it before its next node, not the emptying),
+    // Start disabled, the selected list's tooltip for no nodes.
+    void emptyPlan();
     void tvwNodes_MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
     void tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& position);
     void lstSelected_MouseUp(Qt::MouseButton button, const QPoint& position);
@@ -295,7 +286,6 @@ public:
     void setCopyPathZoom(bool zoomed) { CopyPathZoom = zoomed; }
 
 private:
-    monitors::PortMonitor& portMonitor() { return monitor_; }
     // The panel's state.
     bool bAllNodes = false;
     QString ClickedNodeName;
@@ -379,7 +369,6 @@ private:
     platform::ui::RichTextBox* const txtLog;
     modQuorvane::MainForm& form_;
     const Window window_;
-    monitors::PortMonitor& monitor_;  // Reset, a load and the unattended run stop it
     CopyPlan* plan_ = nullptr;
     platform::ui::ControlDrag* drag_ = nullptr;
     QHash<QString, int> fileTypeImages_;  // image cache key -> number in ImageList1

@@ -271,6 +271,16 @@ void copyplan::CopyPlanPanel::RemoveAll_Click()
     platform::ui::DoEvents();
 }
 
+void copyplan::CopyPlanPanel::emptyPlan()
+{
+    // Abort stops "<<" before its next node; the reset goes on until the plan is empty.
+    do {
+        RemoveAll_Click();
+    } while (destinationNodeCount() > 0);
+    ui_.cmdGO->setEnabled(false);
+    modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
+}
+
 void copyplan::CopyPlanPanel::tvwNodes_MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers,
                                                  const QPoint& position)
 {

@@ -126,14 +126,14 @@ frmQuorvane::frmQuorvane(QStringList commandLine, QWidget* parent)
          .currentDomain = [this] { return planPanel_->currentDomain(); }},
         this);
     planPanel_ = new copyplan::CopyPlanPanel(
-        {tvwCopyPath, tvwNodes, lstSelected, DestFrame, cmdGO, cmdAbort, ProgressBar1, ImageList1, comdlg1, IPMonitor,
-         NetView, SampleIndicator, mnuBackup, mnuDeleteSrc, mnuCreateLogs, mnuNetStatA, mnuNetstatB, mnuDomains, SEPCCC,
-         mnunetinfo1, mnuNetwork, mnunetinfo, mnuAddNode, sepAddNode, mnuPing, mnuTraceRoute, sep876, mnuExplore,
-         mnuSysSumm, sepshares, mnuSysInfo, mnuRemoteMGT, sep18, mnuUsers, mnuMessage, mnuIPStats, mnuAdapterConfig,
-         mnuReleaseDHCP, mnuRenewDNS, mnuRefresh, mnuSrcRightClick, mnuAddSource, mnuClearSrc, sepSrcRightClk,
-         mnuChgDest, mnuDeleteSources, mnuOpenSource, sepDelSrc, mnuCopyNode, mnuPasteNode, sepCopyPaste,
-         mnuSelectAllFiles, mnuFindSource, sepX1, mnuExpand, mnuCollaspe, sepShowNodes, mnuShowNodes},
-        txtLog, *this, *monitor_, copyPlanWindow(), this);
+        {tvwCopyPath, tvwNodes, lstSelected, DestFrame, cmdGO, cmdAbort, ProgressBar1, ImageList1, comdlg1, mnuBackup,
+         mnuDeleteSrc, mnuCreateLogs, mnuDomains, SEPCCC, mnunetinfo1, mnuNetwork, mnunetinfo, mnuAddNode, sepAddNode,
+         mnuPing, mnuTraceRoute, sep876, mnuExplore, mnuSysSumm, sepshares, mnuSysInfo, mnuRemoteMGT, sep18, mnuUsers,
+         mnuMessage, mnuIPStats, mnuAdapterConfig, mnuReleaseDHCP, mnuRenewDNS, mnuRefresh, mnuSrcRightClick,
+         mnuAddSource, mnuClearSrc, sepSrcRightClk, mnuChgDest, mnuDeleteSources, mnuOpenSource, sepDelSrc, mnuCopyNode,
+         mnuPasteNode, sepCopyPaste, mnuSelectAllFiles, mnuFindSource, sepX1, mnuExpand, mnuCollaspe, sepShowNodes,
+         mnuShowNodes},
+        txtLog, *this, copyPlanWindow(), this);
     connectHandlers();
     modQuorvane::setMainForm(this);
 }
@@ -788,11 +788,7 @@ copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
     window.showHistory = [this] { StatusBar1_PanelClick(1); };
     window.destFrameZoomed = [this] { return destFrameZoom_; };
     window.endDestFrameZoom = [this] { endDestFrameZoom(); };
-    window.restoreStartSize = [this] { setTwipsSizeOuter(); };
-    window.startCopy = [this] {
-        cmdGO_Click();
-        return copyRunner_->complete();
-    };
+    window.resetConfiguration = [this] { mnuReset_Click(); };
     window.findSource = [this] { mnuFindSource_Click(); };
     window.tooltip = [this] { return hwndTip.data(); };
     return window;
@@ -807,11 +803,6 @@ void frmQuorvane::mnuFindSource_Click()
 const copyplan::CopyPlan& frmQuorvane::copyPlan() const
 {
     return planPanel_->copyPlan();
-}
-
-void frmQuorvane::ParseCommandLine()
-{
-    planPanel_->ParseCommandLine(commandLine_);
 }
 
 void frmQuorvane::CreateCopyPathRoot(RootStyle style)
@@ -857,11 +848,6 @@ bool frmQuorvane::SaveConfiguration()
 void frmQuorvane::ParseConfiguration()
 {
     planPanel_->ParseConfiguration();
-}
-
-void frmQuorvane::mnuReset_Click()
-{
-    planPanel_->mnuReset_Click();
 }
 
 QString frmQuorvane::SelectedNodesStatusText() const

@@ -204,7 +204,12 @@ public:
 
     // ---- Public operations --------------------------------------------------
     void SetBackColor(bool bAsk, std::uint32_t lColor);
+    // The unattended run when the program's arguments name a configuration:
+    // the plan loaded and started, and the program ended with its status.
     void ParseCommandLine();
+    // Reset Configuration: the window as at start-up, with an empty plan
+    // (also the first step of a configuration's load).
+    void mnuReset_Click();
     void AbortProcessing();
     void StatusBar1_PanelClick(int panel);
 
@@ -266,7 +271,6 @@ public:
     void mnuGetConfig_Click();
     bool SaveConfiguration();
     void ParseConfiguration();
-    void mnuReset_Click();
     QString SelectedNodesStatusText() const;
     void AddDestNode(const QString& sDestNode);
     void RemoveDestNode(const QString& sDestNode);

@@ -9,7 +9,7 @@
 #include "platform/ui/doevents.h"
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/configfile.h"
-#include "quorvane/copyplan/copyplanpanel.h"
+#include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/identity.h"
 #include "quorvane/support/report.h"
@@ -29,12 +29,12 @@ QString configurationPath(const QString& text)
 
 }  // namespace
 
-void copyplan::CopyPlanPanel::ParseCommandLine(const QStringList& arguments)
+void frmQuorvane::ParseCommandLine()
 {
     modQuorvane::State& s = modQuorvane::state();
-    portMonitor().stop();
+    monitor_->stop();
     platform::ui::DoEvents();
-    const QString text = copyplan::configurationArgument(arguments);
+    const QString text = copyplan::configurationArgument(commandLine_);
     if (text.isEmpty())
         return;
 
@@ -47,14 +47,15 @@ void copyplan::CopyPlanPanel::ParseCommandLine(const QStringList& arguments)
     }
 
     s.CommandLineMode = true;
-    CreateCopyPathRoot(RootStyle::Unattended);
-    ConfigPath = path;
-    ParseConfiguration();
+    planPanel_->CreateCopyPathRoot(RootStyle::Unattended);
+    planPanel_->setConfigPath(path);
+    planPanel_->ParseConfiguration();
     s.LocalNodeName = modQuorvane::GetLocalComputerName();
     s.LocalUserName = modQuorvane::GetWindowsUserName();
 
     // Start Copy carries the loaded plan out, without a question.
-    const bool complete = window_.startCopy();
+    cmdGO_Click();
+    const bool complete = copyRunner_->complete();
 
     // Complete: every source of every node was done, nothing failed and
     // every entry reached the event log.
