@@ -273,10 +273,11 @@ void copyplan::CopyPlanPanel::RemoveAll_Click()
 
 void copyplan::CopyPlanPanel::emptyPlan()
 {
-    // Abort stops "<<" before its next node; the reset goes on until the plan is empty.
+    // Abort stops "<<" before its next node; the reset goes on until the list
+    // "<<" walks is empty (its last entry clears the plan).
     do {
         RemoveAll_Click();
-    } while (destinationNodeCount() > 0);
+    } while (ui_.lstSelected->count() > 0);
     ui_.cmdGO->setEnabled(false);
     modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
 }
