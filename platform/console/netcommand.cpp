@@ -42,9 +42,14 @@ int syntax(Context& context)
     return 1;
 }
 
-int listDomains(QIODevice& out)
+int listDomains(QIODevice& out, QIODevice& err)
 {
     const QList<network::Domain> domains = network::domains();
+    // The listing needs the names only; a domain.ini that can't be read is
+    // said on standard error, and listing that domain's nodes fails.
+    for (const network::Domain& domain : domains)
+        if (!domain.problem.isEmpty())
+            writeLine(err, printableName(domain.problem));
     if (domains.isEmpty()) {
         writeNoEntries(out);
         return 0;
@@ -68,7 +73,7 @@ int listingFailed(QIODevice& out, int error)
     return 2;
 }
 
-int listNodes(QIODevice& out, const QString& domainName)
+int listNodes(QIODevice& out, QIODevice& err, const QString& domainName)
 {
     if (domainName.isEmpty()) {
         writeNoEntries(out);
@@ -77,11 +82,21 @@ int listNodes(QIODevice& out, const QString& domainName)
     const std::optional<network::Domain> domain = network::findDomain(domainName);
     if (!domain)
         return listingFailed(out, kServerListUnavailable);
+    // Without its settings the domain can't be listed as it should be.
+    if (!domain->problem.isEmpty()) {
+        writeLine(err, printableName(domain->problem));
+        return listingFailed(out, kServerListUnavailable);
+    }
     if (domain->delayMs > 0)
         QThread::msleep(static_cast<unsigned long>(domain->delayMs));
     if (domain->error)
         return listingFailed(out, domain->error);
     const QList<network::Node> nodes = network::nodes(domain->name);
+    // A node whose node.ini can't be read is listed (its folder is there) and
+    // the reason is said on standard error.
+    for (const network::Node& node : nodes)
+        if (!node.problem.isEmpty())
+            writeLine(err, printableName(node.problem));
     if (nodes.isEmpty()) {
         writeNoEntries(out);
         return 0;
@@ -110,17 +125,18 @@ int view(Context& context, const QStringList& options)
         return listingFailed(context.io.out, kServerListUnavailable);
     }
     if (options.isEmpty())
-        return listNodes(context.io.out, network::defaultDomain());
+        return listNodes(context.io.out, context.io.err, network::defaultDomain());
     if (options.size() > 1)
         return syntax(context);
     const QString& option = options.front();
     const QLatin1String domainOption("/DOMAIN");
     if (option.compare(domainOption, Qt::CaseInsensitive) == 0)
-        return listDomains(context.io.out);
+        return listDomains(context.io.out, context.io.err);
     if (option.startsWith(domainOption, Qt::CaseInsensitive) && option.size() > domainOption.size()
         && option[domainOption.size()] == u':') {
         const QString name = option.mid(domainOption.size() + 1);
-        return name.isEmpty() ? listDomains(context.io.out) : listNodes(context.io.out, name);
+        return name.isEmpty() ? listDomains(context.io.out, context.io.err)
+                              : listNodes(context.io.out, context.io.err, name);
     }
     return syntax(context);
 }

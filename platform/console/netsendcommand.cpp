@@ -68,6 +68,8 @@ int netSend(Context& context, const QString& afterSend)
         return sendFailed(context.io.err, name, winerror::text(winerror::NotSupported), 0);
 
     const std::optional<network::Node> node = nodeName.isEmpty() ? std::nullopt : network::findNode(nodeName);
+    if (node && !node->problem.isEmpty())
+        return sendFailed(context.io.err, nodeName, printableName(node->problem), 0);
     if (!node || !node->online)
         return sendFailed(context.io.err, nodeName, QStringLiteral("The message alias could not be found on the network."),
                           kAliasNotFound);

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "platform/core/filewrite.h"
 #include "platform/core/net.h"
@@ -76,9 +78,44 @@ const IniSection* findSection(const QList<IniSection>& sections, const QString& 
     return nullptr;
 }
 
+QList<IniSection> parseIni(const QByteArray& bytes)
+{
+    QList<IniSection> sections;
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    bool inSection = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            IniSection section;
+            section.name = line.mid(1, line.size() - 2).trimmed();
+            sections.append(section);
+            inSection = true;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (key.isEmpty())
+            continue;
+        sections.last().entries.append({key, line.mid(equals + 1).trimmed()});
+    }
+    return sections;
+}
+
+// A folder holding an entry named node.ini, whatever its kind: one that is
+// not a regular file makes a node that can't be read.
 bool isNodeFolder(const QString& folder)
 {
-    return QFileInfo(folder + QLatin1Char('/') + kNodeIni).isFile();
+    struct stat info {};
+    return ::lstat(QFile::encodeName(folder + QLatin1Char('/') + kNodeIni).constData(), &info) == 0;
 }
 
 // A domain by its folder, without its settings.
@@ -93,7 +130,7 @@ Domain domainAt(const QString& network, const QString& name)
 Domain readDomain(const QString& network, const QString& name)
 {
     Domain domain = domainAt(network, name);
-    const QList<IniSection> sections = readIni(domain.folder + QStringLiteral("/domain.ini"));
+    const QList<IniSection> sections = readIni(domain.folder + QStringLiteral("/domain.ini"), &domain.problem);
     if (const IniSection* section = findSection(sections, QStringLiteral("domain"))) {
         domain.error = toInt(section->value(QStringLiteral("error")));
         domain.delayMs = toInt(section->value(QStringLiteral("delay_ms")));
@@ -107,7 +144,13 @@ Node readNode(const Domain& domain, const QString& name)
     node.name = name;
     node.domain = domain.name;
     node.folder = domain.folder + QLatin1Char('/') + name;
-    const QList<IniSection> sections = readIni(node.folder + QLatin1Char('/') + kNodeIni);
+    const FileRead read = readFile(node.folder + QLatin1Char('/') + kNodeIni);
+    if (!read.ok()) {
+        node.problem = read.problem;
+        node.online = false;
+        return node;
+    }
+    const QList<IniSection> sections = parseIni(read.bytes);
     if (const IniSection* section = findSection(sections, QStringLiteral("node"))) {
         node.address = section->value(QStringLiteral("address")).value_or(QString());
         node.online = toBool(section->value(QStringLiteral("online")), true);
@@ -156,39 +199,78 @@ QString folderProblem()
     return {};
 }
 
-QList<IniSection> readIni(const QString& localPath)
+FileRead readOpenFile(int descriptor, const QString& localPath)
 {
-    QList<IniSection> sections;
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return sections;
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    FileRead result;
+    const auto refused = [&](int winError, const QString& problem) {
+        result.bytes.clear();
+        result.winError = winError;
+        result.problem = problem;
+        return result;
+    };
+    const auto failed = [&](int number) {
+        return refused(winerror::fromErrno(number), localPath + QStringLiteral(": ") +
+                                                        winerror::text(winerror::fromErrno(number)));
+    };
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return refused(winerror::AccessDenied, QStringLiteral("%1 is not a regular file.").arg(localPath));
+    const QString tooLarge = QStringLiteral("%1 is larger than %2 bytes.").arg(localPath).arg(kMaxFileSize);
+    if (info.st_size > kMaxFileSize)
+        return refused(winerror::FileTooLarge, tooLarge);
 
-    bool inSection = false;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            IniSection section;
-            section.name = line.mid(1, line.size() - 2).trimmed();
-            sections.append(section);
-            inSection = true;
-            continue;
+    // One byte past the bound tells a file that grew since the check.
+    result.bytes.resize(static_cast<qsizetype>(info.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == result.bytes.size()) {
+            if (filled > kMaxFileSize)
+                return refused(winerror::FileTooLarge, tooLarge);
+            result.bytes.resize(std::min<qsizetype>(filled * 2 + 4096, kMaxFileSize + 1));
         }
-        if (!inSection)
+        const ssize_t got = ::read(descriptor, result.bytes.data() + filled, static_cast<size_t>(result.bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
             continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        if (key.isEmpty())
-            continue;
-        sections.last().entries.append({key, line.mid(equals + 1).trimmed()});
+        if (got < 0)
+            return failed(errno);
+        if (got == 0)
+            break;
+        filled += got;
     }
-    return sections;
+    if (filled > kMaxFileSize)
+        return refused(winerror::FileTooLarge, tooLarge);
+    result.bytes.truncate(filled);
+    return result;
+}
+
+FileRead readFile(const QString& localPath)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int number = errno;
+        FileRead result;
+        result.missing = number == ENOENT;
+        result.winError = winerror::fromErrno(number);
+        result.problem = localPath + QStringLiteral(": ") + winerror::text(result.winError);
+        return result;
+    }
+    FileRead result = readOpenFile(descriptor, localPath);
+    ::close(descriptor);
+    return result;
+}
+
+QList<IniSection> readIni(const QString& localPath, QString* problem)
+{
+    const FileRead read = readFile(localPath);
+    if (!read.ok()) {
+        if (problem && !read.missing)
+            *problem = read.problem;
+        return {};
+    }
+    return parseIni(read.bytes);
 }
 
 QList<Domain> domains()

@@ -21,6 +21,7 @@ struct Domain {
     QString folder;      // local path
     int error = 0;       // a Windows error number: listing the domain fails
     int delayMs = 0;     // the listing answers only after this long
+    QString problem;     // why its domain.ini could not be read; empty when it was or there is none
 };
 
 struct Node {
@@ -32,6 +33,9 @@ struct Node {
     QString remark;
     QStringList accounts;  // account names the node knows
     int connectError = 0;  // result code the connection to this node returns (0: none set)
+    // Why its node.ini could not be read (not a regular file, too large, ...);
+    // such a node has no settings and is offline. Empty when it was read.
+    QString problem;
 };
 
 // One section of node.ini: its name and its keys in file order.
@@ -46,8 +50,30 @@ struct IniSection {
 // exist or is not a folder); an empty text when it can.
 QString folderProblem();
 
+// The most bytes a file of the network folder (domain.ini, node.ini) is read with.
+inline constexpr qint64 kMaxFileSize = 1024 * 1024;
+
+// A file of the network folder read whole, or why it was not. Only a regular
+// file no larger than kMaxFileSize is read: the type and size are checked on
+// the descriptor read, which is opened without waiting (a FIFO never blocks
+// the reader), and the read stops past the bound should the file grow.
+struct FileRead {
+    QByteArray bytes;
+    bool missing = false;  // there is no file of that name
+    int winError = 0;      // why it was not read, as a Windows error; 0 when read
+    QString problem;       // the file's path and why it was not read
+    bool ok() const { return winError == 0; }
+};
+FileRead readFile(const QString& localPath);
+// The same checks and bound for a file the caller opened (read-only, and
+// with O_NONBLOCK where it may be a FIFO); localPath names it in the problem.
+// The descriptor stays the caller's.
+FileRead readOpenFile(int descriptor, const QString& localPath);
+
 // Reads an INI file (sections, key=value, ';' and '#' comments, CR LF or LF).
-QList<IniSection> readIni(const QString& localPath);
+// A missing file has no sections; a file that can't be read has none either,
+// and *problem (when given) says why.
+QList<IniSection> readIni(const QString& localPath, QString* problem = nullptr);
 
 // The domains of the network folder, sorted by name (case ignored).
 QList<Domain> domains();

@@ -1,9 +1,8 @@
 // The DHCP lease methods on a node's data: they edit the adapter's section of
 // its node.ini, keeping every other line of the file as it stands.
 
-#include <QFile>
-
 #include "platform/core/filewrite.h"
+#include "platform/core/network.h"
 #include "platform/core/wmiclasses.h"
 
 namespace platform::wmi::classes {
@@ -22,32 +21,40 @@ constexpr Leased kLeased[] = {
 
 const QString kKeptPrefix = QStringLiteral("released.");
 
-// The lines of an INI file, with one section's keys to read and change.
+// The lines of an INI file as bytes, with one section's keys to read and
+// change. Only the lines of the keys changed are rewritten: every other byte
+// of the file (text in any encoding, binary data, each line's own end) is
+// written back as it was read.
 class IniText {
 public:
-    bool read(const QString& path)
+    // Takes the file's bytes.
+    void take(const QByteArray& bytes)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QString text = QString::fromUtf8(file.readAll());
-        bom_ = text.startsWith(QChar(0xFEFF));
-        if (bom_)
-            text.remove(0, 1);
-        crlf_ = text.contains(QStringLiteral("\r\n"));
-        lines_ = text.split(QLatin1Char('\n'));
-        for (QString& line : lines_)
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-        return true;
+        QByteArrayView rest(bytes);
+        if (rest.startsWith("\xEF\xBB\xBF")) {
+            bom_ = rest.first(3).toByteArray();
+            rest = rest.sliced(3);
+        }
+        lines_.clear();
+        for (;;) {
+            const qsizetype newline = rest.indexOf('\n');
+            if (newline < 0) {
+                lines_.append({rest.toByteArray(), QByteArray()});
+                break;
+            }
+            const bool cr = newline > 0 && rest[newline - 1] == '\r';
+            lines_.append({rest.first(newline - (cr ? 1 : 0)).toByteArray(), cr ? QByteArray("\r\n") : QByteArray("\n")});
+            rest = rest.sliced(newline + 1);
+        }
+        crlf_ = bytes.contains("\r\n");
     }
 
-    // Replaces the file whole, or leaves it as it was.
-    files::WriteResult write(const QString& path) const
+    QByteArray bytes() const
     {
-        const QString text = (bom_ ? QString(QChar(0xFEFF)) : QString()) +
-                             lines_.join(crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n"));
-        return files::replaceFile(path, text.toUtf8());
+        QByteArray all = bom_;
+        for (const Line& line : lines_)
+            all += line.text + line.end;
+        return all;
     }
 
     // Chooses the section the key operations work on; false when it is missing.
@@ -65,10 +72,10 @@ public:
         return false;
     }
 
-    std::optional<QString> value(const QString& key) const
+    std::optional<QByteArray> value(const QString& key) const
     {
         const qsizetype at = find(key);
-        return at < 0 ? std::nullopt : std::optional<QString>(valueAt(at));
+        return at < 0 ? std::nullopt : std::optional<QByteArray>(valueAt(at));
     }
 
     bool hasKeyStartingWith(const QString& prefix) const
@@ -79,11 +86,13 @@ public:
         return false;
     }
 
-    void set(const QString& key, const QString& value)
+    // Sets a key's value: a key the section has keeps its line up to the
+    // value; a new key goes after the section's last key.
+    void set(const QString& key, const QByteArray& value)
     {
-        const qsizetype at = find(key);
-        if (at >= 0) {
-            lines_[at] = keyAt(at) + QLatin1Char('=') + value;
+        if (const qsizetype at = find(key); at >= 0) {
+            QByteArray& text = lines_[at].text;
+            text = text.left(valueStart(text)) + value;
             return;
         }
         // After the section's last key, so that blank lines and comments
@@ -92,38 +101,67 @@ public:
         for (qsizetype i = begin_; i < end_; ++i)
             if (isKey(i))
                 insertAt = i + 1;
-        lines_.insert(insertAt, key + QLatin1Char('=') + value);
+        Line line{key.toUtf8() + '=' + value, QByteArray(crlf_ ? "\r\n" : "\n")};
+        // A key on the file's last line, which has no line end: the line end
+        // goes before the new key, and the file still ends without one.
+        if (insertAt > 0 && lines_[insertAt - 1].end.isEmpty())
+            std::swap(lines_[insertAt - 1].end, line.end);
+        lines_.insert(insertAt, line);
         ++end_;
     }
 
     void remove(const QString& key)
     {
         const qsizetype at = find(key);
-        if (at >= 0) {
-            lines_.removeAt(at);
-            --end_;
-        }
+        if (at < 0)
+            return;
+        // The file's last line: the line before it becomes the last, as it was
+        // before the key was added after it.
+        if (lines_[at].end.isEmpty() && at > 0)
+            lines_[at - 1].end.clear();
+        lines_.removeAt(at);
+        --end_;
     }
 
 private:
+    struct Line {
+        QByteArray text;  // without its line end
+        QByteArray end;   // "\r\n", "\n", or nothing on the last line
+    };
+
     bool isHeader(qsizetype i) const
     {
-        const QString line = lines_[i].trimmed();
-        return line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+        const QByteArray line = lines_[i].text.trimmed();
+        return line.startsWith('[') && line.endsWith(']');
     }
     QString headerName(qsizetype i) const
     {
-        const QString line = lines_[i].trimmed();
-        return line.mid(1, line.size() - 2).trimmed();
+        const QByteArray line = lines_[i].text.trimmed();
+        return QString::fromUtf8(line.mid(1, line.size() - 2)).trimmed();
     }
     bool isKey(qsizetype i) const
     {
-        const QString line = lines_[i].trimmed();
-        return !line.startsWith(QLatin1Char(';')) && !line.startsWith(QLatin1Char('#')) &&
-               line.indexOf(QLatin1Char('=')) > 0;
+        const QByteArray line = lines_[i].text.trimmed();
+        return !line.startsWith(';') && !line.startsWith('#') && line.indexOf('=') > 0;
     }
-    QString keyAt(qsizetype i) const { return lines_[i].left(lines_[i].indexOf(QLatin1Char('='))).trimmed(); }
-    QString valueAt(qsizetype i) const { return lines_[i].mid(lines_[i].indexOf(QLatin1Char('=')) + 1).trimmed(); }
+    QString keyAt(qsizetype i) const
+    {
+        const QByteArray& text = lines_[i].text;
+        return QString::fromUtf8(text.left(text.indexOf('=')).trimmed());
+    }
+    // Where a key line's value begins: after the '=' and the blanks after it.
+    static qsizetype valueStart(const QByteArray& text)
+    {
+        qsizetype at = text.indexOf('=') + 1;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        return at;
+    }
+    QByteArray valueAt(qsizetype i) const
+    {
+        const QByteArray& text = lines_[i].text;
+        return text.mid(valueStart(text)).trimmed();
+    }
     // The first line of the section that holds the key, or -1.
     qsizetype find(const QString& key) const
     {
@@ -133,17 +171,17 @@ private:
         return -1;
     }
 
-    QStringList lines_;
+    QByteArray bom_;
+    QList<Line> lines_;
     bool crlf_ = false;
-    bool bom_ = false;
     qsizetype begin_ = 0;
     qsizetype end_ = 0;
 };
 
 bool isTrue(const IniText& ini, const QString& property)
 {
-    const std::optional<QString> text = ini.value(property);
-    return text && fromIniText(NetworkAdapterConfiguration, property, *text).toBoolean() == true;
+    const std::optional<QByteArray> text = ini.value(property);
+    return text && fromIniText(NetworkAdapterConfiguration, property, QString::fromUtf8(*text)).toBoolean() == true;
 }
 
 }  // namespace
@@ -151,8 +189,15 @@ bool isTrue(const IniText& ini, const QString& property)
 MethodResult changeLease(const QString& nodeIni, const QString& section, bool release)
 {
     MethodResult result;
+    // A node.ini that is no regular file or is too large is not read.
+    const network::FileRead read = network::readFile(nodeIni);
+    if (!read.ok()) {
+        result.error = read.missing ? Error::fromCode(hresult::NotFound) : Error::fromWin32(read.winError);
+        return result;
+    }
     IniText ini;
-    if (!ini.read(nodeIni) || !ini.selectSection(section)) {
+    ini.take(read.bytes);
+    if (!ini.selectSection(section)) {
         result.error = Error::fromCode(hresult::NotFound);
         return result;
     }
@@ -172,18 +217,18 @@ MethodResult changeLease(const QString& nodeIni, const QString& section, bool re
         const QString property = QLatin1String(leased.property);
         const QString kept = kKeptPrefix + property;
         if (release) {
-            if (const std::optional<QString> value = ini.value(property)) {
+            if (const std::optional<QByteArray> value = ini.value(property)) {
                 ini.set(kept, *value);
-                ini.set(property, QLatin1String(leased.released));
+                ini.set(property, QByteArray(leased.released));
             }
-        } else if (const std::optional<QString> value = ini.value(kept)) {
+        } else if (const std::optional<QByteArray> value = ini.value(kept)) {
             ini.set(property, *value);
             ini.remove(kept);
         }
     }
     // A node.ini that could not be written is unchanged: the method fails
     // with the system's reason (a full disk: "There is not enough space on the disk.").
-    if (const files::WriteResult written = ini.write(nodeIni); !written.ok())
+    if (const files::WriteResult written = files::replaceFile(nodeIni, ini.bytes()); !written.ok())
         result.error = Error::fromWin32(written.winError());
     return result;
 }

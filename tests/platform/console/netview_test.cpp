@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/tempworld.h"
 #include "consoletest.h"
 #include "platform/core/net.h"
@@ -181,6 +184,51 @@ TEST(NetViewDefault, SlowDomainAnswersAfterDelay)
         EXPECT_GE(timer.elapsed(), kDelayMs);
         EXPECT_EQ(run.out, kNodeHeader + "\\\\TORTOISE\r\n" + kDone);
     }
+}
+
+// Files of the network folder that are no regular files or are huge: wincmd
+// answers at once, says why on standard error, and lists what it can. Run
+// as a process: a reader that waited on a FIFO would never end.
+TEST(NetViewFiles, UnreadableFilesAreToldNotWaitedOn)
+{
+    TempWorld world;
+    world.addDomain("CORP");
+    world.addNode("CORP", "ATLAS", "remark=fine\n");
+    world.addNode("CORP", "HUGE", "remark=big\n");
+    world.addNode("CORP", "PIPE", "remark=fifo\n");
+    world.addDomain("LAB");
+    const QString corp = world.network() + "/CORP";
+    const QString labIni = world.network() + "/LAB/domain.ini";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(labIni).constData(), 0600), 0);
+    // A sparse file of 1 GiB: no disk space, and never read.
+    ASSERT_EQ(::truncate(QFile::encodeName(corp + "/HUGE/node.ini").constData(), qint64(1) << 30), 0);
+    QFile::remove(corp + "/PIPE/node.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(corp + "/PIPE/node.ini").constData(), 0600), 0);
+    const QByteArray notRegular = " is not a regular file.\r\n";
+    const QByteArray hugeProblem = QFile::encodeName(corp) + "/HUGE/node.ini is larger than 1048576 bytes.\r\n";
+    const QByteArray pipeProblem = QFile::encodeName(corp) + "/PIPE/node.ini" + notRegular;
+
+    const ConsoleRun domains = runWincmd({"/C", "net view /domain"});
+    EXPECT_EQ(domains.code, 0);
+    EXPECT_EQ(domains.out, "Domain\r\n\r\n" + kRule + "CORP\r\nLAB\r\n" + kDone);
+    EXPECT_EQ(domains.err, QFile::encodeName(labIni) + notRegular);
+
+    const ConsoleRun lab = runWincmd({"/C", "net view /domain:LAB"});
+    EXPECT_EQ(lab.code, 2);
+    EXPECT_EQ(lab.out, "System Error 6118 has occurred.\r\n\r\n"
+                       "The list of servers for this workgroup is not currently available\r\n\r\n");
+    EXPECT_EQ(lab.err, QFile::encodeName(labIni) + notRegular);
+
+    // The nodes are there, the two that can't be read without their remarks.
+    const ConsoleRun nodes = runWincmd({"/C", "net view /domain:CORP"});
+    EXPECT_EQ(nodes.code, 0);
+    EXPECT_EQ(nodes.out, kNodeHeader + "\\\\ATLAS                fine\r\n\\\\HUGE\r\n\\\\PIPE\r\n" + kDone);
+    EXPECT_EQ(nodes.err, hugeProblem + pipeProblem);
+
+    const ConsoleRun send = runWincmd({"/C", "net send PIPE hello"});
+    EXPECT_EQ(send.code, 2);
+    EXPECT_EQ(send.err, "An error occurred while sending a message to PIPE.\r\n\r\n" + pipeProblem + "\r\n");
+    EXPECT_FALSE(QFileInfo::exists(corp + "/PIPE/messages.log"));
 }
 
 }  // namespace

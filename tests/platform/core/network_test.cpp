@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "platform/core/net.h"
@@ -173,6 +176,87 @@ TEST(NetworkFolder, OnlineAcceptsTheUsualSpellings)
         ASSERT_TRUE(node);
         EXPECT_EQ(node->online, c.online);
     }
+}
+
+// Only a regular file within the bound is read; anything else is refused at
+// once with its reason, a FIFO without waiting for a writer.
+TEST(NetworkFolderFiles, OnlyRegularFilesWithinTheBoundAreRead)
+{
+    TempWorld world;
+    const QString folder = world.root();
+    TempWorld::writeFile(folder + "/small.ini", "[node]\r\n");
+    TempWorld::writeFile(folder + "/full.ini", QByteArray(network::kMaxFileSize, 'x'));
+    TempWorld::writeFile(folder + "/over.ini", QByteArray(network::kMaxFileSize + 1, 'x'));
+    QDir().mkpath(folder + "/folder.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/fifo.ini").constData(), 0600), 0);
+
+    const struct {
+        const char* name;
+        int winError;
+        const char* problem;  // after the path
+        qsizetype size;
+    } cases[] = {
+        {"small.ini", 0, "", 8},
+        {"full.ini", 0, "", network::kMaxFileSize},
+        {"over.ini", platform::winerror::FileTooLarge, " is larger than 1048576 bytes.", 0},
+        {"folder.ini", platform::winerror::AccessDenied, " is not a regular file.", 0},
+        {"fifo.ini", platform::winerror::AccessDenied, " is not a regular file.", 0},
+        {"missing.ini", platform::winerror::FileNotFound, ": The system cannot find the file specified.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + "/" + c.name;
+        const network::FileRead read = network::readFile(path);
+        EXPECT_EQ(read.winError, c.winError);
+        EXPECT_EQ(read.problem, c.winError ? path + c.problem : QString());
+        EXPECT_EQ(read.bytes.size(), c.size);
+        EXPECT_EQ(read.missing, QByteArray(c.name) == "missing.ini");
+    }
+}
+
+// A node whose node.ini is not a regular file, or is too large, is a node
+// that can't be read: listed, offline, with the reason. A domain.ini the
+// same is the domain's problem.
+TEST(NetworkFolderFiles, UnreadableNodesAndDomainsSayWhy)
+{
+    TempWorld world;
+    world.addNode("CORP", "ATLAS", "remark=fine\n");
+    world.addNode("CORP", "FIFO", "address=127.0.0.3\n");
+    world.addNode("CORP", "FOLDER", "address=127.0.0.4\n");
+    world.addNode("CORP", "HUGE", "address=127.0.0.5\n");
+    const QString corp = world.network() + "/CORP";
+    QFile::remove(corp + "/FIFO/node.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(corp + "/FIFO/node.ini").constData(), 0600), 0);
+    QFile::remove(corp + "/FOLDER/node.ini");
+    QDir().mkpath(corp + "/FOLDER/node.ini");
+    // A sparse file of 1 GiB: no disk space, and never read.
+    ASSERT_EQ(::truncate(QFile::encodeName(corp + "/HUGE/node.ini").constData(), qint64(1) << 30), 0);
+    world.addDomain("LAB");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(world.network() + "/LAB/domain.ini").constData(), 0600), 0);
+
+    const QList<network::Node> nodes = network::nodes("CORP");
+    ASSERT_EQ(nodeNames("CORP"), QStringList({"ATLAS", "FIFO", "FOLDER", "HUGE"}));
+    EXPECT_EQ(nodes[0].problem, "");
+    EXPECT_EQ(nodes[0].remark, "fine");
+    EXPECT_TRUE(nodes[0].online);
+    const QString notRegular = " is not a regular file.";
+    const QString tooLarge = " is larger than 1048576 bytes.";
+    EXPECT_EQ(nodes[1].problem, corp + "/FIFO/node.ini" + notRegular);
+    EXPECT_EQ(nodes[2].problem, corp + "/FOLDER/node.ini" + notRegular);
+    EXPECT_EQ(nodes[3].problem, corp + "/HUGE/node.ini" + tooLarge);
+    for (const network::Node& node : nodes.mid(1)) {
+        SCOPED_TRACE(node.name.toStdString());
+        EXPECT_FALSE(node.online);
+        EXPECT_EQ(node.address, "");
+    }
+    const std::optional<network::Node> found = network::findNode("huge");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->problem, corp + "/HUGE/node.ini" + tooLarge);
+
+    const std::optional<network::Domain> lab = network::findDomain("LAB");
+    ASSERT_TRUE(lab);
+    EXPECT_EQ(lab->problem, world.network() + "/LAB/domain.ini" + notRegular);
+    EXPECT_EQ(network::findDomain("CORP")->problem, "");
 }
 
 TEST(NetworkFolder, FindNodeLooksInEveryDomainWhateverTheCase)

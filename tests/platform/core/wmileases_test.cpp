@@ -179,6 +179,69 @@ TEST_F(WmiLeaseTest, ANodeIniLeadingOutOfTheNodeIsNotRewritten)
     EXPECT_TRUE(QFileInfo(atlasIni()).isSymLink());
 }
 
+// node.ini is changed as bytes: text that is not UTF-8, binary data and each
+// line's own end stay as they were, in the adapter's section and around it;
+// the lease's values, whatever their bytes, are kept and given back as they were.
+TEST(WmiLeaseBytes, OnlyTheLeaseKeysChange)
+{
+    QByteArray binary;
+    for (int byte = 0; byte < 256; ++byte)
+        binary += char(byte);
+    binary += binary;
+
+    const struct {
+        const char* what;
+        QByteArray ini;
+        QByteArray leaseLines;     // the adapter's lease keys as the file has them
+        QByteArray releasedLines;  // what a release puts in their place
+    } cases[] = {
+        {"Latin-1 text and a binary block, CR LF and LF line ends",
+         "[node]\r\naddress=127.0.0.2\r\nremark=B\xfcro im 2. Stock\r\n\r\n"
+         "[Win32_NetworkAdapterConfiguration.1]\r\n"
+         "Caption=Netzwerkkarte f\xfcr das B\xfcro\r\n"
+         "IPEnabled=True\r\nDHCPEnabled=True\r\n"
+         "IPAddress=10.0.0.7\r\n"
+         "DHCPServer=dhcp-b\xfcro\n"
+         "; Bemerkung: \xe4\xf6\xfc\xdf\r\n\r\n"
+         "[Win32_OperatingSystem]\n"
+         "Data=" + binary + "\r\n"
+         "Caption=Windows \xA9\r\n",
+         "IPAddress=10.0.0.7\r\nDHCPServer=dhcp-b\xfcro\n",
+         "IPAddress=0.0.0.0\r\nDHCPServer=(null)\n"
+         "released.IPAddress=10.0.0.7\r\nreleased.DHCPServer=dhcp-b\xfcro\r\n"},
+        {"a byte order mark, blanks around the values, no line end at the end",
+         "\xEF\xBB\xBF[Win32_NetworkAdapterConfiguration.1]\n"
+         "IPEnabled = true\nDHCPEnabled = yes\n"
+         "Remark=\xff\xfe\x01\x02\n"
+         "IPSubnet =  255.255.255.0\n"
+         "IPAddress = 10.0.0.7",
+         "IPSubnet =  255.255.255.0\nIPAddress = 10.0.0.7",
+         "IPSubnet =  0.0.0.0\nIPAddress = 0.0.0.0\n"
+         "released.IPAddress=10.0.0.7\nreleased.IPSubnet=255.255.255.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWorld world;
+        world.addDomain("CORPNET");
+        const QString ini = world.network() + "/CORPNET/ATLAS/node.ini";
+        TempWorld::writeFile(ini, c.ini);
+        ASSERT_TRUE(c.ini.contains(c.leaseLines));
+
+        const wmi::Service atlas = wmi::Service::connect("ATLAS");
+        const wmi::QueryResult adapters = atlas.instancesOf("Win32_NetworkAdapterConfiguration");
+        ASSERT_EQ(adapters.instances.size(), 1);
+        const wmi::MethodResult released = atlas.execMethod(adapters.instances[0], "ReleaseDHCPLease");
+        ASSERT_TRUE(released.ok());
+        EXPECT_EQ(released.returnValue, wmi::methodresult::Success);
+        EXPECT_EQ(TempWorld::readFile(ini), QByteArray(c.ini).replace(c.leaseLines, c.releasedLines));
+
+        const wmi::MethodResult renewed = atlas.execMethod(adapters.instances[0], "RenewDHCPLease");
+        ASSERT_TRUE(renewed.ok());
+        EXPECT_EQ(renewed.returnValue, wmi::methodresult::Success);
+        EXPECT_EQ(TempWorld::readFile(ini), c.ini);
+    }
+}
+
 TEST_F(WmiLeaseTest, OnlyDhcpAdaptersWithIpAreChanged)
 {
     const wmi::Service atlas = wmi::Service::connect("\\\\ATLAS");
