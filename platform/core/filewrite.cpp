@@ -5,11 +5,13 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/beneath.h"
 #include "platform/core/winerror.h"
 
 namespace platform::files {
@@ -121,6 +123,69 @@ int createTemporary(const QString& target, QString* temporary)
     return -1;
 }
 
+// A temporary's name beside name: ".name.NNNNNN.part", the name cut short
+// (at a character's start) where the whole would be longer than a name may be.
+QByteArray temporaryName(const QByteArray& name)
+{
+    const QByteArray tail = "." + QByteArray::number(QRandomGenerator::global()->generate() % 0x1000000, 16)
+                                      .rightJustified(6, '0') + ".part";
+    QByteArray head = name;
+    const qsizetype room = NAME_MAX - 1 - tail.size();
+    if (head.size() > room) {
+        qsizetype cut = room;
+        while (cut > 0 && (uchar(head.at(cut)) & 0xc0) == 0x80)
+            --cut;
+        head.truncate(cut);
+    }
+    return "." + head + tail;
+}
+
+// 0 when nothing, or a regular file, stands at the path beneath the folder
+// (not following a link); the old file's mode in *mode when there is one.
+int refusedEntry(int parent, const QByteArray& name, Links links, mode_t* mode, bool* exists)
+{
+    struct stat info {};
+    *exists = false;
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode) || (links == Links::One && info.st_nlink != 1))
+        return EACCES;
+    *exists = true;
+    *mode = info.st_mode & 07777;
+    return 0;
+}
+
+// Where a file beneath the folder really is when a link stands at the path:
+// the path the link leads to (beneath the folder, else access is denied).
+// A link to a missing file gets its file made, empty, so that it can be
+// named. The path itself when no link stands there.
+int followBeneath(const beneath::Folder& folder, QString* relative)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        const int looked = beneath::status(folder, *relative, &info, false);
+        if (looked == ENOENT)
+            return 0;
+        if (looked != 0)
+            return looked;
+        if (!S_ISLNK(info.st_mode))
+            return 0;
+        beneath::Fd target;
+        int error = beneath::openFile(folder, *relative, O_PATH, 0, &target);
+        if (error == ENOENT)
+            error = beneath::openFile(folder, *relative, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666, &target);
+        if (error)
+            return error;
+        if (const int placed = beneath::placeOf(folder, target.get(), relative))
+            return placed;
+        if (relative->isEmpty())
+            return EISDIR;
+    }
+    return EACCES;
+}
+
 }  // namespace
 
 int WriteResult::winError() const
@@ -168,6 +233,57 @@ WriteResult replaceFile(const QString& localPath, const QByteArray& bytes)
     return {};
 }
 
+WriteResult replaceFile(const beneath::Folder& folder, const QString& relative, const QByteArray& bytes, Links links)
+{
+    QString target = relative;
+    if (const int error = followBeneath(folder, &target))
+        return {error};
+    QString parentPath;
+    QString name;
+    beneath::splitLast(target, &parentPath, &name);
+    beneath::Folder parent;
+    if (const int error = beneath::openFolder(folder, parentPath, &parent))
+        return {error};
+    const QByteArray encodedName = encoded(name);
+    mode_t oldMode = 0;
+    bool exists = false;
+    if (const int refused = refusedEntry(parent.fd(), encodedName, links, &oldMode, &exists))
+        return {refused};
+
+    QByteArray temporary;
+    beneath::Fd file;
+    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+        temporary = temporaryName(encodedName);
+        file = beneath::Fd(::openat(parent.fd(), temporary.constData(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.valid() && errno != EEXIST)
+            return {errno};
+    }
+    if (!file.valid())
+        return {EEXIST};
+    const auto failed = [&](int number) {
+        ::unlinkat(parent.fd(), temporary.constData(), 0);
+        return WriteResult{number};
+    };
+    // What is written is the file just made, and only by this name.
+    struct stat made {};
+    if (::fstat(file.get(), &made) != 0)
+        return failed(errno);
+    if (!S_ISREG(made.st_mode) || made.st_nlink != 1)
+        return failed(EACCES);
+    if (exists)
+        (void)::fchmod(file.get(), oldMode);
+    if (const int error = writeEvery(file.get(), bytes.constData(), bytes.size()))
+        return failed(error);
+    if (::fsync(file.get()) != 0 && errno != EINVAL)
+        return failed(errno);
+    if (const int error = file.close())
+        return failed(error);
+    if (::renameat(parent.fd(), temporary.constData(), parent.fd(), encodedName.constData()) != 0)
+        return failed(errno);
+    return {};
+}
+
 WriteResult writeAll(int descriptor, const char* data, qint64 size)
 {
     return {writeEvery(descriptor, data, size)};
@@ -177,6 +293,16 @@ WriteResult appendToFile(const QString& localPath, const QByteArray& bytes)
 {
     AppendFile file;
     if (const WriteResult opened = file.open(localPath); !opened.ok())
+        return opened;
+    if (const WriteResult appended = file.append(bytes); !appended.ok())
+        return appended;
+    return file.close();
+}
+
+WriteResult appendToFile(const beneath::Folder& folder, const QString& relative, const QByteArray& bytes, Links links)
+{
+    AppendFile file;
+    if (const WriteResult opened = file.open(folder, relative, links); !opened.ok())
         return opened;
     if (const WriteResult appended = file.append(bytes); !appended.ok())
         return appended;
@@ -203,6 +329,25 @@ WriteResult AppendFile::open(const QString& localPath)
     if (::fstat(file.get(), &info) != 0)
         return {errno};
     if (!S_ISREG(info.st_mode))
+        return {EACCES};
+    fd_ = file.release();
+    return {};
+}
+
+WriteResult AppendFile::open(const beneath::Folder& folder, const QString& relative, Links links)
+{
+    (void)close();
+    // Not blocking: a pipe in the file's place is refused below.
+    beneath::Fd file;
+    if (const int error = beneath::openFile(folder, relative, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY,
+                                            0666, &file))
+        return {error == ENXIO ? EACCES : error};
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return {errno};
+    if (S_ISDIR(info.st_mode))
+        return {EISDIR};
+    if (!S_ISREG(info.st_mode) || (links == Links::One && info.st_nlink != 1))
         return {EACCES};
     fd_ = file.release();
     return {};

@@ -10,6 +10,10 @@
 //
 // Neither function opens a file that is not a regular file: a folder, pipe,
 // device or socket in the target's place is refused, never waited on.
+namespace platform::beneath {
+class Folder;
+}
+
 namespace platform::files {
 
 struct WriteResult {
@@ -29,6 +33,19 @@ struct WriteResult {
 // one keeps its own.
 WriteResult replaceFile(const QString& localPath, const QByteArray& bytes);
 
+// Whether a file written beneath a folder may have other names (hard links)
+// than the one it is written by: a second name could be outside the folder.
+enum class Links { Any, One };
+
+// replaceFile, inside a folder held open: the path is relative to it and
+// every step (the temporary's creation, the look at the old file, the
+// rename) is taken beneath it, so nothing outside it is written, whatever
+// changes meanwhile. A link in the target's place that leads to a place
+// beneath the folder is followed; one that leads out is refused (access
+// denied), as is an old file with more than one name when links is One.
+WriteResult replaceFile(const beneath::Folder& folder, const QString& relative, const QByteArray& bytes,
+                        Links links = Links::Any);
+
 // Writes every byte to an open descriptor, again after an interruption or a
 // short write; the write that failed gives the result.
 WriteResult writeAll(int descriptor, const char* data, qint64 size);
@@ -37,6 +54,11 @@ WriteResult writeAll(int descriptor, const char* data, qint64 size);
 // back to its old length. Appenders of the same file take turns (a lock on
 // it), so records never interleave. The file is created when missing.
 WriteResult appendToFile(const QString& localPath, const QByteArray& bytes);
+// The same inside a folder held open: the file is opened (or created)
+// beneath it, and what was opened is checked on the descriptor written to (a
+// regular file; with links One, a file of one name only).
+WriteResult appendToFile(const beneath::Folder& folder, const QString& relative, const QByteArray& bytes,
+                         Links links = Links::One);
 
 // A file kept open for appending many records, each as appendToFile appends
 // one (whole or not at all, taking turns with other appenders), without
@@ -52,6 +74,8 @@ public:
     // Opens (creating it when missing) what appendToFile would append to; a
     // file that is open is closed first.
     WriteResult open(const QString& localPath);
+    // Likewise beneath a folder held open (see appendToFile).
+    WriteResult open(const beneath::Folder& folder, const QString& relative, Links links = Links::One);
     bool isOpen() const { return fd_ >= 0; }
     WriteResult append(const QByteArray& bytes);
     // Nothing to do when not open.
