@@ -2,6 +2,7 @@
 #include <QDateTime>
 
 #include "platform/console/netsubcommands.h"
+#include "platform/core/beneath.h"
 #include "platform/core/filewrite.h"
 #include "platform/core/net.h"
 #include "platform/core/network.h"
@@ -78,11 +79,15 @@ int netSend(Context& context, const QString& afterSend)
                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
                           QStringLiteral("\r\n\r\n") + message + QStringLiteral("\r\n\r\n");
     // The record goes in whole or not at all (a full node folder leaves no
-    // half record), and messages sent at once never interleave.
-    const network::NodeFile log = network::nodeFileToWrite(*node, QStringLiteral("messages.log"));
-    if (!log.ok())
-        return sendFailed(context.io.err, nodeName, winerror::text(log.winError), 0);
-    const files::WriteResult written = files::appendToFile(log.path, entry.toUtf8());
+    // half record), and messages sent at once never interleave. The log is
+    // opened beneath the node's folder held open, and what was opened is
+    // checked before anything is written: a regular file of one name, inside
+    // the node's folder whatever links are made or removed meanwhile.
+    beneath::Folder folder;
+    if (const int error = network::openNodeFolder(*node, &folder))
+        return sendFailed(context.io.err, nodeName, winerror::text(error), 0);
+    const files::WriteResult written =
+        files::appendToFile(folder, QStringLiteral("messages.log"), entry.toUtf8(), files::Links::One);
     if (!written.ok())
         return sendFailed(context.io.err, nodeName, written.reason(), 0);
 

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "platform/core/beneath.h"
 #include "platform/core/filewrite.h"
 #include "platform/core/net.h"
 #include "platform/core/settings.h"
@@ -364,52 +365,16 @@ QList<IniSection> nodeSections(const Node& node)
     return readIni(node.folder + QLatin1Char('/') + kNodeIni);
 }
 
-namespace {
-
-// The canonical path of an existing path, or an empty text.
-QString canonicalOf(const QString& path)
+int openNodeFolder(const Node& node, beneath::Folder* folder)
 {
-    return QFileInfo(path).canonicalFilePath();
-}
-
-// Where a path leads once its links are followed, also when the last target
-// does not exist yet; empty when that can't be told (a loop of links).
-QString leadsTo(const QString& start)
-{
-    QString path = start;
-    for (int depth = 0; depth < 40; ++depth) {
-        if (const QString existing = canonicalOf(path); !existing.isEmpty())
-            return existing;
-        const QFileInfo info(path);
-        if (!info.isSymLink()) {
-            const QString folder = canonicalOf(info.absolutePath());
-            return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
-        }
-        path = info.symLinkTarget();
-    }
-    return {};
-}
-
-bool within(const QString& path, const QString& folder)
-{
-    return !path.isEmpty() && !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
-}
-
-}  // namespace
-
-NodeFile nodeFileToWrite(const Node& node, const QString& name)
-{
-    const QString nodeFolder = canonicalOf(node.folder);
-    const QString network = canonicalOf(settings::networkFolder());
-    const QString path = node.folder + QLatin1Char('/') + name;
-    if (!within(nodeFolder, network) || !within(leadsTo(path), nodeFolder))
-        return {path, winerror::AccessDenied};
-    // A second name of the file may lie anywhere: a file with more than one
-    // is not written either.
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1)
-        return {path, winerror::AccessDenied};
-    return {path, 0};
+    // The network folder is the user's setting, trusted as it stands; the
+    // domain and node folders are resolved beneath it.
+    beneath::Folder network;
+    if (const int error = beneath::Folder::open(settings::networkFolder(), &network))
+        return winerror::fromErrno(error);
+    if (const int error = beneath::openFolder(network, node.domain + QLatin1Char('/') + node.name, folder))
+        return winerror::fromErrno(error);
+    return 0;
 }
 
 QString defaultDomain()

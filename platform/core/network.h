@@ -14,6 +14,10 @@
 //       [node] address=, online=, remark=, accounts=, connect_error=
 //       [Win32_Class] or [Win32_Class.N]  WMI properties, one key each
 //   <network>/<DOMAIN>/<NODE>/<SHARE>/    the node's shares (C$, ADMIN$, ...)
+namespace platform::beneath {
+class Folder;
+}
+
 namespace platform::network {
 
 struct Domain {
@@ -103,17 +107,12 @@ private:
 // The sections of a node's node.ini (WMI classes among them).
 QList<IniSection> nodeSections(const Node& node);
 
-// A file directly in a node's folder that a command writes (node.ini,
-// messages.log): its local path, or the Windows error that refuses it. A
-// node folder that leads out of the network folder, or a file that is a link
-// leading out of its node's folder (also one whose target does not exist
-// yet), is refused with error 5 (access denied): no write reaches outside.
-struct NodeFile {
-    QString path;
-    int winError = 0;
-    bool ok() const { return winError == 0; }
-};
-NodeFile nodeFileToWrite(const Node& node, const QString& name);
+// A node's folder held open, for the files a command writes in it (node.ini,
+// messages.log): opened beneath the network folder, so that a node folder
+// leading out of it is refused (error 5, access denied). What is opened,
+// made or replaced beneath the folder held stays inside it (see
+// platform/core/beneath.h). 0, or the Windows error that refuses it.
+int openNodeFolder(const Node& node, beneath::Folder* folder);
 
 // The domain that holds the local node (this machine's computer name), or the
 // first domain when the local node is not in the folder; empty for an empty folder.

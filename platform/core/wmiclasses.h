@@ -7,6 +7,10 @@
 
 #include "platform/core/wmiquery.h"
 
+namespace platform::beneath {
+class Folder;
+}
+
 // The WMI classes the service knows, their properties' types, and where each
 // class's local instances come from. Used by the WMI service (wmiquery.h).
 namespace platform::wmi::classes {
@@ -52,9 +56,11 @@ Instance localOperatingSystem();
 QList<Instance> localNetworkAdapters();
 QList<Instance> localLoginProfiles();
 
-// Releases or renews the DHCP lease of the adapter whose section of a node.ini
-// is named section (Service::execMethod tells how).
-MethodResult changeLease(const QString& nodeIni, const QString& section, bool release);
+// Releases or renews the DHCP lease of the adapter whose section of a node's
+// node.ini is named section (Service::execMethod tells how). node.ini is
+// read and replaced beneath the node's folder held open; nodeFolder is the
+// folder's path, to name the file in a failure.
+MethodResult changeLease(const beneath::Folder& node, const QString& nodeFolder, const QString& section, bool release);
 
 // Helpers of the local sources.
 

@@ -1,8 +1,13 @@
 // The DHCP lease methods on a node's data: they edit the adapter's section of
 // its node.ini, keeping every other line of the file as it stands.
 
+#include <cerrno>
+#include <fcntl.h>
+
+#include "platform/core/beneath.h"
 #include "platform/core/filewrite.h"
 #include "platform/core/network.h"
+#include "platform/core/winerror.h"
 #include "platform/core/wmiclasses.h"
 
 namespace platform::wmi::classes {
@@ -186,11 +191,21 @@ bool isTrue(const IniText& ini, const QString& property)
 
 }  // namespace
 
-MethodResult changeLease(const QString& nodeIni, const QString& section, bool release)
+MethodResult changeLease(const beneath::Folder& node, const QString& nodeFolder, const QString& section, bool release)
 {
     MethodResult result;
-    // A node.ini that is no regular file or is too large is not read.
-    const network::FileRead read = network::readFile(nodeIni);
+    // A node.ini that is no regular file or is too large is not read; one
+    // that leads out of the node's folder is not even opened. Opened without
+    // waiting, should it be a pipe.
+    const QString nodeIni = QStringLiteral("node.ini");
+    network::FileRead read;
+    beneath::Fd file;
+    if (const int error = beneath::openFile(node, nodeIni, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, &file)) {
+        read.missing = error == ENOENT;
+        read.winError = winerror::fromErrno(error);
+    } else {
+        read = network::readOpenFile(file.get(), nodeFolder + QLatin1Char('/') + nodeIni);
+    }
     if (!read.ok()) {
         result.error = read.missing ? Error::fromCode(hresult::NotFound) : Error::fromWin32(read.winError);
         return result;
@@ -228,7 +243,8 @@ MethodResult changeLease(const QString& nodeIni, const QString& section, bool re
     }
     // A node.ini that could not be written is unchanged: the method fails
     // with the system's reason (a full disk: "There is not enough space on the disk.").
-    if (const files::WriteResult written = files::replaceFile(nodeIni, ini.bytes()); !written.ok())
+    if (const files::WriteResult written = files::replaceFile(node, nodeIni, ini.bytes(), files::Links::One);
+        !written.ok())
         result.error = Error::fromWin32(written.winError());
     return result;
 }

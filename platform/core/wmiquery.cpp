@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include "platform/core/beneath.h"
 #include "platform/core/net.h"
 #include "platform/core/network.h"
 #include "platform/core/winerror.h"
@@ -538,13 +539,14 @@ MethodResult Service::execMethod(const Instance& instance, const QString& method
         result.error = Error::fromCode(hresult::NotFound);
         return result;
     }
-    // node.ini is rewritten in place: never through a link that leads out of the node.
-    const network::NodeFile ini = network::nodeFileToWrite(*node, QStringLiteral("node.ini"));
-    if (!ini.ok()) {
-        result.error = Error::fromWin32(ini.winError);
+    // node.ini is read and replaced beneath the node's folder held open:
+    // never through a link that leads out of it.
+    beneath::Folder folder;
+    if (const int error = network::openNodeFolder(*node, &folder)) {
+        result.error = Error::fromWin32(error);
         return result;
     }
-    return classes::changeLease(ini.path, instance.section(), release);
+    return classes::changeLease(folder, node->folder, instance.section(), release);
 }
 
 QString toDateTimeText(const QDateTime& when)

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include "common/tempworld.h"
 #include "consoletest.h"
 #include "platform/console/netsubcommands.h"
+#include "platform/core/beneath.h"
 #include "platform/core/net.h"
 #include "platform/core/winerror.h"
 
@@ -191,6 +194,85 @@ TEST_F(NetSend, ALinkLeadingOutOfTheNodeIsNotWrittenThrough)
     ASSERT_TRUE(QFile::link(QStringLiteral("inbox/all.log"), log));
     EXPECT_EQ(runLines({QStringLiteral("net send ATLAS hello")}).code, 0);
     EXPECT_EQ(entries(TempWorld::readFile(atlas + QStringLiteral("/inbox/all.log"))).size(), 1);
+}
+
+// A link to a file outside, made and removed over and over while messages
+// are sent: each message goes into the node's own log or is refused, and
+// nothing reaches the file outside.
+TEST_F(NetSend, ALinkMadeAndRemovedInALoopNeverTakesAMessageOut)
+{
+    const QByteArray target = QFile::encodeName(world.root() + QStringLiteral("/outside/target.txt"));
+    const QByteArray log = QFile::encodeName(world.network() + QStringLiteral("/CORP/ATLAS/messages.log"));
+    const QByteArray kept = "not the node's\n";
+    TempWorld::writeFile(QFile::decodeName(target), kept);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> flips{0};
+    std::thread flipper([&] {
+        while (!stop) {
+            if (::symlink(target.constData(), log.constData()) == 0)
+                ++flips;
+            ::unlink(log.constData());
+        }
+    });
+    int sent = 0;
+    for (int i = 0; i < 400; ++i)
+        sent += runLines({QStringLiteral("net send ATLAS hello %1").arg(i)}).code == 0 ? 1 : 0;
+    stop = true;
+    flipper.join();
+
+    EXPECT_GT(flips.load(), 0);
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(TempWorld::readFile(QFile::decodeName(target)), kept);
+    EXPECT_EQ(QDir(world.root() + QStringLiteral("/outside")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"target.txt"}));
+}
+
+// The same swap made at each step of a send in turn, through the seam
+// before each step of a resolution, on the kernel's road and on the walk:
+// the message is refused, or goes into the node's own log, never outside.
+TEST_F(NetSend, ALinkSwappedInAtAnyStepIsNotWrittenThrough)
+{
+    namespace beneath = platform::beneath;
+    const QString outside = world.root() + QStringLiteral("/outside");
+    const QString log = world.network() + QStringLiteral("/CORP/ATLAS/messages.log");
+    const QByteArray kept = "not the node's\n";
+    TempWorld::writeFile(outside + QStringLiteral("/target.txt"), kept);
+
+    for (const bool walk : {false, true}) {
+        SCOPED_TRACE(walk ? "walk" : "kernel");
+        beneath::testing::forceWalk(walk);
+        QFile::remove(log);
+        int steps = 0;
+        beneath::testing::setBeforeStep([&](const QString&) { ++steps; });
+        ASSERT_EQ(runLines({QStringLiteral("net send ATLAS counting")}).code, 0);
+        ASSERT_GE(steps, 1);
+        int refused = 0;
+        for (int at = 1; at <= steps; ++at) {
+            SCOPED_TRACE(at);
+            QFile::remove(log);
+            TempWorld::writeFile(log, "");
+            int step = 0;
+            beneath::testing::setBeforeStep([&](const QString&) {
+                if (++step != at)
+                    return;
+                QFile::remove(log);
+                ASSERT_TRUE(QFile::link(outside + QStringLiteral("/target.txt"), log));
+            });
+            const ConsoleRun run = runLines({QStringLiteral("net send ATLAS hello")});
+            beneath::testing::setBeforeStep({});
+            if (run.code == 0) {
+                EXPECT_EQ(entries(TempWorld::readFile(log)).size(), 1);
+            } else {
+                ++refused;
+                EXPECT_EQ(run.err, "An error occurred while sending a message to ATLAS.\r\n\r\nAccess is denied.\r\n\r\n");
+            }
+            EXPECT_EQ(TempWorld::readFile(outside + QStringLiteral("/target.txt")), kept);
+            EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList({"target.txt"}));
+        }
+        EXPECT_GE(refused, 1);
+        beneath::testing::forceWalk(false);
+    }
 }
 
 TEST_F(NetSend, FormsItDoesNotTake)

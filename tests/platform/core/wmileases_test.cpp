@@ -2,9 +2,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/fulldisk.h"
 #include "common/tempworld.h"
+#include "platform/core/beneath.h"
 #include "platform/core/winerror.h"
 #include "platform/core/wmiquery.h"
 
@@ -239,6 +245,106 @@ TEST(WmiLeaseBytes, OnlyTheLeaseKeysChange)
         ASSERT_TRUE(renewed.ok());
         EXPECT_EQ(renewed.returnValue, wmi::methodresult::Success);
         EXPECT_EQ(TempWorld::readFile(ini), c.ini);
+    }
+}
+
+// node.ini a link that leads inside the node's folder one moment and out of
+// it the next, swapped over and over while leases are released and renewed:
+// the file outside is never written, nor anything put beside it.
+TEST_F(WmiLeaseTest, ALinkSwappedInALoopNeverTakesTheChangeOut)
+{
+    const QString outside = world_.root() + "/outside";
+    const QString node = world_.network() + "/CORPNET/ATLAS";
+    TempWorld::writeFile(outside + "/node.ini", kAtlasIni);
+    TempWorld::writeFile(node + "/data/node.ini", kAtlasIni);
+    QFile::remove(atlasIni());
+    ASSERT_TRUE(QFile::link("data/node.ini", atlasIni()));
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    const wmi::Instance first = adapter(atlas, 1);
+
+    const QByteArray ini = QFile::encodeName(atlasIni());
+    const QByteArray swap = QFile::encodeName(node + "/swap.link");
+    const QByteArray out = QFile::encodeName(outside + "/node.ini");
+    // A release and a renewal written outside would leave its bytes as they
+    // were: the file itself must be the same one.
+    struct stat before {};
+    ASSERT_EQ(::stat(out.constData(), &before), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        for (bool in = false; !stop; in = !in) {
+            ::unlink(swap.constData());
+            if (::symlink(in ? "data/node.ini" : out.constData(), swap.constData()) == 0 &&
+                ::rename(swap.constData(), ini.constData()) == 0)
+                ++swaps;
+        }
+    });
+    int changed = 0;
+    for (int i = 0; i < 400; ++i) {
+        const wmi::MethodResult result = atlas.execMethod(first, i % 2 ? "RenewDHCPLease" : "ReleaseDHCPLease");
+        if (result.ok())
+            ++changed;
+        else
+            EXPECT_EQ(result.error->code, 0x80070005u);
+    }
+    stop = true;
+    swapper.join();
+
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(changed, 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(out.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(TempWorld::readFile(outside + "/node.ini"), kAtlasIni);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList({"node.ini"}));
+}
+
+// The same swap made at each step of a release in turn, through the seam
+// before each step of a resolution, on the kernel's road and on the walk:
+// the release is refused, or changes the node's own node.ini, never the file
+// outside.
+TEST_F(WmiLeaseTest, ALinkSwappedInAtAnyStepIsNotRewritten)
+{
+    namespace beneath = platform::beneath;
+    const QString outside = world_.root() + "/outside";
+    TempWorld::writeFile(outside + "/node.ini", kAtlasIni);
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    const wmi::Instance first = adapter(atlas, 1);
+
+    for (const bool walk : {false, true}) {
+        SCOPED_TRACE(walk ? "walk" : "kernel");
+        beneath::testing::forceWalk(walk);
+        QFile::remove(atlasIni());
+        TempWorld::writeFile(atlasIni(), kAtlasIni);
+        int steps = 0;
+        beneath::testing::setBeforeStep([&](const QString&) { ++steps; });
+        EXPECT_EQ(call(atlas, 1, "ReleaseDHCPLease"), wmi::methodresult::Success);
+        ASSERT_GE(steps, 2);
+        int refused = 0;
+        for (int at = 1; at <= steps; ++at) {
+            SCOPED_TRACE(at);
+            QFile::remove(atlasIni());
+            TempWorld::writeFile(atlasIni(), kAtlasIni);
+            int step = 0;
+            beneath::testing::setBeforeStep([&](const QString&) {
+                if (++step != at)
+                    return;
+                QFile::remove(atlasIni());
+                ASSERT_TRUE(QFile::link(outside + "/node.ini", atlasIni()));
+            });
+            const wmi::MethodResult result = atlas.execMethod(first, "ReleaseDHCPLease");
+            beneath::testing::setBeforeStep({});
+            if (result.ok()) {
+                EXPECT_EQ(TempWorld::readFile(atlasIni()), atlasReleased1());
+            } else {
+                ++refused;
+                EXPECT_EQ(result.error->code, 0x80070005u);
+            }
+            EXPECT_EQ(TempWorld::readFile(outside + "/node.ini"), kAtlasIni);
+            EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList({"node.ini"}));
+        }
+        EXPECT_GE(refused, 1);
+        beneath::testing::forceWalk(false);
     }
 }
 
