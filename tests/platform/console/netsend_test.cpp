@@ -215,6 +215,9 @@ TEST_F(NetSend, ALinkMadeAndRemovedInALoopNeverTakesAMessageOut)
             ::unlink(log.constData());
         }
     });
+    // The sends begin once the links come and go.
+    while (flips == 0)
+        std::this_thread::yield();
     int sent = 0;
     for (int i = 0; i < 400; ++i)
         sent += runLines({QStringLiteral("net send ATLAS hello %1").arg(i)}).code == 0 ? 1 : 0;

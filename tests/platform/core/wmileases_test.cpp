@@ -279,6 +279,9 @@ TEST_F(WmiLeaseTest, ALinkSwappedInALoopNeverTakesTheChangeOut)
                 ++swaps;
         }
     });
+    // The calls begin once the links come and go.
+    while (swaps == 0)
+        std::this_thread::yield();
     int changed = 0;
     for (int i = 0; i < 400; ++i) {
         const wmi::MethodResult result = atlas.execMethod(first, i % 2 ? "RenewDHCPLease" : "ReleaseDHCPLease");
