@@ -308,7 +308,7 @@ TEST_F(ConfigurationTest, ADestinationWithoutSourcesThatIsALocalFolderIsExpanded
     ASSERT_EQ(mkfifo(QFile::encodeName(web + "/pipe").constData(), 0600), 0);
     const QString webWin = windows(web);
     write("plan.xml", "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"" + webWin.toUtf8() +
-                          "\">\n</DESTINATION>\n<DESTINATION path=\"\\C$\\kept\\\">\n</DESTINATION>\n");
+                          "\">\n</DESTINATION>\n<DESTINATION path=\"\\C$\\kept\\\">\n</DESTINATION>\n</NODE>\n");
     load(file("plan.xml"));
 
     const QString folder = "\\C$" + webWin.mid(2);
@@ -344,7 +344,8 @@ TEST_F(ConfigurationTest, AnExpandedFolderDoesNotFollowALinkToItsParent)
     TempWorld::writeFile(proj + "/a.txt", "a");
     ASSERT_TRUE(QFile::link(world.root(), proj + "/up"));
     const QString projWin = windows(proj);
-    write("plan.xml", "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"" + projWin.toUtf8() + "\">\n</DESTINATION>\n");
+    write("plan.xml",
+          "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"" + projWin.toUtf8() + "\">\n</DESTINATION>\n</NODE>\n");
     load(file("plan.xml"));
 
     const QString folder = "\\C$" + projWin.mid(2) + "\\";
