@@ -194,6 +194,32 @@ TEST_F(ConfigurationTest, ALineThatCantBeReadStopsTheLoadWithWhatWasReadKept)
     }
 }
 
+TEST_F(ConfigurationTest, AFileCutShortIsNamedInABoxAndItsRunOptionsAreNotTaken)
+{
+    copyplan::CopyPlan saved;
+    saved.addNode(atlas);
+    saved.addSource(atlas, "\\C$\\x\\", "Z:\\x\\a.txt");
+    copyplan::Banner banner;
+    banner.version = "1.0.0";
+    const QByteArray whole = copyplan::writeConfiguration(saved, 255, copyplan::RunOptions{true, false, false}, banner);
+    write("cut.xml", whole.left(whole.indexOf("\t\t<CREATE_REMOTE_BACKUPS>")));
+    const QString path = windows(file("cut.xml"));
+    const QString reason =
+        "The file ends inside the OPTIONS block begun on line 12 (no </OPTIONS> line follows): it may have been cut "
+        "short.";
+    load(file("cut.xml"), [&] {
+        dialogs.message("Can't parse configuration:\r\n" + path + "\r\n<OPTIONS>\r\n" + reason, platform::ui::msg::OK,
+                        form->windowTitle(), platform::ui::msg::Critical);
+    });
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(history().contains("ParseConfiguration: \n" + path + "\n" + reason)) << history().toStdString();
+    EXPECT_FALSE(form->mnuBackup->isChecked());
+    EXPECT_EQ(form->BackColor(), 255u);
+    EXPECT_EQ(selected(), QStringList{atlas});
+    EXPECT_TRUE(form->cmdAbort->isHidden());
+    expectConsistent();
+}
+
 TEST_F(ConfigurationTest, GetAsksToSaveAPlanWithSourcesFirst)
 {
     write("plan.xml", handWritten);
