@@ -119,9 +119,13 @@ void copyplan::CopyPlanPanel::RecurseFolders(const QString& strPath, std::option
         platform::process::endProgram(0);
     if (s.AbortRequested)
         return;
+    // The folder was found when the plan named it: gone or out of reach
+    // since, it fails the expansion as a folder that can't be read does.
     const platform::paths::Mapped local = platform::paths::toLocal(strPath);
-    if (!local.ok() || !QFileInfo::exists(local.path))
+    if (!local.ok()) {
+        failExpansion(QStringLiteral("Can't read the folder ") + strPath + QStringLiteral(": ") + local.error);
         return;
+    }
     QStringList ancestors;
     platform::ui::SlicedYield yield(s.Timings.SliceMs);
     expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield, nodeIndex);
