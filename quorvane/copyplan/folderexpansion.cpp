@@ -10,8 +10,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 #include <QStringDecoder>
+#include <QUrl>
 #include <climits>
 #include <dirent.h>
 #include <memory>
