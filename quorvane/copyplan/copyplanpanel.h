@@ -170,6 +170,11 @@ public:
     // as sources under one destination node or every one (as AddSources),
     // writing an outline of the folders to the history log.
     void RecurseFolders(const QString& strPath, std::optional<int> nodeIndex);
+    // The entries folder expansions have left out so far (what is not a
+    // regular file, a name with no Windows form, a link to a folder outside
+    // the expanded one), each named in the history log and, unattended, in a
+    // warning entry of the event log.
+    qsizetype expansionSkips() const { return expansionSkips_; }
 
     // ---- Destination nodes, node tree and node menus --------------------------
     void ShowSelectedNodesStatus();
@@ -341,6 +346,8 @@ private:
     void writeOutlineLine(const QString& lead, bool leadBold, const QString& name, qsizetype files);
     void addDroppedPath(const QString& windowsPath, const QString& localPath, std::optional<int> nodeIndex);
     void failExpansion(const QString& description);
+    // An entry of an expanded folder left out, for the reason the text gives.
+    void skipEntry(const QString& text);
     // The copy-paths tree: what an item stands for in the plan.
     struct PlanItem {
         enum class Level { None, Root, Node, Folder, Source } level = Level::None;
@@ -378,6 +385,7 @@ private:
     bool copyPathPressed_ = false;
     bool scrolling_ = false;  // an auto-scroll step of a drag waits
     int removalBatches_ = 0;
+    qsizetype expansionSkips_ = 0;
     QList<QTreeWidgetItem*> pendingRemovals_;
 };
 

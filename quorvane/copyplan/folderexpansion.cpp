@@ -3,14 +3,18 @@
 // regular file of the folder and of its subfolders, with an outline of the
 // folders in the history log.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLocale>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QUrl>
 #include <climits>
+#include <dirent.h>
+#include <memory>
 
 #include "platform/core/eventlog.h"
 #include "platform/core/paths.h"
@@ -58,14 +62,36 @@ QString joined(const QString& windowsFolder, const QString& name)
                                                      : windowsFolder + QLatin1Char('\\') + name;
 }
 
+// The names of a folder's entries whose bytes are not UTF-8 (shown with
+// the replacement character in their place). QDir leaves such entries out
+// of its listing, as no text names them.
+QStringList namesNotUtf8(const QString& localPath)
+{
+    QStringList names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(localPath).constData()), ::closedir);
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(name);
+        if (utf8.hasError())
+            names.append(text);
+    }
+    names.sort();
+    return names;
+}
+
 }  // namespace
 
 // What a folder holds, by name: its regular files, what is neither file
-// nor folder (a FIFO, a socket, a device), and its subfolders.
+// nor folder (a FIFO, a socket, a device), its subfolders, and the entries
+// whose names are not UTF-8 (of any kind: no path reaches them).
 struct copyplan::CopyPlanPanel::FolderListing {
     QStringList files;
     QStringList others;
     QStringList folders;
+    QStringList notUtf8;
     bool readable = false;
 
     explicit FolderListing(const QString& localPath)
@@ -82,6 +108,7 @@ struct copyplan::CopyPlanPanel::FolderListing {
             else
                 others.append(entry.fileName());
         }
+        notUtf8 = namesNotUtf8(localPath);
     }
 };
 
@@ -92,9 +119,13 @@ void copyplan::CopyPlanPanel::RecurseFolders(const QString& strPath, std::option
         platform::process::endProgram(0);
     if (s.AbortRequested)
         return;
+    // The folder was found when the plan named it: gone or out of reach
+    // since, it fails the expansion as a folder that can't be read does.
     const platform::paths::Mapped local = platform::paths::toLocal(strPath);
-    if (!local.ok() || !QFileInfo::exists(local.path))
+    if (!local.ok()) {
+        failExpansion(QStringLiteral("Can't read the folder ") + strPath + QStringLiteral(": ") + local.error);
         return;
+    }
     QStringList ancestors;
     platform::ui::SlicedYield yield(s.Timings.SliceMs);
     expandFolder(local.path, strPath, FolderListing(local.path), ancestors, yield, nodeIndex);
@@ -113,6 +144,8 @@ bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QStri
         return false;
     }
     ancestors.append(QFileInfo(localPath).canonicalFilePath());
+    for (const QString& name : std::exchange(listing.notUtf8, {}))
+        skipEntry(QStringLiteral("Not added, a name that is not UTF-8 has no Windows form: ") + joined(windowsPath, name));
 
     // The names of the files go before the subfolders are entered: what waits
     // while one of them is expanded is only the names of the subfolders.
@@ -132,12 +165,11 @@ bool copyplan::CopyPlanPanel::expandFolder(const QString& localPath, const QStri
         // that were never dropped or named. The first ancestor is that folder.
         const QString target = QFileInfo(subLocal).canonicalFilePath();
         if (ancestors.contains(target)) {
-            WriteHistory(QStringLiteral("Not expanded, a link to a folder above it: ") + subPath, true, ErrorColor);
+            skipEntry(QStringLiteral("Not expanded, a link to a folder above it: ") + subPath);
             continue;
         }
         if (!insideFolder(target, ancestors.first())) {
-            WriteHistory(QStringLiteral("Not expanded, a link to a folder outside the expanded folder: ") + subPath,
-                         true, ErrorColor);
+            skipEntry(QStringLiteral("Not expanded, a link to a folder outside the expanded folder: ") + subPath);
             continue;
         }
         FolderListing sub(subLocal);
@@ -187,7 +219,7 @@ bool copyplan::CopyPlanPanel::addFolderFiles(const QString& localPath, const QSt
         step();
         if (s.AbortRequested)
             return false;
-        WriteHistory(QStringLiteral("Not added, not a regular file: ") + joined(windowsPath, other), true, ErrorColor);
+        skipEntry(QStringLiteral("Not added, not a regular file: ") + joined(windowsPath, other));
     }
     for (const QString& file : files) {
         step();
@@ -198,7 +230,7 @@ bool copyplan::CopyPlanPanel::addFolderFiles(const QString& localPath, const QSt
         const QString localFile = localPath + QLatin1Char('/') + file;
         const platform::paths::Mapped source = platform::paths::toWindows(localFile);
         if (!source.ok()) {
-            WriteHistory(QStringLiteral("Not added: ") + source.error, true, ErrorColor);
+            skipEntry(QStringLiteral("Not added: ") + source.error);
             continue;
         }
         AddSources(source.path, nodeIndex);
@@ -243,6 +275,16 @@ void copyplan::CopyPlanPanel::writeOutlineLine(const QString& lead, bool leadBol
     txtLog->setSelText(QStringLiteral(" (") + QString::number(files) + QLatin1Char(')'));
     txtLog->setSelBold(false);
     txtLog->setSelUnderline(false);
+}
+
+void copyplan::CopyPlanPanel::skipEntry(const QString& text)
+{
+    ++expansionSkips_;
+    WriteHistory(text, true, ErrorColor);
+    // Unattended, no one reads the history log: the plan is not carried out
+    // whole, and the event log says what was left out.
+    if (state().CommandLineMode)
+        platform::eventlog::report(platform::eventlog::EventType::Warning, text);
 }
 
 void copyplan::CopyPlanPanel::failExpansion(const QString& description)

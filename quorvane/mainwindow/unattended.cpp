@@ -12,19 +12,22 @@
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/identity.h"
-#include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
 
 namespace {
 
 // The Windows form of the path given: as it is when it has a drive or a
-// server, else a local path (relative to the current folder) in its Z: form.
-QString configurationPath(const QString& text)
+// server, else a local path (relative to the current folder) in its Z: or C:
+// form; the mapping's reason when the path has no such form.
+platform::paths::Mapped configurationPath(const QString& text)
 {
     if ((text.size() >= 3 && text.at(0).isLetter() && text.at(1) == QLatin1Char(':') && text.at(2) == QLatin1Char('\\')) ||
-        text.startsWith(QLatin1String("\\\\")))
-        return text;
-    return modQuorvane::WindowsPath(QFileInfo(text).absoluteFilePath());
+        text.startsWith(QLatin1String("\\\\"))) {
+        platform::paths::Mapped given;
+        given.path = text;
+        return given;
+    }
+    return platform::paths::toWindows(QFileInfo(text).absoluteFilePath());
 }
 
 }  // namespace
@@ -38,9 +41,17 @@ void frmQuorvane::ParseCommandLine()
     if (text.isEmpty())
         return;
 
-    const QString path = configurationPath(text);
-    const platform::paths::Mapped local = platform::paths::toLocal(path);
-    if (!local.ok() || !QFileInfo(local.path).isFile()) {
+    const platform::paths::Mapped windows = configurationPath(text);
+    const QString path = windows.path;
+    const platform::paths::Mapped local = windows.ok() ? platform::paths::toLocal(path) : windows;
+    if (!local.ok()) {
+        // A name or a folder that has no place on this side: the file can't
+        // be read, whether it exists or not.
+        platform::eventlog::report(platform::eventlog::EventType::Error, QStringLiteral("\r\n\r\nCan't open ") + text +
+                                                                             QStringLiteral("\r\n") + local.error);
+        platform::process::endProgram(copyplan::ConfigurationMissing);
+    }
+    if (!QFileInfo(local.path).isFile()) {
         platform::eventlog::report(platform::eventlog::EventType::Error,
                                    QStringLiteral("\r\n\r\n") + text + QStringLiteral(" Does not exist."));
         platform::process::endProgram(copyplan::ConfigurationMissing);
@@ -57,10 +68,11 @@ void frmQuorvane::ParseCommandLine()
     cmdGO_Click();
     const bool complete = copyRunner_->complete();
 
-    // Complete: every source of every node was done, nothing failed and
-    // every entry reached the event log.
+    // Complete: every source of every node was done, nothing failed, no file
+    // of a folder the plan names was left out of it and every entry reached
+    // the event log.
     platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !complete ||
-                                          platform::eventlog::fileFailures() > 0
+                                          planPanel_->expansionSkips() > 0 || platform::eventlog::fileFailures() > 0
                                       ? copyplan::RunFailed
                                       : copyplan::RunCompleted);
 }

@@ -194,6 +194,32 @@ TEST_F(ConfigurationTest, ALineThatCantBeReadStopsTheLoadWithWhatWasReadKept)
     }
 }
 
+TEST_F(ConfigurationTest, AFileCutShortIsNamedInABoxAndItsRunOptionsAreNotTaken)
+{
+    copyplan::CopyPlan saved;
+    saved.addNode(atlas);
+    saved.addSource(atlas, "\\C$\\x\\", "Z:\\x\\a.txt");
+    copyplan::Banner banner;
+    banner.version = "1.0.0";
+    const QByteArray whole = copyplan::writeConfiguration(saved, 255, copyplan::RunOptions{true, false, false}, banner);
+    write("cut.xml", whole.left(whole.indexOf("\t\t<CREATE_REMOTE_BACKUPS>")));
+    const QString path = windows(file("cut.xml"));
+    const QString reason =
+        "The file ends inside the OPTIONS block begun on line 12 (no </OPTIONS> line follows): it may have been cut "
+        "short.";
+    load(file("cut.xml"), [&] {
+        dialogs.message("Can't parse configuration:\r\n" + path + "\r\n<OPTIONS>\r\n" + reason, platform::ui::msg::OK,
+                        form->windowTitle(), platform::ui::msg::Critical);
+    });
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(history().contains("ParseConfiguration: \n" + path + "\n" + reason)) << history().toStdString();
+    EXPECT_FALSE(form->mnuBackup->isChecked());
+    EXPECT_EQ(form->BackColor(), 255u);
+    EXPECT_EQ(selected(), QStringList{atlas});
+    EXPECT_TRUE(form->cmdAbort->isHidden());
+    expectConsistent();
+}
+
 TEST_F(ConfigurationTest, GetAsksToSaveAPlanWithSourcesFirst)
 {
     write("plan.xml", handWritten);
@@ -308,7 +334,7 @@ TEST_F(ConfigurationTest, ADestinationWithoutSourcesThatIsALocalFolderIsExpanded
     ASSERT_EQ(mkfifo(QFile::encodeName(web + "/pipe").constData(), 0600), 0);
     const QString webWin = windows(web);
     write("plan.xml", "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"" + webWin.toUtf8() +
-                          "\">\n</DESTINATION>\n<DESTINATION path=\"\\C$\\kept\\\">\n</DESTINATION>\n");
+                          "\">\n</DESTINATION>\n<DESTINATION path=\"\\C$\\kept\\\">\n</DESTINATION>\n</NODE>\n");
     load(file("plan.xml"));
 
     const QString folder = "\\C$" + webWin.mid(2);
@@ -344,7 +370,8 @@ TEST_F(ConfigurationTest, AnExpandedFolderDoesNotFollowALinkToItsParent)
     TempWorld::writeFile(proj + "/a.txt", "a");
     ASSERT_TRUE(QFile::link(world.root(), proj + "/up"));
     const QString projWin = windows(proj);
-    write("plan.xml", "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"" + projWin.toUtf8() + "\">\n</DESTINATION>\n");
+    write("plan.xml",
+          "<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"" + projWin.toUtf8() + "\">\n</DESTINATION>\n</NODE>\n");
     load(file("plan.xml"));
 
     const QString folder = "\\C$" + projWin.mid(2) + "\\";

@@ -1,7 +1,11 @@
 // The unattended run: Quorvane started as a process with a configuration file.
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "common/programrun.h"
@@ -9,6 +13,7 @@
 #include "platform/core/net.h"
 #include "platform/core/paths.h"
 #include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/copyplan/core/copyplan.h"
 
 namespace {
 
@@ -38,6 +43,12 @@ protected:
     TempWorld world;
     QByteArray output;
 };
+
+// A text as the event log file writes it: a backslash doubled, CR and LF escaped.
+QString logged(QString text)
+{
+    return text.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n");
+}
 
 const QByteArray goodPlan = "<NODE name=\"\\\\atlas\">\r\n\t<DESTINATION path=\"\\C$\\x\\\">\r\n"
                             "\t\t<SOURCE>Z:\\etc\\hostname</SOURCE>\r\n\t</DESTINATION>\r\n</NODE>\r\n";
@@ -119,6 +130,143 @@ TEST_F(UnattendedTest, AFileThatCantBeParsedIsAnErrorEntry)
         EXPECT_EQ(run({path}), copyplan::ConfigurationInvalid);
         const QString windows = platform::paths::toWindows(path).path.replace("\\", "\\\\");
         EXPECT_EQ(events(), QStringList{QString::fromUtf8(c.entry).replace("%p", windows)});
+    }
+}
+
+TEST_F(UnattendedTest, APlanFileWhosePathHasNoPlaceHereIsRefusedWithTheMappingsReason)
+{
+    QDir().mkpath(world.root() + "/a:b");
+    const QString colonLocal = world.root() + "/a:b/plan.xml";
+    const QString colonWindows = platform::paths::toWindows(world.root()).path + "\\a:b\\plan.xml";
+    struct Case {
+        const char* why;
+        QString file;  // the file written (it exists)
+        QString given;  // the argument
+        const char* reason;  // a part of the reason
+    };
+    const Case cases[] = {
+        {"a device name, relative", world.root() + "/com2.xml", "com2.xml", "device name"},
+        {"a device name, absolute", world.root() + "/nul.xml", world.root() + "/nul.xml", "device name"},
+        {"a folder whose name holds a colon", colonLocal, colonLocal, "':'"},
+        {"the same in its Windows form", colonLocal, colonWindows, "':'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempWorld::writeFile(c.file, goodPlan);
+        QFile::remove(world.eventLog());
+        EXPECT_EQ(run({c.given}), copyplan::ConfigurationMissing);
+        const QStringList entries = events();
+        ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+        const QString lead = "1|" + logged("\r\n\r\nCan't open " + c.given + "\r\n");
+        EXPECT_TRUE(entries[0].startsWith(lead)) << entries[0].toStdString();
+        EXPECT_TRUE(entries[0].mid(lead.size()).contains(QLatin1String(c.reason))) << entries[0].toStdString();
+        EXPECT_FALSE(entries[0].contains("Does not exist")) << entries[0].toStdString();
+    }
+}
+
+TEST_F(UnattendedTest, AFileThatIsNotAWholePlanIsRefusedAtItsLoad)
+{
+    const QString share = world.network() + "/CORP/ATLAS/C$";
+    TempWorld::writeFile(share + "/x/hostname", "old");
+    copyplan::CopyPlan saved;
+    saved.addNode("\\\\ATLAS");
+    saved.addSource("\\\\ATLAS", "\\C$\\x\\", "Z:\\etc\\hostname");
+    const QByteArray whole = copyplan::writeConfiguration(saved, 0xFFFFFF, copyplan::RunOptions{true, false, false}, {});
+    QByteArray random(600, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        const char* why;
+        QByteArray text;
+        QString entry;  // the entry's text, or its beginning
+    };
+    const QString cant = "Can't parse configuration:\r\n%p\r\n";
+    const Case cases[] = {
+        {"an empty file", "", "The file is empty.\r\n" + cant},
+        {"a host name file", "atlas\n",
+         "The file holds no line of a configuration (no NODE, DESTINATION, SOURCE or OPTIONS element).\r\n" + cant +
+             "atlas"},
+        {"random bytes", random, "The file holds no line of a configuration"},
+        {"a node never ended", goodPlan.left(goodPlan.indexOf("</NODE>")),
+         "The file ends inside the NODE element begun on line 1 (no </NODE> line follows): it may have been cut "
+         "short.\r\n" +
+             cant + "<NODE name=\"\\\\atlas\">"},
+        {"a destination never ended", goodPlan.left(goodPlan.indexOf("\t</DESTINATION>")),
+         "The file ends inside the DESTINATION element begun on line 2"},
+        // It would have lost "create backups" and overwritten x\hostname without one.
+        {"a saved plan cut before its options", whole.left(whole.indexOf("\t<OPTIONS>")),
+         "The file ends inside the root element begun on line 6 (no </Quorvane> line follows): it may have been "
+         "cut short.\r\n" +
+             cant + "<Quorvane version=\"\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(world.eventLog());
+        const QString path = plan("cut.xml", c.text);
+        EXPECT_EQ(run({path}), copyplan::ConfigurationInvalid);
+        const QStringList entries = events();
+        ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+        const QString expected = "1|" + logged(QString(c.entry).replace("%p", platform::paths::toWindows(path).path));
+        EXPECT_TRUE(entries[0].startsWith(expected)) << entries[0].toStdString();
+    }
+    EXPECT_EQ(TempWorld::readFile(share + "/x/hostname"), "old");
+    EXPECT_TRUE(QDir(share + "/x").entryList({"hostname.*"}, QDir::Files).isEmpty());
+
+    // The whole saved plan runs, and keeps the old file as its backup.
+    QFile::remove(world.eventLog());
+    EXPECT_EQ(run({plan("whole.xml", whole)}), copyplan::RunCompleted) << output.toStdString();
+    EXPECT_EQ(QDir(share + "/x").entryList({"hostname.*"}, QDir::Files).size(), 1);
+}
+
+TEST_F(UnattendedTest, EveryFileAFolderExpansionLeavesOutIsAWarningAndTheRunIsNotWhole)
+{
+    const QString web = world.root() + "/web";
+    const QString webWin = platform::paths::toWindows(web).path;
+    const QStringList good{"a.txt", "b c.txt", "sub/c.txt", "caf\u00e9.txt"};
+    for (const QString& name : good)
+        TempWorld::writeFile(web + "/" + name, name.toUtf8());
+    // Regular files whose names have no Windows form.
+    const QStringList unnamed{"back\\slash.txt", "line\nbreak.txt", "co:lon.txt", "st*r.txt", "nul.txt"};
+    for (const QString& name : unnamed)
+        TempWorld::writeFile(web + "/" + name, "x");
+    // A Latin-1 name, which no text names: the temporary folder can't remove it by itself.
+    const QByteArray latin1 = QFile::encodeName(web) + "/B\xfcro.txt";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::unique_ptr<const char, void (*)(const char*)> removal(latin1.constData(),
+                                                                    [](const char* name) { ::unlink(name); });
+    ASSERT_EQ(mkfifo(QFile::encodeName(web + "/pipe").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(world.root(), web + "/up"));
+    ASSERT_TRUE(QFile::link(web, web + "/sub/back"));
+
+    const QString path = plan("web.xml", "<NODE name=\"\\\\ATLAS\">\r\n\t<DESTINATION path=\"" + webWin.toUtf8() +
+                                             "\">\r\n\t</DESTINATION>\r\n</NODE>\r\n");
+    EXPECT_EQ(run({path}), copyplan::RunFailed) << output.toStdString();
+
+    // What could be copied was copied.
+    const QString copies = world.network() + "/CORP/ATLAS/C$" + web;
+    for (const QString& name : good)
+        EXPECT_EQ(TempWorld::readFile(copies + "/" + name), name.toUtf8()) << name.toStdString();
+
+    QStringList warnings;
+    for (const QString& entry : events()) {
+        EXPECT_FALSE(entry.startsWith("1|")) << entry.toStdString();
+        if (entry.startsWith("2|"))
+            warnings << entry;
+    }
+    QStringList expected;
+    for (const QString& name : unnamed)
+        expected << "2|" + logged("Not added: " + web + "/" + name + ": the name \"" + name + "\" ");
+    expected << "2|" + logged("Not added, a name that is not UTF-8 has no Windows form: " + webWin + "\\B\ufffdro.txt");
+    expected << "2|" + logged("Not added, not a regular file: " + webWin + "\\pipe");
+    expected << "2|" + logged("Not expanded, a link to a folder outside the expanded folder: " + webWin + "\\up");
+    expected << "2|" + logged("Not expanded, a link to a folder above it: " + webWin + "\\sub\\back");
+    EXPECT_EQ(warnings.size(), expected.size()) << warnings.join('\n').toStdString();
+    for (const QString& start : expected) {
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(), [&](const QString& w) { return w.startsWith(start); }),
+                  1)
+            << start.toStdString() << "\n" << warnings.join('\n').toStdString();
     }
 }
 

@@ -142,11 +142,14 @@ ConfigStep ConfigReader::next()
         }
         line.prepend(pendingBlanks_);
         pendingBlanks_.clear();
+        anyText_ = true;
+        lastLine_ = line;
 
         if (destinationOpen_) {
             if (line.contains(QLatin1String("<SOURCE>"))) {
                 openHasSources_ = true;
             } else if (line.contains(QLatin1String("</DESTINATION>"))) {
+                destination_.open = false;
                 ConfigStep step = closeDestination(line);
                 if (step.kind == ConfigStep::Kind::End)
                     continue;
@@ -158,9 +161,87 @@ ConfigStep ConfigReader::next()
                 return step;
             }
         }
-        return read(line);
+        const ConfigStep step = read(line);
+        followElements(line, step.kind);
+        return step;
     }
-    return {};
+    return endOfFile();
+}
+
+void ConfigReader::openElement(OpenElement* element, const QString& line)
+{
+    element->open = true;
+    element->line = line;
+    element->lineNumber = lineNumber_;
+    anyPlanLine_ = true;
+}
+
+void ConfigReader::followElements(const QString& line, ConfigStep::Kind kind)
+{
+    using Kind = ConfigStep::Kind;
+    switch (kind) {
+    case Kind::Node: openElement(&node_, line); break;
+    case Kind::Destination: openElement(&destination_, line); break;
+    case Kind::Options: openElement(&options_, line); break;
+    case Kind::Source:
+    case Kind::ExpandFolder:
+    case Kind::EmptyFolder:
+    case Kind::Background:
+    case Kind::Option: anyPlanLine_ = true; break;
+    case Kind::Text:
+        if (line.contains(QLatin1String("<Quorvane")))
+            openElement(&root_, line);
+        break;
+    case Kind::End:
+    case Kind::ExpectedTag:
+    case Kind::Invalid: return;
+    }
+    // The ends, also on the line that opened the element.
+    if (line.contains(QLatin1String("</NODE>")))
+        node_.open = false;
+    if (line.contains(QLatin1String("</OPTIONS>")))
+        options_.open = false;
+    if (line.contains(QLatin1String("</Quorvane>"))) {
+        // The root's end ends what it holds.
+        root_.open = node_.open = options_.open = false;
+        anyPlanLine_ = true;
+    }
+}
+
+ConfigStep ConfigReader::endOfFile()
+{
+    if (ended_)
+        return {};
+    ended_ = true;
+    if (!anyText_)
+        return invalid(QString(), QStringLiteral("The file is empty."));
+    if (!anyPlanLine_)
+        return invalid(lastLine_, QStringLiteral("The file holds no line of a configuration (no NODE, DESTINATION, "
+                                                 "SOURCE or OPTIONS element)."));
+    // The innermost element still open is the one the file ends in.
+    struct Element {
+        const OpenElement* element;
+        const char* name;
+        const char* end;
+    };
+    const Element elements[] = {
+        {&destination_, "the DESTINATION element", "</DESTINATION>"},
+        {&node_, "the NODE element", "</NODE>"},
+        {&options_, "the OPTIONS block", "</OPTIONS>"},
+        {&root_, "the root element", "</Quorvane>"},
+    };
+    const Element* innermost = nullptr;
+    for (const Element& e : elements) {
+        if (e.element->open && (!innermost || e.element->lineNumber > innermost->element->lineNumber))
+            innermost = &e;
+    }
+    if (!innermost)
+        return {};
+    return invalid(innermost->element->line,
+                   QStringLiteral("The file ends inside %1 begun on line %2 (no %3 line follows): it may have been "
+                                  "cut short.")
+                       .arg(QLatin1String(innermost->name), QString::number(innermost->element->lineNumber),
+                            QLatin1String(innermost->end)));
 }
 
 ConfigStep ConfigReader::closeDestination(const QString& line)

@@ -104,6 +104,16 @@ struct ConfigStep {
 // node name or a folder text or source path the plan refuses, a value without
 // its closing quote or "<", a BACKGROUND that is not a 32-bit whole number, a
 // DESTINATION or SOURCE before any NODE, and a SOURCE before any DESTINATION.
+//
+// At the end of the file, also refused as Invalid (the last step before End):
+// a file without a line that is not blank; a file none of whose lines is a
+// line of a plan (a NODE, DESTINATION, SOURCE, OPTIONS, BACKGROUND or option
+// element, or the root element "<Quorvane ...>"); and a file that ends inside
+// an element it opened: a DESTINATION, a NODE, an OPTIONS block or the root
+// element whose end line never came, as in a file cut short (`line` is then
+// the element's first line). The root element's end closes the NODE and the
+// OPTIONS block it holds; a file without a root element (as written by hand)
+// needs none, nor an OPTIONS block.
 class ConfigReader {
 public:
     // isLocalFolder tells whether a DESTINATION path names an existing local
@@ -115,9 +125,21 @@ public:
     qsizetype lineNumber() const { return lineNumber_; }
 
 private:
+    // An element opened and not yet ended: its first line and where it is.
+    struct OpenElement {
+        bool open = false;
+        QString line;
+        qsizetype lineNumber = 0;
+    };
+
     ConfigStep read(const QString& line);
     ConfigStep closeDestination(const QString& line);
     bool nextLine(QString* line);
+    // The step after the last line: End, or Invalid when the file is not whole.
+    ConfigStep endOfFile();
+    void openElement(OpenElement* element, const QString& line);
+    // Follows the plan's elements as a line of the kind read opens and ends them.
+    void followElements(const QString& line, ConfigStep::Kind kind);
 
     QByteArray file_;
     qsizetype offset_ = 0;
@@ -130,6 +152,14 @@ private:
     bool openHasSources_ = false;
     QString lastDestination_;
     bool anyDestination_ = false;
+    OpenElement root_;
+    OpenElement node_;
+    OpenElement options_;
+    OpenElement destination_;
+    QString lastLine_;          // the last line read that is not blank
+    bool anyText_ = false;      // a line that is not blank was read
+    bool anyPlanLine_ = false;  // a line of a plan was read
+    bool ended_ = false;        // the end of the file was said
 };
 
 // The argument text of an unattended run: the program's arguments joined by

@@ -297,9 +297,111 @@ TEST(ConfigFileTest, AFileWrittenOnWindowsInItsCodePageLoads)
 {
     // A byte order mark, and a line that is not UTF-8 (Windows-1252 é).
     const QByteArray file = "\xEF\xBB\xBF<NODE name=\"\\\\A\">\r\n<DESTINATION path=\"\\C$\\\">\r\n"
-                            "<SOURCE>C:\\caf\xE9.txt</SOURCE>\r\n<SOURCE>C:\\caf\xC3\xA9.txt</SOURCE>\r\n";
+                            "<SOURCE>C:\\caf\xE9.txt</SOURCE>\r\n<SOURCE>C:\\caf\xC3\xA9.txt</SOURCE>\r\n"
+                            "</DESTINATION>\r\n</NODE>\r\n";
     EXPECT_EQ(steps(file), (QStringList{"Node \\\\A", "Destination \\C$\\", "Source \\\\A|\\C$\\|C:\\caf\u00e9.txt",
-                                        "Source \\\\A|\\C$\\|C:\\caf\u00e9.txt"}));
+                                        "Source \\\\A|\\C$\\|C:\\caf\u00e9.txt", "Text </NODE>"}));
+}
+
+TEST(ConfigFileTest, AFileThatIsNotWholeIsRefusedAtItsEnd)
+{
+    struct Case {
+        const char* why;
+        QByteArray file;
+        const char* error;  // the whole description, or empty when the file is whole
+        const char* line;   // the line the refusal names
+    };
+    const QByteArray node = "<NODE name=\"\\\\ATLAS\">\r\n";
+    const QByteArray folder = "\t<DESTINATION path=\"\\C$\\x\\\">\r\n";
+    const QByteArray source = "\t\t<SOURCE>Z:\\etc\\hostname</SOURCE>\r\n";
+    const QByteArray closed = "\t</DESTINATION>\r\n</NODE>\r\n";
+    const QByteArray random("\x8f\x00\xd3 <\xff\x12\n\x9c\x00\x00 \"\xe2\x28\xa1>\x7f\r\n\x01\xfe", 22);
+    const Case cases[] = {
+        {"an empty file", "", "The file is empty.", ""},
+        {"a byte order mark alone", "\xEF\xBB\xBF", "The file is empty.", ""},
+        {"blank lines only", "\r\n  \t\r\n\r\n", "The file is empty.", ""},
+        {"a host name file", "atlas\n",
+         "The file holds no line of a configuration (no NODE, DESTINATION, SOURCE or OPTIONS element).", "atlas"},
+        {"random bytes", random,
+         "The file holds no line of a configuration (no NODE, DESTINATION, SOURCE or OPTIONS element).", nullptr},
+        {"comments only", "<!-- QUORVANE CONFIGURATION FILE -->\r\n<!-- x -->\r\n",
+         "The file holds no line of a configuration (no NODE, DESTINATION, SOURCE or OPTIONS element).",
+         "<!-- x -->"},
+        {"a node never ended", node + folder + source + "\t</DESTINATION>\r\n",
+         "The file ends inside the NODE element begun on line 1 (no </NODE> line follows): it may have been cut "
+         "short.",
+         "<NODE name=\"\\\\ATLAS\">"},
+        {"a destination never ended", node + folder + source,
+         "The file ends inside the DESTINATION element begun on line 2 (no </DESTINATION> line follows): it may "
+         "have been cut short.",
+         "<DESTINATION path=\"\\C$\\x\\\">"},
+        {"a second node never ended", node + folder + source + closed + "\r\n<NODE name=\"\\\\BOREAS\">\r\n",
+         "The file ends inside the NODE element begun on line 7 (no </NODE> line follows): it may have been cut "
+         "short.",
+         "<NODE name=\"\\\\BOREAS\">"},
+        {"an options block cut short", node + folder + source + closed + "<OPTIONS>\r\n<BACKGROUND>0</BACKGROUND>\r\n",
+         "The file ends inside the OPTIONS block begun on line 6 (no </OPTIONS> line follows): it may have been cut "
+         "short.",
+         "<OPTIONS>"},
+        {"a root element never ended", "<Quorvane version=\"1.0.0\">\r\n" + node + folder + source + closed,
+         "The file ends inside the root element begun on line 1 (no </Quorvane> line follows): it may have been "
+         "cut short.",
+         "<Quorvane version=\"1.0.0\">"},
+        // As the README shows it: no root element and no OPTIONS block.
+        {"a plan written by hand", node + folder + source + closed, "", ""},
+        {"a node ended on its own line", "<NODE name=\"\\\\ATLAS\"></NODE>\r\n", "", ""},
+        {"an options block alone", "<OPTIONS>\r\n<BACKGROUND>0</BACKGROUND>\r\n</OPTIONS>\r\n", "", ""},
+        // The root's end ends the node and the options block it holds.
+        {"a root element ended", "<Quorvane version=\"1.0.0\">\r\n" + node + "<OPTIONS>\r\n</Quorvane>", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ConfigReader reader(c.file);
+        ConfigStep step = reader.next();
+        ConfigStep refusal;
+        for (; step.kind != Kind::End; step = reader.next()) {
+            ASSERT_NE(refusal.kind, Kind::Invalid) << "a step after the refusal";
+            ASSERT_NE(step.kind, Kind::ExpectedTag) << step.line.toStdString();
+            if (step.kind == Kind::Invalid)
+                refusal = step;
+        }
+        EXPECT_EQ(refusal.error, QString::fromUtf8(c.error));
+        if (c.line) {
+            EXPECT_EQ(refusal.line, QString::fromUtf8(c.line));
+        }
+        // Once at its end, the reader stays there.
+        EXPECT_EQ(reader.next().kind, Kind::End);
+    }
+}
+
+TEST(ConfigFileTest, ASavedPlanCutAnywhereBeforeItsLastLineIsRefused)
+{
+    CopyPlan plan;
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Data\\", "Z:\\Data\\a.txt");
+    plan.addFolder("\\\\ATLAS", "\\C$\\Empty\\");
+    plan.addNode("\\\\BOREAS");
+    plan.addSource("\\\\BOREAS", "\\C$\\", "C:\\x.exe");
+    const QByteArray whole = copyplan::writeConfiguration(plan, 255, copyplan::RunOptions{true, false, false}, banner());
+    const qsizetype rootEnd = whole.size() - 2;  // after "</Quorvane>", before its CR LF
+    ASSERT_TRUE(whole.left(rootEnd).endsWith("</Quorvane>"));
+    for (qsizetype size = 0; size <= whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        ConfigReader reader(whole.left(size));
+        bool refused = false;
+        for (ConfigStep step = reader.next(); step.kind != Kind::End && !refused; step = reader.next())
+            refused = step.kind == Kind::Invalid || step.kind == Kind::ExpectedTag;
+        EXPECT_EQ(refused, size < rootEnd);
+    }
+    // Cut before its OPTIONS block, the plan would lose "create backups": the
+    // file is named as ending inside its root element.
+    const QByteArray cut = whole.left(whole.indexOf("\t<OPTIONS>"));
+    ConfigReader reader(cut);
+    ConfigStep step = reader.next();
+    while (step.kind != Kind::End && step.kind != Kind::Invalid)
+        step = reader.next();
+    EXPECT_EQ(step.kind, Kind::Invalid);
+    EXPECT_TRUE(step.error.startsWith("The file ends inside the root element begun on line 6")) << step.error.toStdString();
 }
 
 TEST(ConfigFileTest, TheArgumentOfAnUnattendedRun)
