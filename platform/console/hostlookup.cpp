@@ -62,10 +62,9 @@ Target findTarget(const QString& name)
         return {bare, bare, true, true, false};
     if (const std::optional<network::Node> node = network::findNode(name)) {
         QString address = node->address.trimmed();
-        const bool ipv6 = isIpv6Literal(address);
-        if (!address.isEmpty() && !isIpv4Literal(address) && !ipv6)
+        if (!address.isEmpty() && !isIpv4Literal(address))
             address = resolve(address);
-        return {node->name, address, false, ipv6, !node->online};
+        return {node->name, address, false, false, !node->online};
     }
     return {name, resolve(name), false};
 }

@@ -4,7 +4,8 @@
 
 // The target of PING and TRACERT: an IPv4 or IPv6 address (an IPv6 one
 // with its zone, "fe80::1%eth0", and in brackets or not, "[::1]"), a node of
-// the network folder (its address=), or a name for the system's resolver.
+// the network folder (its address=, IPv4), or a name for the system's
+// resolver (its IPv4 address).
 namespace platform::console {
 
 struct Target {

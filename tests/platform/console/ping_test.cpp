@@ -266,14 +266,13 @@ TEST(PingReply, ParsesSystemPingOutput)
 
 TEST_F(Ping, AnIpv6ReplyShowsItsTimeAlone)
 {
-    world.addNode("CORP", "SIXER", "address=fd00::7\n");
     const struct {
         const char* target;
         QByteArray header;
         QString from;
     } cases[] = {
         {"::1", "Pinging ::1 with 32 bytes of data:", "::1"},
-        {"SIXER", "Pinging SIXER [fd00::7] with 32 bytes of data:", "fd00::7"},
+        {"[fd00::7]", "Pinging fd00::7 with 32 bytes of data:", "fd00::7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
