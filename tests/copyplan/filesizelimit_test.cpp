@@ -12,31 +12,30 @@
 
 #include "common/programrun.h"
 #include "common/tempworld.h"
-#include "platform/core/winerror.h"
 #include "quorvane/copyplan/core/configfile.h"
 
 namespace {
 
 const QString TooLarge = QStringLiteral("The file size exceeds the limit allowed and cannot be saved.");
 
-// A program of the project started as a shell under that limit starts it:
-// the signal of an over-limit write at its default (ending the process), the
-// files it writes limited to `bytes`.
+// What a program of the project did, started as a shell under that limit
+// starts it: the signal of an over-limit write at its default (ending the
+// process), the files it writes limited to `bytes`; without a display, as
+// under cron.
 struct LimitedRun {
-    bool ended = false;       // it ended by itself (not by a signal)
+    bool ended = false;  // it ended by itself (not by a signal)
     int status = -1;
-    QByteArray output;
     QByteArray errors;
 };
 
-void startLimited(QProcess& process, const QString& program, const QStringList& arguments, rlim_t bytes)
+LimitedRun runLimited(const QString& program, const QStringList& arguments, rlim_t bytes,
+                      const QString& workingFolder)
 {
-    process.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program);
-    process.setArguments(arguments);
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+    for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
         environment.remove(QString::fromLatin1(display));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setChildProcessModifier([bytes] {
         std::signal(SIGXFSZ, SIG_DFL);
@@ -45,20 +44,11 @@ void startLimited(QProcess& process, const QString& program, const QStringList& 
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    process.start();
-}
-
-LimitedRun runLimited(const QString& program, const QStringList& arguments, rlim_t bytes,
-                      const QString& workingFolder)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingFolder);
-    startLimited(process, program, arguments, bytes);
+    process.start(QCoreApplication::applicationDirPath() + QLatin1Char('/') + program, arguments);
     LimitedRun run;
     EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString() << " did not end";
     run.ended = process.exitStatus() == QProcess::NormalExit;
     run.status = process.exitCode();
-    run.output = process.readAllStandardOutput();
     run.errors = process.readAllStandardError();
     return run;
 }
