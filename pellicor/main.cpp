@@ -1,6 +1,8 @@
 // Pellicor: a real-time log viewer, one window per followed file.
 #include <QApplication>
 
+#include <csignal>
+
 #include "pellicor/viewer/mditarvik.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
@@ -10,6 +12,8 @@
 int main(int argc, char** argv)
 {
     platform::settings::makePathsAbsolute();
+    // A write past the file-size limit fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(modTarvik::ProgramTitle());
 

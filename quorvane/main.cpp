@@ -1,6 +1,8 @@
 // Quorvane: a workbench for the administrator of a Windows-style network.
 #include <QApplication>
 
+#include <csignal>
+
 #include "platform/core/eventlog.h"
 #include "platform/core/settings.h"
 #include "quorvane/copyplan/core/configfile.h"
@@ -28,6 +30,8 @@ void unattendedMessage(QtMsgType type, const QMessageLogContext& context, const 
 int main(int argc, char** argv)
 {
     platform::settings::makePathsAbsolute();
+    // A write past the file-size limit fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
@@ -23,6 +24,8 @@
 int main(int argc, char** argv)
 {
     platform::settings::makePathsAbsolute();
+    // A write past the file-size limit fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QFile out;
     QFile err;

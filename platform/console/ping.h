@@ -22,17 +22,18 @@ struct EchoResult {
     QString unreachable;  // what cannot be reached: "host", "net", "port" or "protocol"
 };
 
-// Sends one echo of 32 data bytes to an IPv4 address and waits up to
-// timeoutMs for the reply.
+// Sends one echo of 32 data bytes to an IPv4 or IPv6 address and waits up
+// to timeoutMs for the reply.
 using EchoFunction = std::function<EchoResult(const QString& address, int timeoutMs)>;
 
 // The system's ping, run without a shell: "ping -n -c 1 -s 32 -W <seconds> address".
 EchoResult systemEcho(const QString& address, int timeoutMs);
 
 // The reply line of the system ping's output
-// ("40 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.045 ms"), or its report
-// that the destination cannot be reached
-// ("From 10.0.0.1 icmp_seq=1 Destination Host Unreachable"), if any.
+// ("40 bytes from 127.0.0.2: icmp_seq=1 ttl=64 time=0.045 ms", "40 bytes from
+// ::1: ..."), or its report that the destination cannot be reached
+// ("From 10.0.0.1 icmp_seq=1 Destination Host Unreachable", "From fd00::1
+// icmp_seq=1 Destination unreachable: Address unreachable"), if any.
 std::optional<EchoResult> parseSystemPingReply(const QByteArray& output);
 
 struct PingSettings {

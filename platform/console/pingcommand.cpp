@@ -1,6 +1,7 @@
 #include "platform/console/ping.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -80,22 +81,37 @@ qint64 wholeMs(double timeMs)
 
 std::optional<EchoResult> parseSystemPingReply(const QByteArray& output)
 {
+    // The replying address ends at the colon before the sequence number: an
+    // IPv6 address holds colons of its own.
     static const QRegularExpression reply(
-        QStringLiteral(R"(^\d+ bytes from ([^\s:]+): icmp_seq=\d+ ttl=(\d+) time=([0-9.]+) ms)"),
+        QStringLiteral(R"(^\d+ bytes from (\S+?): icmp_seq=\d+ ttl=(\d+) time=([0-9.]+) ms)"),
         QRegularExpression::MultilineOption);
     static const QRegularExpression unreachable(
         QStringLiteral(R"(^From (\S+)(?: \([^)]*\))? icmp_seq=\d+ Destination (Host|Net|Port|Protocol) Unreachable)"),
         QRegularExpression::MultilineOption);
+    // The same reports of an IPv6 echo, and what each is in Windows' words.
+    static const QRegularExpression unreachable6(
+        QStringLiteral(R"(^From (\S+)(?: \([^)]*\))? icmp_seq=\d+ Destination unreachable: )"
+                       R"((Address unreachable|No route|Port unreachable))"),
+        QRegularExpression::MultilineOption);
     const QString text = QString::fromUtf8(output);
     const QRegularExpressionMatch match = reply.match(text);
     if (!match.hasMatch()) {
-        const QRegularExpressionMatch refused = unreachable.match(text);
-        if (!refused.hasMatch())
-            return std::nullopt;
         EchoResult result;
         result.outcome = EchoResult::Outcome::Unreachable;
+        if (const QRegularExpressionMatch refused = unreachable.match(text); refused.hasMatch()) {
+            result.from = refused.captured(1);
+            result.unreachable = refused.captured(2).toLower();
+            return result;
+        }
+        const QRegularExpressionMatch refused = unreachable6.match(text);
+        if (!refused.hasMatch())
+            return std::nullopt;
+        static const QHash<QString, QString> what{{QStringLiteral("Address unreachable"), QStringLiteral("host")},
+                                                  {QStringLiteral("No route"), QStringLiteral("net")},
+                                                  {QStringLiteral("Port unreachable"), QStringLiteral("port")}};
         result.from = refused.captured(1);
-        result.unreachable = refused.captured(2).toLower();
+        result.unreachable = what.value(refused.captured(2));
         return result;
     }
     EchoResult result;
@@ -173,7 +189,11 @@ int runPing(Context& context, const PingSettings& settings)
         case EchoResult::Outcome::Reply: {
             const qint64 ms = wholeMs(echo.timeMs);
             const QString time = ms == 0 ? QStringLiteral("time<1ms") : QStringLiteral("time=%1ms").arg(ms);
-            writeLine(out, QStringLiteral("Reply from %1: bytes=32 %2 TTL=%3").arg(echo.from, time).arg(echo.ttl));
+            // An IPv6 reply is shown with its time alone.
+            if (target.ipv6)
+                writeLine(out, QStringLiteral("Reply from %1: %2").arg(echo.from, time));
+            else
+                writeLine(out, QStringLiteral("Reply from %1: bytes=32 %2 TTL=%3").arg(echo.from, time).arg(echo.ttl));
             minimum = timed == 0 ? ms : std::min(minimum, ms);
             maximum = std::max(maximum, ms);
             total += ms;

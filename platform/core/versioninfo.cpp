@@ -2,10 +2,16 @@
 
 #include <QByteArrayView>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::versioninfo {
 
@@ -16,9 +22,7 @@ constexpr qsizetype kMarkerSize = 16;
 constexpr qsizetype kFieldCount = 13;
 constexpr qsizetype kRecordSize = kMarkerSize + kFieldCount * 4;
 
-// The marker that precedes the record. It is put together at run time: a
-// literal of the whole marker would itself be found in every executable that
-// links this reader.
+// The marker that precedes the record.
 QByteArray marker()
 {
     QByteArray text = QByteArrayLiteral("QVFIXED");
@@ -47,36 +51,42 @@ constexpr quint64 kDynamic = 2;        // PT_DYNAMIC
 constexpr quint64 kInterpreter = 3;    // PT_INTERP
 constexpr quint64 kNeeded = 1;         // DT_NEEDED
 constexpr quint64 kStringTable = 5;    // DT_STRTAB
+constexpr quint64 kStringTableSize = 10;  // DT_STRSZ
 constexpr quint64 kFlags1 = 0x6ffffffb;  // DT_FLAGS_1
 constexpr quint64 kPie = 0x08000000;     // DF_1_PIE
+constexpr quint64 kNoBits = 8;           // SHT_NOBITS
 
-// An ELF file's contents, read with every offset checked against them.
-class Elf {
+// Bounds on what is read of a file, far above what any linker writes: the
+// program and section header tables, the section names, and the entries of
+// a dynamic section looked at.
+constexpr qsizetype kMaxHeaderTable = 1 << 20;
+constexpr qsizetype kMaxSectionNames = 1 << 16;
+constexpr qsizetype kMaxDynamicEntries = 4096;
+
+// The longest name a library's name is compared with.
+constexpr qsizetype longestWindowedLibrary()
+{
+    qsizetype longest = 0;
+    for (const char* known : kWindowedLibraries)
+        longest = std::max(longest, qsizetype(std::char_traits<char>::length(known)));
+    return longest;
+}
+
+// A piece of an ELF file read into memory, its fields read in the file's
+// class and byte order with every offset checked against the piece.
+class Block {
 public:
-    explicit Elf(QByteArrayView data) : data_(data) {}
+    Block(QByteArray bytes, bool wide, bool big) : bytes_(std::move(bytes)), wide_(wide), big_(big) {}
 
-    // The class and byte order of the identification; false: not an ELF file.
-    bool identify()
-    {
-        if (data_.size() < 64 || !data_.startsWith("\x7f" "ELF"))
-            return false;
-        const char elfClass = data_[4];
-        const char order = data_[5];
-        if ((elfClass != 1 && elfClass != 2) || (order != 1 && order != 2))
-            return false;
-        wide_ = elfClass == 2;
-        big_ = order == 2;
-        return true;
-    }
-
-    bool wide() const { return wide_; }
+    qsizetype size() const { return bytes_.size(); }
+    QByteArrayView bytes() const { return bytes_; }
 
     // An unsigned field of 1 to 8 bytes; no value past the end.
     std::optional<quint64> field(quint64 offset, int bytes) const
     {
-        if (offset > quint64(data_.size()) || quint64(data_.size()) - offset < quint64(bytes))
+        if (offset > quint64(bytes_.size()) || quint64(bytes_.size()) - offset < quint64(bytes))
             return std::nullopt;
-        const auto* at = reinterpret_cast<const uchar*>(data_.data()) + offset;
+        const auto* at = reinterpret_cast<const uchar*>(bytes_.constData()) + offset;
         quint64 value = 0;
         for (int i = 0; i < bytes; ++i)
             value = (value << 8) | at[big_ ? i : bytes - 1 - i];
@@ -86,22 +96,21 @@ public:
     // A field the size of an address: 8 bytes in a 64-bit file, 4 otherwise.
     std::optional<quint64> word(quint64 offset) const { return field(offset, wide_ ? 8 : 4); }
 
-    // The NUL-terminated text at an offset; no value when it does not end.
-    std::optional<QByteArray> text(quint64 offset) const
+    // The NUL-terminated text at an offset, ended by the piece's end when it
+    // holds no NUL; no value past the end.
+    std::optional<QByteArrayView> text(quint64 offset) const
     {
-        if (offset >= quint64(data_.size()))
+        if (offset >= quint64(bytes_.size()))
             return std::nullopt;
-        const QByteArrayView rest = data_.sliced(qsizetype(offset));
+        const QByteArrayView rest = QByteArrayView(bytes_).sliced(qsizetype(offset));
         const qsizetype end = rest.indexOf('\0');
-        if (end < 0)
-            return std::nullopt;
-        return rest.first(end).toByteArray();
+        return end < 0 ? rest : rest.first(end);
     }
 
 private:
-    QByteArrayView data_;
-    bool wide_ = false;
-    bool big_ = false;
+    QByteArray bytes_;
+    bool wide_;
+    bool big_;
 };
 
 struct Segment {
@@ -111,70 +120,190 @@ struct Segment {
     quint64 size = 0;  // in the file
 };
 
+// A place in the file: its offset and how many bytes its piece may take.
+struct Extent {
+    quint64 offset = 0;
+    quint64 size = 0;
+};
+
+class Elf {
+public:
+    explicit Elf(const ReadAt& readAt) : readAt_(readAt) {}
+
+    // Reads the identification and the header; false: not an ELF file.
+    bool identify()
+    {
+        const QByteArray header = readAt_(0, 64);
+        if (header.size() < 64 || !header.startsWith("\x7f" "ELF"))
+            return false;
+        const char elfClass = header[4];
+        const char order = header[5];
+        if ((elfClass != 1 && elfClass != 2) || (order != 1 && order != 2))
+            return false;
+        wide_ = elfClass == 2;
+        big_ = order == 2;
+        header_ = block(header);
+        return true;
+    }
+
+    bool wide() const { return wide_; }
+    const Block& header() const { return *header_; }
+
+    // `length` bytes at `offset` (fewer at the file's end); an empty piece
+    // when the length is above `bound`.
+    Block read(quint64 offset, quint64 length, qsizetype bound) const
+    {
+        if (length > quint64(bound))
+            return block({});
+        return block(readAt_(offset, qsizetype(length)));
+    }
+
+private:
+    Block block(QByteArray bytes) const { return Block(std::move(bytes), wide_, big_); }
+
+    const ReadAt& readAt_;
+    bool wide_ = false;
+    bool big_ = false;
+    std::optional<Block> header_;
+};
+
+// The record the project's executables carry, from its section; no value
+// when the file has no such section or it holds no record.
+std::optional<FixedFileInfo> stampedRecord(const Elf& elf)
+{
+    const bool wide = elf.wide();
+    const Block& header = elf.header();
+    const std::optional<quint64> table = header.word(wide ? 40 : 32);
+    const std::optional<quint64> entrySize = header.field(wide ? 58 : 46, 2);
+    const std::optional<quint64> count = header.field(wide ? 60 : 48, 2);
+    const std::optional<quint64> namesIndex = header.field(wide ? 62 : 50, 2);
+    if (!table || !entrySize || !count || !namesIndex || *table == 0 || *entrySize < (wide ? 64u : 40u) ||
+        *namesIndex >= *count)
+        return std::nullopt;
+    const Block sections = elf.read(*table, *count * *entrySize, kMaxHeaderTable);
+    const auto extent = [&](quint64 index) -> std::optional<Extent> {
+        const quint64 at = index * *entrySize;
+        const std::optional<quint64> type = sections.field(at + 4, 4);
+        const std::optional<quint64> offset = sections.word(at + (wide ? 24 : 16));
+        const std::optional<quint64> size = sections.word(at + (wide ? 32 : 20));
+        if (!type || !offset || !size || *type == kNoBits)
+            return std::nullopt;
+        return Extent{*offset, *size};
+    };
+    const std::optional<Extent> namesAt = extent(*namesIndex);
+    if (!namesAt)
+        return std::nullopt;
+    const Block names = elf.read(namesAt->offset, namesAt->size, kMaxSectionNames);
+    const QByteArrayView wanted(RecordSection);
+    for (quint64 index = 0; index < *count; ++index) {
+        const std::optional<quint64> name = sections.field(index * *entrySize, 4);
+        const std::optional<QByteArrayView> text = name ? names.text(*name) : std::nullopt;
+        if (!text || *text != wanted)
+            continue;
+        const std::optional<Extent> at = extent(index);
+        if (!at || at->size < quint64(kRecordSize))
+            continue;
+        const Block bytes = elf.read(at->offset, kRecordSize, kRecordSize);
+        const QByteArrayView record = bytes.bytes();
+        if (record.size() < kRecordSize || !record.startsWith(marker()))
+            continue;
+        const auto* data = reinterpret_cast<const uchar*>(record.data());
+        if (fieldAt(data, 0) != kSignature)
+            continue;
+        std::array<std::uint32_t, kFieldCount> f{};
+        for (qsizetype i = 0; i < kFieldCount; ++i)
+            f[static_cast<std::size_t>(i)] = fieldAt(data, i);
+        return FixedFileInfo{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12]};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<FixedFileInfo> elfRecord(QByteArrayView contents)
+std::optional<FixedFileInfo> record(const ReadAt& readAt)
 {
-    Elf elf(contents);
+    Elf elf(readAt);
     if (!elf.identify())
         return std::nullopt;
-    const std::optional<quint64> type = elf.field(16, 2);
+    const Block& header = elf.header();
+    const std::optional<quint64> type = header.field(16, 2);
     if (type != kElfExecutable && type != kElfShared)
         return std::nullopt;
+    if (const std::optional<FixedFileInfo> stamped = stampedRecord(elf))
+        return stamped;
 
     // The program headers.
     const bool wide = elf.wide();
-    const std::optional<quint64> table = elf.word(wide ? 32 : 28);
-    const std::optional<quint64> entrySize = elf.field(wide ? 54 : 42, 2);
-    const std::optional<quint64> count = elf.field(wide ? 56 : 44, 2);
+    const std::optional<quint64> table = header.word(wide ? 32 : 28);
+    const std::optional<quint64> entrySize = header.field(wide ? 54 : 42, 2);
+    const std::optional<quint64> count = header.field(wide ? 56 : 44, 2);
     if (!table || !entrySize || !count || *entrySize < (wide ? 56u : 32u))
         return std::nullopt;
+    const Block headers = elf.read(*table, *count * *entrySize, kMaxHeaderTable);
     QList<Segment> segments;
     for (quint64 i = 0; i < *count; ++i) {
-        const quint64 at = *table + i * *entrySize;
-        const std::optional<quint64> segmentType = elf.field(at, 4);
-        const std::optional<quint64> offset = elf.word(at + (wide ? 8 : 4));
-        const std::optional<quint64> address = elf.word(at + (wide ? 16 : 8));
-        const std::optional<quint64> size = elf.word(at + (wide ? 32 : 16));
+        const quint64 at = i * *entrySize;
+        const std::optional<quint64> segmentType = headers.field(at, 4);
+        const std::optional<quint64> offset = headers.word(at + (wide ? 8 : 4));
+        const std::optional<quint64> address = headers.word(at + (wide ? 16 : 8));
+        const std::optional<quint64> size = headers.word(at + (wide ? 32 : 16));
         if (!segmentType || !offset || !address || !size)
             return std::nullopt;
         segments.append(Segment{*segmentType, *offset, *address, *size});
     }
-    const auto fileOffset = [&segments](quint64 address) -> std::optional<quint64> {
+    // Where an address lies in the file, and how much of its segment follows.
+    const auto fileExtent = [&segments](quint64 address) -> std::optional<Extent> {
         for (const Segment& segment : segments)
             if (segment.type == kLoad && address >= segment.address && address - segment.address < segment.size)
-                return segment.offset + (address - segment.address);
+                return Extent{segment.offset + (address - segment.address), segment.size - (address - segment.address)};
         return std::nullopt;
     };
 
-    // The dynamic section: the libraries the file needs, and its flags.
+    // The dynamic section: the libraries the file needs, and its flags. Only
+    // its first entries are looked at.
     bool interpreter = false;
     bool pie = false;
     QList<quint64> needed;
-    std::optional<quint64> strings;
+    std::optional<Extent> strings;
+    std::optional<quint64> stringsSize;
     for (const Segment& segment : segments) {
         interpreter |= segment.type == kInterpreter;
         if (segment.type != kDynamic)
             continue;
         const quint64 step = wide ? 16 : 8;
-        for (quint64 at = segment.offset; at - segment.offset + step <= segment.size; at += step) {
-            const std::optional<quint64> tag = elf.word(at);
-            const std::optional<quint64> value = elf.word(at + step / 2);
+        const quint64 length = std::min<quint64>(segment.size, kMaxDynamicEntries * step);
+        const Block dynamic = elf.read(segment.offset, length, qsizetype(kMaxDynamicEntries * step));
+        for (quint64 at = 0; at + step <= quint64(dynamic.size()); at += step) {
+            const std::optional<quint64> tag = dynamic.word(at);
+            const std::optional<quint64> value = dynamic.word(at + step / 2);
             if (!tag || !value || *tag == 0)
                 break;
             if (*tag == kNeeded)
                 needed.append(*value);
             else if (*tag == kStringTable)
-                strings = fileOffset(*value);
+                strings = fileExtent(*value);
+            else if (*tag == kStringTableSize)
+                stringsSize = *value;
             else if (*tag == kFlags1)
                 pie = (*value & kPie) != 0;
         }
     }
+    // Each name is read within the string table, and no further than the
+    // longest name it is compared with.
     bool windowed = false;
-    for (const quint64 name : needed) {
-        const std::optional<QByteArray> library = strings ? elf.text(*strings + name) : std::nullopt;
-        for (const char* known : kWindowedLibraries)
-            windowed |= library && library->startsWith(known);
+    if (strings) {
+        const quint64 tableSize = std::min(strings->size, stringsSize.value_or(strings->size));
+        constexpr qsizetype longest = longestWindowedLibrary();
+        for (const quint64 name : needed) {
+            if (windowed)
+                break;
+            if (name >= tableSize)
+                continue;
+            const Block text = elf.read(strings->offset + name, std::min<quint64>(longest, tableSize - name), longest);
+            const QByteArrayView library = text.text(0).value_or(QByteArrayView());
+            for (const char* known : kWindowedLibraries)
+                windowed |= library.startsWith(QByteArrayView(known));
+        }
     }
 
     FixedFileInfo info;
@@ -188,30 +317,43 @@ std::optional<FixedFileInfo> elfRecord(QByteArrayView contents)
     return info;
 }
 
+std::optional<FixedFileInfo> elfRecord(QByteArrayView contents)
+{
+    return record([contents](quint64 offset, qsizetype length) {
+        if (offset >= quint64(contents.size()))
+            return QByteArray();
+        return contents.sliced(qsizetype(offset)).first(std::min(length, contents.size() - qsizetype(offset))).toByteArray();
+    });
+}
+
 std::optional<FixedFileInfo> read(const QString& localPath)
 {
-    if (!QFileInfo(localPath).isFile())
+    // Opened without waiting (a FIFO is refused by what the descriptor is,
+    // not waited on) and looked at on that descriptor.
+    const int fd = ::open(QFile::encodeName(localPath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < kRecordSize)
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < kRecordSize)
         return std::nullopt;
-    const uchar* data = file.map(0, file.size());
-    if (!data)
-        return std::nullopt;
-
-    const QByteArrayView contents(data, file.size());
-    const QByteArray wanted = marker();
-    for (qsizetype at = contents.indexOf(wanted); at >= 0 && at + kRecordSize <= contents.size();
-         at = contents.indexOf(wanted, at + 1)) {
-        const uchar* record = data + at;
-        if (fieldAt(record, 0) != kSignature)
-            continue;
-        std::array<std::uint32_t, kFieldCount> f{};
-        for (qsizetype i = 0; i < kFieldCount; ++i)
-            f[static_cast<std::size_t>(i)] = fieldAt(record, i);
-        return FixedFileInfo{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12]};
-    }
-    return elfRecord(contents);
+    return record([fd](quint64 offset, qsizetype length) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < length) {
+            const ssize_t got = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + quint64(done)));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        bytes.truncate(done);
+        return bytes;
+    });
 }
 
 }  // namespace platform::versioninfo

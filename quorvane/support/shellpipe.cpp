@@ -15,8 +15,11 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/paths.h"
@@ -49,36 +52,205 @@ QString outputFile()
     return ShellOutputFile();
 }
 
+// A descriptor closed when it goes.
+struct Descriptor {
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+QString systemError(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// This instance's part of the work files' names, and the lock that tells
+// every other instance on drive C: that its pair is in use. The part is the
+// process id (for the reader's eye) and a number drawn at random, and the
+// lock file is made exclusively under it: no other instance has it, whether
+// it runs beside this one or in another process-id namespace sharing the
+// drive. The lock (flock) is held on the open lock file for the instance's
+// life; the system lets it go when the process ends, however it ends.
+class InstanceLock {
+public:
+    // The part of the names; drawn for each process (a forked copy draws its own).
+    const QString& id()
+    {
+        if (pid_ != ::getpid()) {
+            // A copy forked from an instance holds its lock file open: that
+            // is the other instance's lock, not this one's.
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = -1;
+            drive_.clear();
+            pid_ = ::getpid();
+            draw();
+        }
+        return id_;
+    }
+    QString lockFileName() { return QStringLiteral("ShellCommand.%1.lock").arg(id()); }
+
+    // Makes and locks the lock file in drive C: unless it holds it already;
+    // false with the reason when it can't.
+    bool hold(QString* error)
+    {
+        const QString drive = platform::settings::driveC();
+        id();
+        if (fd_ >= 0 && drive_ == drive)
+            return true;
+        release(false);
+        const Descriptor folder(::open(QFile::encodeName(drive).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int failure = folder.fd < 0 ? errno : 0;
+        // A name already taken, or a lock file that a sweep of another
+        // instance removed between its making and its lock: a new name.
+        for (int attempt = 0; failure == 0 && attempt < 16; ++attempt) {
+            const QByteArray name = QFile::encodeName(lockFileName());
+            const int fd = ::openat(folder.fd, name.constData(),
+                                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno != EEXIST)
+                    failure = errno;
+                draw();
+                continue;
+            }
+            struct stat status {};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+                fd_ = fd;
+                drive_ = drive;
+                return true;
+            }
+            ::close(fd);
+            draw();
+        }
+        if (error)
+            *error = QStringLiteral("Can't write C:\\%1\r\n%2/%1: %3")
+                         .arg(lockFileName(), drive, systemError(failure ? failure : EEXIST));
+        return false;
+    }
+
+    // Lets the lock go; with removeFile, removes the lock file first.
+    void release(bool removeFile)
+    {
+        if (fd_ < 0)
+            return;
+        if (removeFile) {
+            const Descriptor folder(::open(QFile::encodeName(drive_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder.fd >= 0)
+                ::unlinkat(folder.fd, QFile::encodeName(lockFileName()).constData(), 0);
+        }
+        ::close(fd_);
+        fd_ = -1;
+        drive_.clear();
+    }
+
+    ~InstanceLock()
+    {
+        if (fd_ >= 0 && pid_ == ::getpid())
+            ::close(fd_);
+    }
+
+private:
+    void draw()
+    {
+        id_ = QStringLiteral("%1.%2").arg(pid_).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    }
+
+    pid_t pid_ = -1;
+    QString id_;
+    QString drive_;  // the folder of drive C: the lock file is in
+    int fd_ = -1;
+};
+
+InstanceLock& instance()
+{
+    static InstanceLock lock;
+    return lock;
+}
+
 // Removes the work files that instances which run no longer left behind (an
-// unattended run leaves its pair in place, a killed one too). A pair is left
-// alone while its instance runs, and while it is recent enough to belong to a
-// command still under way (an instance this one cannot see).
+// unattended run leaves its pair in place, a killed one too). An instance's
+// pair is in use while its lock file is locked, by whichever process, in
+// whichever namespace: a pair whose lock is free is removed, its lock file
+// last. A pair without a lock file (one left half removed) is removed once it
+// is too old to belong to a command under way.
 void removeStaleWorkFiles()
 {
     State& s = state();
     if (s.ShellWorkFilesSwept)
         return;
     s.ShellWorkFilesSwept = true;
-    static const QRegularExpression workFile(QStringLiteral("^(?:ShellCommand\\.(\\d+)\\.bat|PIPE\\.(\\d+)\\.TXT)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression workFile(
+        QStringLiteral("^(?:ShellCommand\\.(\\d+(?:\\.[0-9a-f]{16})?)\\.(bat|lock)|PIPE\\.(\\d+(?:\\.[0-9a-f]{16})?)\\.TXT)$"),
+        QRegularExpression::CaseInsensitiveOption);
     const qint64 longestCommandMs = qint64(s.Timings.ShellPauses) * s.Timings.ShellPauseMs + 60000;
     const QDateTime recent = QDateTime::currentDateTimeUtc().addMSecs(-longestCommandMs);
-    const QDir drive(platform::settings::driveC());
-    const QFileInfoList files =
-        drive.entryInfoList({QStringLiteral("ShellCommand.*.bat"), QStringLiteral("PIPE.*.TXT")},
-                            QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& file : files) {
+    const QString drive = platform::settings::driveC();
+    const QString own = instance().id().toLower();
+
+    // The files of each instance, by the part of their names.
+    struct Pair {
+        QStringList files;  // the batch and output files
+        QString lock;       // the lock file's name, when there is one
+    };
+    std::map<QString, Pair> pairs;
+    const QFileInfoList found = QDir(drive).entryInfoList(
+        {QStringLiteral("ShellCommand.*.bat"), QStringLiteral("ShellCommand.*.lock"), QStringLiteral("PIPE.*.TXT")},
+        QDir::Files | QDir::Hidden | QDir::System);
+    std::map<QString, QDateTime> modified;
+    for (const QFileInfo& file : found) {
         const QRegularExpressionMatch match = workFile.match(file.fileName());
         if (!match.hasMatch())
             continue;
-        const qint64 pid = (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toLongLong();
-        if (pid == ::getpid() || platform::process::isRunning(pid) || file.lastModified().toUTC() > recent)
+        const QString id = (match.captured(1).isEmpty() ? match.captured(3) : match.captured(1)).toLower();
+        if (id == own)
             continue;
-        QFile stale(file.filePath());
-        if (!stale.remove())
-            WriteHistory(QStringLiteral("Can't delete ") + platform::paths::toWindows(file.filePath()).path +
-                             QStringLiteral("\r\n") + stale.errorString(),
-                         true, ErrorColor);
+        Pair& pair = pairs[id];
+        if (match.captured(2).compare(QLatin1String("lock"), Qt::CaseInsensitive) == 0)
+            pair.lock = file.fileName();
+        else
+            pair.files.append(file.fileName());
+        modified[file.fileName()] = file.lastModified().toUTC();
+    }
+    if (pairs.empty())
+        return;
+
+    const Descriptor folder(::open(QFile::encodeName(drive).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto remove = [&](const QString& name) {
+        if (::unlinkat(folder.fd, QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT)
+            return;
+        WriteHistory(QStringLiteral("Can't delete C:\\") + name + QStringLiteral("\r\n") + systemError(errno), true,
+                     ErrorColor);
+    };
+    for (const auto& [id, pair] : pairs) {
+        if (folder.fd < 0)
+            break;
+        if (pair.lock.isEmpty()) {
+            for (const QString& name : pair.files)
+                if (modified[name] <= recent)
+                    remove(name);
+            continue;
+        }
+        // The lock is looked at on the lock file itself, opened without
+        // following a link or waiting on a FIFO.
+        const Descriptor lock(::openat(folder.fd, QFile::encodeName(pair.lock).constData(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        if (lock.fd < 0 || ::fstat(lock.fd, &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;  // its instance runs
+        // Another instance's sweep may have removed it meanwhile.
+        if (::fstat(lock.fd, &status) != 0 || status.st_nlink == 0)
+            continue;
+        for (const QString& name : pair.files)
+            remove(name);
+        remove(pair.lock);
     }
 }
 
@@ -86,12 +258,12 @@ void removeStaleWorkFiles()
 
 QString ShellBatchFile()
 {
-    return QStringLiteral("C:\\ShellCommand.%1.bat").arg(::getpid());
+    return QStringLiteral("C:\\ShellCommand.%1.bat").arg(instance().id());
 }
 
 QString ShellOutputFile()
 {
-    return QStringLiteral("C:\\PIPE.%1.TXT").arg(::getpid());
+    return QStringLiteral("C:\\PIPE.%1.TXT").arg(instance().id());
 }
 
 ShellJob::ShellJob() = default;
@@ -162,6 +334,9 @@ bool ShellJob::start(const QString& commandLine, QString* error)
         return false;
     }
     batch.close();
+    // From its first command on, this instance's pair is told in use by its lock.
+    if (!instance().hold(error))
+        return false;
 
     platform::process::Request request;
     request.kind = platform::process::Kind::Batch;
@@ -385,6 +560,7 @@ void DeleteShellWorkFiles()
 {
     QFile::remove(localPath(batchFile()));
     QFile::remove(localPath(outputFile()));
+    instance().release(true);
 }
 
 }  // namespace modQuorvane

@@ -6,9 +6,14 @@
 // is read back from a work file.
 namespace modQuorvane {
 
-// The two work files of this instance, in the root of drive C: and named
-// after its process id ("C:\\ShellCommand.<pid>.bat", "C:\\PIPE.<pid>.TXT"),
-// so that two instances of one user never read each other's output.
+// The two work files of this instance, in the root of drive C:, named after
+// a part no other instance has, its process id and a number drawn at random
+// ("C:\\ShellCommand.<pid>.<16 hex digits>.bat", "C:\\PIPE.<pid>.<16 hex
+// digits>.TXT"), so that two instances never read each other's output, even
+// in separate process-id namespaces. Beside them, from the instance's first
+// command on, its lock file "C:\\ShellCommand.<pid>.<16 hex digits>.lock",
+// locked for the instance's life: a pair whose lock is free is left over,
+// and the next instance's first command removes it.
 QString ShellBatchFile();
 QString ShellOutputFile();
 // The word the batch's last line begins with; the line goes on with a number
@@ -24,7 +29,7 @@ QString ShellOutput(const QString& commandLine);
 // Runs a console command and returns its whole output, without the batch's
 // marker line; an empty text when it timed out or failed.
 QString ShellPipe(const QString& commandLine);
-// Deletes this instance's two work files (shutdown).
+// Deletes this instance's two work files and its lock file (shutdown).
 void DeleteShellWorkFiles();
 
 }  // namespace modQuorvane

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include "common/eventturns.h"
@@ -216,9 +217,14 @@ TEST_F(ShellPipeTest, OverlappingCallsAreServedInTurn)
 class PipeUser {
 public:
     explicit PipeUser(const QStringList& commands)
+        : PipeUser(QCoreApplication::applicationDirPath() + QStringLiteral("/pipe_user"), commands)
     {
-        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/pipe_user"));
-        process_.setArguments(commands);
+    }
+    // The program started through another (which starts it with its arguments).
+    PipeUser(const QString& program, const QStringList& arguments)
+    {
+        process_.setProgram(program);
+        process_.setArguments(arguments);
         process_.start();
     }
     ~PipeUser()
@@ -275,16 +281,25 @@ TEST_F(ShellPipeTest, TwoInstancesAtOnceEachReadTheirOwnOutput)
 
 TEST_F(ShellPipeTest, WorkFilesOfInstancesThatRunNoLongerAreRemoved)
 {
-    // A process that runs while the pipe looks (its work files stay), and the
-    // identifier of one that has ended.
+    // Another instance that runs: a process holding its lock file locked. A
+    // process of some number that runs tells nothing any more: in another
+    // process-id namespace that number may be anyone's.
+    const QString held = QStringLiteral("1.00000000000000aa");
+    const QString heldLock = world.driveC() + QStringLiteral("/ShellCommand.%1.lock").arg(held);
+    TempWorld::writeFile(heldLock, {});
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), heldLock, QStringLiteral("sleep"),
+                                           QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto locked = [](const QString& lockFile) {
+        return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("--nonblock"), lockFile, QStringLiteral("true")}) != 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked(heldLock); }, 10000));
     QProcess running;
     running.start(platform::settings::wincmdPath(), {});
     ASSERT_TRUE(running.waitForStarted());
-    QProcess ended;
-    ended.start(platform::settings::wincmdPath(), {QStringLiteral("ver")});
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 endedPid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
+    const QString free = QStringLiteral("%1.0123456789abcdef").arg(running.processId());
+    TempWorld::writeFile(world.driveC() + QStringLiteral("/ShellCommand.%1.lock").arg(free), {});
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
     const struct {
         const char* why;
@@ -292,19 +307,28 @@ TEST_F(ShellPipeTest, WorkFilesOfInstancesThatRunNoLongerAreRemoved)
         bool old;
         bool kept;
     } cases[] = {
-        {"an ended instance's pair is removed", QStringLiteral("ShellCommand.%1.bat").arg(endedPid), true, false},
-        {"", QStringLiteral("PIPE.%1.TXT").arg(endedPid), true, false},
-        {"the names compare without regard to case", QStringLiteral("pipe.%1.txt").arg(endedPid + 1000000), true, false},
-        {"a running instance's pair stays", QStringLiteral("ShellCommand.%1.bat").arg(running.processId()), true, true},
-        {"", QStringLiteral("PIPE.%1.TXT").arg(running.processId()), true, true},
-        {"a recent file may belong to a command under way", QStringLiteral("PIPE.%1.TXT").arg(endedPid + 2000000),
-         false, true},
-        {"other files are no work files", QStringLiteral("PIPE.TXT.%1").arg(endedPid), true, true},
-        {"", QStringLiteral("ShellCommand.x%1.bat").arg(endedPid), true, true},
+        {"a pair whose lock is held stays, however old", QStringLiteral("ShellCommand.%1.bat").arg(held), true, true},
+        {"", QStringLiteral("PIPE.%1.TXT").arg(held), true, true},
+        {"", QStringLiteral("ShellCommand.%1.lock").arg(held), true, true},
+        {"a pair whose lock is free goes, however recent, though a process of its number runs",
+         QStringLiteral("ShellCommand.%1.bat").arg(free), false, false},
+        {"", QStringLiteral("PIPE.%1.TXT").arg(free), false, false},
+        {"", QStringLiteral("ShellCommand.%1.lock").arg(free), false, false},
+        {"the names compare without regard to case", QStringLiteral("pipe.%1.TXT").arg(free).toUpper(), false, false},
+        {"an old pair without its lock file goes", QStringLiteral("ShellCommand.%1.bat").arg(running.processId()), true,
+         false},
+        {"", QStringLiteral("PIPE.%1.TXT").arg(running.processId()), true, false},
+        {"", QStringLiteral("PIPE.7.1111111111111111.TXT"), true, false},
+        {"a recent one may belong to a command under way", QStringLiteral("PIPE.7.2222222222222222.TXT"), false, true},
+        {"", QStringLiteral("PIPE.3000000.TXT"), false, true},
+        {"other files are no work files", QStringLiteral("PIPE.TXT.%1").arg(running.processId()), true, true},
+        {"", QStringLiteral("ShellCommand.x%1.bat").arg(running.processId()), true, true},
+        {"", QStringLiteral("ShellCommand.1.lock.bak"), true, true},
     };
     for (const auto& c : cases) {
         const QString path = world.driveC() + QLatin1Char('/') + c.name;
-        TempWorld::writeFile(path, "QUORVANE\r\n");
+        if (!QFile::exists(path))
+            TempWorld::writeFile(path, "QUORVANE\r\n");
         if (c.old) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
@@ -315,8 +339,77 @@ TEST_F(ShellPipeTest, WorkFilesOfInstancesThatRunNoLongerAreRemoved)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(QFile::exists(world.driveC() + QLatin1Char('/') + c.name), c.kept) << c.name.toStdString();
     }
+    // This instance's own pair and lock file are there, its lock held.
+    EXPECT_TRUE(QFile::exists(local(ShellBatchFile())));
+    const QString ownLock = local(ShellBatchFile()).chopped(4) + QStringLiteral(".lock");
+    ASSERT_TRUE(QFile::exists(ownLock));
+    EXPECT_TRUE(locked(ownLock));
+    // Its shutdown removes all three.
+    DeleteShellWorkFiles();
+    EXPECT_FALSE(QFile::exists(local(ShellBatchFile())));
+    EXPECT_FALSE(QFile::exists(local(ShellOutputFile())));
+    EXPECT_FALSE(QFile::exists(ownLock));
+    holder.kill();
+    holder.waitForFinished();
     running.kill();
     running.waitForFinished();
+}
+
+TEST_F(ShellPipeTest, TheWorkFilesNamesArePartlyDrawnAtRandom)
+{
+    // The process id, for the reader's eye, then a number drawn for this
+    // instance; the two files share both.
+    static const QRegularExpression name(QStringLiteral("^C:\\\\PIPE\\.(\\d+)\\.[0-9a-f]{16}\\.TXT$"));
+    const QRegularExpressionMatch own = name.match(ShellOutputFile());
+    ASSERT_TRUE(own.hasMatch()) << ShellOutputFile().toStdString();
+    EXPECT_EQ(own.captured(1).toLongLong(), QCoreApplication::applicationPid());
+    EXPECT_EQ(ShellBatchFile(), ShellOutputFile().replace(QStringLiteral("PIPE."), QStringLiteral("ShellCommand."))
+                                    .replace(QStringLiteral(".TXT"), QStringLiteral(".bat")));
+}
+
+// The arguments of unshare that run the pipe user program in a process-id
+// namespace of its own (as a sandbox starts it), as process 1.
+QStringList inOwnNamespace(const QStringList& commands)
+{
+    return QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
+                       QStringLiteral("--fork"), QStringLiteral("--mount"), QStringLiteral("--mount-proc"),
+                       QCoreApplication::applicationDirPath() + QStringLiteral("/pipe_user")} +
+           commands;
+}
+
+TEST_F(ShellPipeTest, TwoInstancesWithOneProcessIdEachReadTheirOwnOutput)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), inOwnNamespace({})) != 0)
+        GTEST_SKIP() << "this machine makes no process-id namespace for this user";
+    // One instance lists a domain that answers after 300 ms, twice; the other
+    // meanwhile runs one quick command after another; both are process 1.
+    world.addDomain(QStringLiteral("LATE"), 0, 300);
+    world.addNode(QStringLiteral("LATE"), QStringLiteral("ATLAS"));
+    const QString late = QStringLiteral("net view /domain:LATE");
+    const QStringList slowCommands{late, QStringLiteral("echo slow one"), late, QStringLiteral("echo slow two")};
+    QStringList quickCommands;
+    for (int i = 1; i <= 40; ++i)
+        quickCommands << QStringLiteral("echo quick %1 done").arg(i);
+    PipeUser slow(QStringLiteral("unshare"), inOwnNamespace(slowCommands));
+    PipeUser quick(QStringLiteral("unshare"), inOwnNamespace(quickCommands));
+
+    const QString listing = QStringLiteral("Server Name            Remark\r\n\r\n") + QString(79, QLatin1Char('-')) +
+                            QStringLiteral("\r\n\\\\ATLAS\r\nThe command completed successfully.\r\n\r\n");
+    const QStringList slowExpected{listing, QStringLiteral("slow one\r\n"), listing, QStringLiteral("slow two\r\n")};
+    QStringList quickExpected;
+    for (int i = 1; i <= 40; ++i)
+        quickExpected << QStringLiteral("quick %1 done\r\n").arg(i);
+    EXPECT_EQ(slow.outputs(), std::optional(slowExpected));
+    EXPECT_EQ(quick.outputs(), std::optional(quickExpected));
+    // Each left its pair and its lock file, under names of process 1.
+    QStringList left = QDir(world.driveC()).entryList(QDir::Files);
+    left.sort();
+    static const QRegularExpression name(
+        QStringLiteral("^(?:ShellCommand\\.1\\.[0-9a-f]{16}\\.(?:bat|lock)|PIPE\\.1\\.[0-9a-f]{16}\\.TXT)$"));
+    ASSERT_EQ(left.size(), 6) << left.join(QLatin1Char(' ')).toStdString();
+    for (const QString& file : left)
+        EXPECT_TRUE(name.match(file).hasMatch()) << file.toStdString();
+    EXPECT_TRUE(world.eventLogLines().isEmpty()) << world.eventLogLines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ShellPipeTest, ACommandThatTimesOutIsEndedAndTheNextOneRuns)
@@ -456,7 +549,7 @@ TEST_F(NoInterpreterTest, UnattendedTheFailureGoesToTheEventLogAndEndsTheRun)
     ASSERT_EQ(lines.size(), 1);
     // The forked copy is an instance of its own, with work files of its own.
     static const QRegularExpression entry(QStringLiteral(
-        "\\tQuorvane\\t1\\tCan't start C:\\\\\\\\ShellCommand\\.\\d+\\.bat\\\\r\\\\n"));
+        "\\tQuorvane\\t1\\tCan't start C:\\\\\\\\ShellCommand\\.\\d+\\.[0-9a-f]{16}\\.bat\\\\r\\\\n"));
     EXPECT_TRUE(entry.match(lines[0]).hasMatch()) << lines[0].toStdString();
 }
 

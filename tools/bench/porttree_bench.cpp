@@ -95,7 +95,7 @@ void treeUpdate(benchmark::State& state, Mode mode, Pass pass)
         changed[n][LocalAddress] += QStringLiteral("0");
     // The tree with the window's images, as the window's monitor tree has them.
     platform::ui::ImageList images;
-    for (const QPixmap& picture : images::imageList1(16))
+    for (const QPixmap& picture : modQuorvane::images::imageList1(16))
         images.add(picture);
     auto makeTree = [&images] {
         auto tree = std::make_unique<platform::ui::TreeView>();

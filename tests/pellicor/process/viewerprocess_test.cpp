@@ -8,6 +8,9 @@
 
 #include "common/endedprocess.h"
 
+#include <csignal>
+#include <functional>
+
 #include <sys/stat.h>
 
 #include "common/tempworld.h"
@@ -30,12 +33,15 @@ protected:
         }
     }
 
-    // Starts the viewer with arguments and waits until its control file exists.
-    QProcess& start(const QStringList& arguments)
+    // Starts the viewer with arguments and waits until its control file exists;
+    // inChild (when given) runs in the new process before the viewer's start.
+    QProcess& start(const QStringList& arguments, const std::function<void()>& inChild = {})
     {
         auto* viewer = new QProcess;
         viewers_.append(viewer);
         viewer->setProcessChannelMode(QProcess::ForwardedChannels);
+        if (inChild)
+            viewer->setChildProcessModifier(inChild);
         viewer->start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor"), arguments);
         EXPECT_TRUE(viewer->waitForStarted());
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(controlFile(*viewer)); }, 30000));
@@ -238,5 +244,21 @@ TEST_F(ViewerProcessTest, TheControlFilesOfViewersThatEndedWithoutTheirsAreRemov
     TempWorld::writeFile(left, "Z:\\old.log");
     QProcess& viewer = start({});
     EXPECT_FALSE(QFileInfo::exists(left));
+    ASSERT_TRUE(terminate(viewer));
+}
+
+TEST_F(ViewerProcessTest, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheViewer)
+{
+    // Started as a shell starts it, the signal at its default; by the time
+    // its control file exists the viewer has set its own disposition, which
+    // the kernel shows.
+    QProcess& viewer = start({}, [] { std::signal(SIGXFSZ, SIG_DFL); });
+    QFile status(QStringLiteral("/proc/%1/status").arg(viewer.processId()));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    quint64 ignored = 0;
+    for (const QByteArray& field : status.readAll().split('\n'))
+        if (field.startsWith("SigIgn:"))
+            ignored = field.mid(7).trimmed().toULongLong(nullptr, 16);
+    EXPECT_TRUE((ignored >> (SIGXFSZ - 1)) & 1) << std::hex << ignored;
     ASSERT_TRUE(terminate(viewer));
 }

@@ -1,6 +1,7 @@
 // PING: option handling, target look-up and the Windows report, with echoes
 // given by the test; and a couple of real echoes to loopback addresses.
 #include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -188,6 +189,18 @@ TEST_F(Ping, FindsTargets)
         {"127.0.0.5", "Pinging 127.0.0.5 with 32 bytes of data:\r\n", "127.0.0.5"},
         {"NOADDR", {}, {}},
         {"no-such-host.invalid", {}, {}},
+        // IPv6 addresses: bare, in brackets, with a zone (an interface's name
+        // or number), as the system's ping takes them.
+        {"::1", "Pinging ::1 with 32 bytes of data:\r\n", "::1"},
+        {"[::1]", "Pinging ::1 with 32 bytes of data:\r\n", "::1"},
+        {"fe80::1%lo", "Pinging fe80::1%lo with 32 bytes of data:\r\n", "fe80::1%lo"},
+        {"fe80::1%1", "Pinging fe80::1%1 with 32 bytes of data:\r\n", "fe80::1%1"},
+        {"2001:db8::a:b", "Pinging 2001:db8::a:b with 32 bytes of data:\r\n", "2001:db8::a:b"},
+        {"::ffff:127.0.0.2", "Pinging ::ffff:127.0.0.2 with 32 bytes of data:\r\n", "::ffff:127.0.0.2"},
+        {"1::2::3", {}, {}},
+        {"::g", {}, {}},
+        {"fe80::1%no-such-interface", {}, {}},
+        {"[::1", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -251,6 +264,64 @@ TEST(PingReply, ParsesSystemPingOutput)
                                                "--- 0.0.0.1 ping statistics ---\n"));
 }
 
+TEST_F(Ping, AnIpv6ReplyShowsItsTimeAlone)
+{
+    const struct {
+        const char* target;
+        QByteArray header;
+        QString from;
+    } cases[] = {
+        {"::1", "Pinging ::1 with 32 bytes of data:", "::1"},
+        {"[fd00::7]", "Pinging fd00::7 with 32 bytes of data:", "fd00::7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const ConsoleRun run = ping(QStringLiteral("-n 2 %1").arg(c.target),
+                                    {reply(0.2, c.from), unreachable(QStringLiteral("fd00::1"), QStringLiteral("host"))});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.out, "\r\n" + c.header + "\r\n"
+                           "Reply from " + c.from.toUtf8() + ": time<1ms\r\n"
+                           "Reply from fd00::1: Destination host unreachable.\r\n"
+                           "\r\nPing statistics for " + c.from.toUtf8() + ":\r\n"
+                           "    Packets: Sent = 2, Received = 2, Lost = 0 (0% loss),\r\n"
+                           "Approximate round trip times in milli-seconds:\r\n"
+                           "    Minimum = 0ms, Maximum = 0ms, Average = 0ms\r\n");
+    }
+}
+
+TEST(PingReply, ParsesTheSystemPingsIpv6Output)
+{
+    const std::optional<console::EchoResult> parsed = console::parseSystemPingReply(
+        "PING ::1(::1) 32 data bytes\n40 bytes from ::1: icmp_seq=1 ttl=64 time=0.041 ms\n");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->outcome, Outcome::Reply);
+    EXPECT_EQ(parsed->from, "::1");
+    EXPECT_EQ(parsed->ttl, 64);
+    EXPECT_DOUBLE_EQ(parsed->timeMs, 0.041);
+    const std::optional<console::EchoResult> zoned =
+        console::parseSystemPingReply("40 bytes from fe80::fc:ff:fe00:1%eth0: icmp_seq=1 ttl=64 time=1.5 ms\n");
+    ASSERT_TRUE(zoned);
+    EXPECT_EQ(zoned->from, "fe80::fc:ff:fe00:1%eth0");
+
+    const struct {
+        const char* line;
+        const char* what;
+    } refusals[] = {
+        {"From fd00::1 icmp_seq=1 Destination unreachable: Address unreachable\n", "host"},
+        {"From fd00::1 icmp_seq=1 Destination unreachable: No route\n", "net"},
+        {"From fd00::1 icmp_seq=1 Destination unreachable: Port unreachable\n", "port"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.line);
+        const std::optional<console::EchoResult> refused =
+            console::parseSystemPingReply(QByteArray("PING fd00::9(fd00::9) 32 data bytes\n") + refusal.line);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->outcome, Outcome::Unreachable);
+        EXPECT_EQ(refused->from, "fd00::1");
+        EXPECT_EQ(refused->unreachable, refusal.what);
+    }
+}
+
 TEST_F(Ping, ANodeThatIsSwitchedOffAnswersNoEcho)
 {
     const ConsoleRun run = ping(" -n 2 SWITCHEDOFF");
@@ -269,6 +340,28 @@ TEST(PingReal, SystemEchoToLoopback)
     EXPECT_EQ(echo.outcome, Outcome::Reply);
     EXPECT_EQ(echo.from, "127.0.0.3");
     EXPECT_GT(echo.ttl, 0);
+}
+
+// Whether this machine's loopback carries IPv6 (a container may have it off).
+bool hasIpv6Loopback()
+{
+    QFile addresses(QStringLiteral("/proc/net/if_inet6"));
+    return addresses.open(QIODevice::ReadOnly) &&
+           addresses.readAll().contains("00000000000000000000000000000001");
+}
+
+TEST(PingReal, AnIpv6EchoThroughWincmd)
+{
+    if (!hasIpv6Loopback())
+        GTEST_SKIP() << "this machine's loopback has no IPv6 address";
+    const ConsoleRun run = runWincmd({QStringLiteral("ping"), QStringLiteral("-n"), QStringLiteral("1"),
+                                      QStringLiteral("::1")});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\r\nPinging ::1 with 32 bytes of data:\r\n"
+                                                  "Reply from ::1: time(<1|=\\d+)ms\r\n"))
+                    .match(QString::fromUtf8(run.out))
+                    .hasMatch())
+        << run.out.toStdString();
 }
 
 }  // namespace

@@ -168,6 +168,55 @@ TEST_F(Tracert, ATraceThatDoesNotEndStopsAtItsDeadline)
                        "\r\nTrace complete.\r\n");
 }
 
+TEST_F(Tracert, Ipv6AddressesAreTraced)
+{
+    // A traceroute that answers its target at the first hop, as the
+    // system's does for a loopback address.
+    const QString program = world.root() + QStringLiteral("/echotrace");
+    TempWorld::writeFile(program, "#!/bin/sh\nfor last; do :; done\necho \" 1  $last  0.1 ms  0.1 ms  0.1 ms\"\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        const char* target;
+        const char* traced;  // nullptr: not an address
+    } cases[] = {
+        {"::1", "::1"},
+        {"[::1]", "::1"},
+        {"fe80::1%lo", "fe80::1%lo"},
+        {"2001:db8::1", "2001:db8::1"},
+        {"1::2::3", nullptr},
+        {"fe80::1%no-such-interface", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const ConsoleRun run = trace(QStringLiteral(" ") + QString::fromLatin1(c.target), {program, 5000});
+        if (!c.traced) {
+            EXPECT_EQ(run.code, 1);
+            EXPECT_EQ(run.out, "Unable to resolve target system name " + QByteArray(c.target) + ".\r\n");
+            continue;
+        }
+        EXPECT_EQ(run.code, 0);
+        const QByteArray address(c.traced);
+        EXPECT_EQ(run.out, "\r\nTracing route to " + address + " over a maximum of 30 hops\r\n\r\n"
+                           "  1    <1 ms    <1 ms    <1 ms  " + address + "\r\n"
+                           "\r\nTrace complete.\r\n");
+    }
+}
+
+TEST_F(Tracert, TheRealRouteToTheIpv6Loopback)
+{
+    QFile addresses(QStringLiteral("/proc/net/if_inet6"));
+    if (!addresses.open(QIODevice::ReadOnly) || !addresses.readAll().contains("00000000000000000000000000000001"))
+        GTEST_SKIP() << "this machine's loopback has no IPv6 address";
+    const ConsoleRun run = runWincmd({QStringLiteral("tracert"), QStringLiteral("::1")});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
+                                       QStringLiteral("\r\nTracing route to ::1 over a maximum of 30 hops\r\n\r\n"
+                                                      "  1  (  <1 ms  |[ \\d]{4} ms  ){3}::1\r\n\r\nTrace complete\\.\r\n")))
+                    .match(QString::fromUtf8(run.out))
+                    .hasMatch())
+        << run.out.constData();
+}
+
 TEST_F(Tracert, AMissingTracerouteIsReported)
 {
     const ConsoleRun run = trace(QStringLiteral(" 127.0.0.2"), {world.root() + QStringLiteral("/no-traceroute"), 1000});
