@@ -309,6 +309,13 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
             break;
         }
         if (info.key == Key::Monitor) {
+            if (step.text.size() > MaxPathLength) {
+                reading.failure = failureAt(lineNumber, line, BadFileName,
+                                            QStringLiteral("Bad file name or number: a path of %1 characters is "
+                                                           "longer than any file's path")
+                                                .arg(step.text.size()));
+                break;
+            }
             const QString fileKey = keyOf(step.text);
             if (listed.contains(fileKey)) {
                 reading.failure =

@@ -94,8 +94,12 @@ struct Failure {
 };
 
 // The failure numbers of a reading (valuetext's for values that are refused,
-// DuplicateKeyError for a file listed twice).
+// DuplicateKeyError for a file listed twice, BadFileName for a path longer
+// than any file's).
 inline constexpr int NoCurrentObject = 91;
+inline constexpr int BadFileName = 52;
+// The longest path a "Monitor=" line can give: no file's path is longer.
+inline constexpr qsizetype MaxPathLength = 4096;
 
 struct Reading {
     bool empty = false;   // the file holds nothing, not even a banner

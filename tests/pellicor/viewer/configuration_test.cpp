@@ -488,6 +488,8 @@ TEST_F(PcrFileTest, AFailingLineOfAMillionCharactersIsQuotedInPart)
         {"a state that is no number", "WindowState=" + value},
         {"a schedule that is none", "Filter=x\r\nStart=" + value},
         {"a row line before any row", "Sub Char=" + value},
+        // It would make a window captioned with it, whose failure box quotes it.
+        {"a path longer than any file's", "Monitor=Z:\\" + value},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <csignal>
 
 #include "pellicor/filters/core/filterrows.h"
 #include "pellicor/filters/recorder/recording.h"
 #include "pellicorfixture.h"
+#include "platform/core/termination.h"
 
 using namespace pellicor::filters;
 namespace msg = platform::ui::msg;
@@ -77,6 +79,24 @@ TEST_F(QueuedStartsTest, TheSessionsEndStartsNoQueuedCommand)
     // The windows go with their launchers: nothing queued is started on the way.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->hasClosed());
+    EXPECT_FALSE(watched);
+    const qsizetype started = finalStarts();
+    EXPECT_GE(started, 1);
+    EXPECT_LT(started, Hits);
+}
+
+TEST_F(QueuedStartsTest, ASignalToEndStartsNoQueuedCommand)
+{
+    // The request to end reaches the frame as it does in the program.
+    platform::TerminationWatch termination;
+    ASSERT_TRUE(termination.isActive());
+    QObject::connect(&termination, &platform::TerminationWatch::requested, frame.get(), &MDITarvik::endSession);
+    frmTarvik* window = followAndQueue();
+    ASSERT_TRUE(window);
+    QPointer<frmTarvik> watched(window);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(waitFor([&] { return frame->hasClosed(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(watched);
     const qsizetype started = finalStarts();
     EXPECT_GE(started, 1);

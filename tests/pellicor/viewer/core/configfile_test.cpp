@@ -443,6 +443,7 @@ TEST(ConfigFile, AVeryLongFailingLineIsNamedAndQuotedInPart)
         {"a flag that is none", QStringLiteral("FontBold=") + words, valuetext::TypeMismatch},
         {"a schedule that is none", QStringLiteral("Start=") + words, valuetext::TypeMismatch},
         {"a window line before its window", QStringLiteral("Command=") + words, NoCurrentObject},
+        {"a path longer than any file's", QStringLiteral("Monitor=") + words, BadFileName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -460,4 +461,16 @@ TEST(ConfigFile, AVeryLongFailingLineIsNamedAndQuotedInPart)
         EXPECT_TRUE(description.contains(QLocale::system().toString(c.line.size())))
             << description.right(300).toStdString();
     }
+}
+
+TEST(ConfigFile, AMonitorPathIsAtMostAsLongAsAFilesPath)
+{
+    const QString head = QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---\nMonitor=");
+    const Reading longest = read(crlf(head + QString(MaxPathLength, QLatin1Char('p')) + QStringLiteral("\n")), keyAsGiven);
+    EXPECT_FALSE(longest.failure);
+    ASSERT_EQ(longest.steps.size(), 1);
+    const Reading beyond = read(crlf(head + QString(MaxPathLength + 1, QLatin1Char('p')) + QStringLiteral("\n")), keyAsGiven);
+    ASSERT_TRUE(beyond.failure);
+    EXPECT_EQ(beyond.failure->number, BadFileName);
+    EXPECT_TRUE(beyond.failure->description.contains(QStringLiteral("\r\nLine 2: Monitor=ppp")));
 }
