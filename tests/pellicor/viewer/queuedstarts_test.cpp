@@ -18,7 +18,8 @@ namespace msg = platform::ui::msg;
 
 namespace {
 
-constexpr qint64 Hits = 5000;
+// Far more than can start before the end comes, however fast the machine.
+constexpr qint64 Hits = 20000;
 
 class QueuedStartsTest : public PellicorTest {
 protected:
