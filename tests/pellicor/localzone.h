@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QtGlobal>
 #include <ctime>
 
@@ -21,6 +22,10 @@ public:
             qunsetenv("TZ");
         ::tzset();
     }
+    // The zone's offset from UTC at a moment, in seconds (to check that its
+    // rules are installed).
+    static int offsetAt(const QDate& day, const QTime& time) { return QDateTime(day, time).offsetFromUtc(); }
+
     LocalZone(const LocalZone&) = delete;
     LocalZone& operator=(const LocalZone&) = delete;
 

@@ -428,6 +428,7 @@ TEST_F(FilterEditorTest, AScheduleTimeThatTheLocalClockSkipsMakesAddFailWithoutA
 {
     // Clocks in this zone go from 2:00 to 3:00 on 29 March 2026.
     const LocalZone zone("Europe/Berlin");
+    ASSERT_EQ(LocalZone::offsetAt(QDate(2026, 1, 15), QTime(12, 0)), 3600) << "the zone's rules are not installed";
     ASSERT_TRUE(window);
     frmFilters* editor = edit();
     ASSERT_TRUE(editor);

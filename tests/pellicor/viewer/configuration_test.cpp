@@ -464,6 +464,7 @@ TEST_F(PcrFileTest, AScheduleTimeThatTheLocalClockSkipsIsRefusedWithItsLine)
 {
     // Clocks in this zone go from 2:00 to 3:00 on 29 March 2026.
     const LocalZone zone("Europe/Berlin");
+    ASSERT_EQ(LocalZone::offsetAt(QDate(2026, 1, 15), QTime(12, 0)), 3600) << "the zone's rules are not installed";
     TempWorld::writeFile(local("app.log"), "app\r\n");
     TempWorld::writeFile(local("gap.pcr"), "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" +
                                                windows(local("app.log")).toUtf8() +

@@ -404,6 +404,7 @@ TEST(ConfigFile, AScheduleTimeThatTheLocalClockSkipsIsRefusedWithItsLine)
 {
     // Clocks in this zone go from 2:00 to 3:00 on 29 March 2026.
     const LocalZone zone("Europe/Berlin");
+    ASSERT_EQ(LocalZone::offsetAt(QDate(2026, 1, 15), QTime(12, 0)), 3600) << "the zone's rules are not installed";
     EXPECT_FALSE(readSchedule(QStringLiteral("03/29/2026 2:30:0")));
     EXPECT_FALSE(readSchedule(QStringLiteral("03/29/2026 2:0:0")));
     EXPECT_EQ(readSchedule(QStringLiteral("03/29/2026 1:59:59")), QDateTime(QDate(2026, 3, 29), QTime(1, 59, 59)));
