@@ -405,11 +405,23 @@ void frmFilters::cmdAdd_Click()
         return;
     }
 
+    // A time of day that the local clock skips on its day (it is put forward
+    // for summer time) is no moment: such a row could never be judged.
+    const QDateTime start(dtpSched[0]->date(), startTime);
+    const QDateTime end(dtpSched[1]->date(), endTime);
+    if (!start.isValid() || !end.isValid()) {
+        fail(QStringLiteral("cmdAdd_Click"),
+             QStringLiteral("Type mismatch: the %1 time is no moment of the local time: the clock skips that time "
+                            "of day on that day.")
+                 .arg(start.isValid() ? QStringLiteral("end") : QStringLiteral("start")));
+        return;
+    }
+
     FilterRow row;
     row.filterString = filter;
     row.commandString = command;
-    row.scheduleStart = QDateTime(dtpSched[0]->date(), startTime);
-    row.scheduleEnd = QDateTime(dtpSched[1]->date(), endTime);
+    row.scheduleStart = start;
+    row.scheduleEnd = end;
     row.subCharacters = subCharacters;
     rows_->append(row);
 

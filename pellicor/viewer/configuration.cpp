@@ -13,6 +13,7 @@
 #include "pellicor/viewer/monitorregistry.h"
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
+#include "platform/core/quote.h"
 #include "platform/core/regional.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
@@ -229,6 +230,7 @@ void MDITarvik::applyConfiguration(const QList<configfile::Step>& steps)
 
     QPointer<frmTarvik> window;     // the window of the last "Monitor="
     QPointer<frmTarvik> rowWindow;  // the window of the last "Filter="
+    QPointer<frmTarvik> started;    // the window that a "WindowState=" started last
     qsizetype row = -1;
     for (const configfile::Step& step : steps) {
         if (stopped())
@@ -253,7 +255,8 @@ void MDITarvik::applyConfiguration(const QList<configfile::Step>& steps)
                 delete created;
                 configurationFailed(DuplicateKeyError,
                                     duplicateKeyText() +
-                                        QStringLiteral("\r\nLine %1: Monitor=%2").arg(step.line).arg(step.text));
+                                        QStringLiteral("\r\nLine %1: ").arg(step.line) +
+                                        platform::text::quoteLine(QStringLiteral("Monitor=") + step.text));
                 return;
             }
             addTailWindow(created);
@@ -295,6 +298,13 @@ void MDITarvik::applyConfiguration(const QList<configfile::Step>& steps)
         case Key::Top: platform::ui::setTwipsTop(window, int(std::lround(step.number))); break;
         case Key::Left: platform::ui::setTwipsLeft(window, int(std::lround(step.number))); break;
         case Key::WindowState:
+            // A later state line changes the running window: its file is
+            // loaded once.
+            if (started == window) {
+                showInState(window, int(step.number));
+                break;
+            }
+            started = window;
             pane->formatWholeText();
             showInState(window, int(step.number));
             window->Main(true);

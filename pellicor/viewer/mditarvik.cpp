@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "appversion.h"
+#include "pellicor/filters/core/launcher.h"
 #include "pellicor/viewer/core/commandline.h"
 #include "pellicor/viewer/core/controlchannel.h"
 #include "pellicor/viewer/core/filename.h"
@@ -51,6 +53,9 @@ MDITarvik::MDITarvik(QWidget* parent) : QMainWindow(parent)
 {
     state().frame = this;
     setAcceptDrops(true);
+    // The program ends with its last window: the commands the filters still
+    // have queued start no more, and no closing window waits for them.
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &pellicor::filters::CommandLauncher::endAll);
 
     // The client area, with the status bar below it.
     auto* client = new QWidget(this);
@@ -377,6 +382,9 @@ void MDITarvik::mnuExit_Click()
 void MDITarvik::endSession()
 {
     sessionEnding_ = true;
+    // Nothing the filters have queued starts any more: the windows close
+    // without waiting for it.
+    pellicor::filters::CommandLauncher::endAll();
     // Every box that is open ends as its Cancel would, and none is shown any
     // more: the code that waits on one goes on, sees the frame closing and
     // stops, and no window is deleted under a box of its own.

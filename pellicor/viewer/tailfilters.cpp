@@ -95,14 +95,14 @@ void TailPane::showFilterPass(const PassResult& result, const std::function<qint
             }
         }
     }
-    // Filters whose schedule cannot be read are skipped; the user hears of each once.
-    QPointer<TailPane> self(this);
-    for (const QString& report : result.reports) {
-        if (!self || bUnloading)
-            return;
-        platform::ui::msgBox(QStringLiteral("ProcessFilters: ") + report, platform::ui::msg::Critical,
-                             captionWindow_->windowTitle(), this);
-    }
+    // Filters whose schedule cannot be read are skipped; the user hears of
+    // each once, in a box that does not wait for its answer: the window goes
+    // on reading, and its other rows go on starting their commands.
+    if (bUnloading)
+        return;
+    for (const QString& report : result.reports)
+        platform::ui::msgBoxModeless(QStringLiteral("ProcessFilters: ") + report, platform::ui::msg::Critical,
+                                     captionWindow_->windowTitle(), this);
 }
 
 void TailPane::mnuFilters_Click()

@@ -39,6 +39,12 @@ constexpr int DesignWidthTwips = 6945;
 constexpr int DesignHeightTwips = 3015;
 constexpr int MinViewWidthTwips = 120;
 constexpr int WideWindowTwips = 11000;
+// The most characters a complete progress bar has: that of a window wider
+// than any screen (a configuration file may give a window a width of
+// millions of pixels, and the scale serves every window).
+constexpr double MaxProgressScale = 1000;
+// A count beyond its total gives a longer bar, but never one longer than this.
+constexpr qint64 MaxProgressBars = 2 * qint64(MaxProgressScale);
 const QString DisabledMark = QStringLiteral(" (DISABLED)");
 const QString Blanks = QStringLiteral("    ");
 
@@ -319,7 +325,8 @@ void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)
         return;
     const double ratio = double(intCurrent) / double(TotalRecords);
     const double percent = std::min(100.0, 100.0 * ratio);
-    const auto bars = static_cast<qint64>(std::nearbyint(modTarvik::state().ProgressScale * ratio));
+    const double scaled = std::nearbyint(modTarvik::state().ProgressScale * ratio);
+    const auto bars = static_cast<qint64>(std::clamp(scaled, 0.0, double(MaxProgressBars)));
     QString number = QString::number(percent, 'f', 2);
     if (number.startsWith(QLatin1String("0.")))
         number.remove(0, 1);
@@ -417,7 +424,8 @@ void TailPane::Form_Resize()
 {
     fitViewAndBar();
     const int innerWidth = platform::ui::toTwipsX(width());
-    modTarvik::state().ProgressScale = innerWidth >= WideWindowTwips ? innerWidth * 0.0125 : innerWidth * 0.0085;
+    const double scale = innerWidth >= WideWindowTwips ? innerWidth * 0.0125 : innerWidth * 0.0085;
+    modTarvik::state().ProgressScale = std::min(scale, MaxProgressScale);
 }
 
 void TailPane::fitViewAndBar()

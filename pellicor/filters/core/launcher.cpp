@@ -1,8 +1,31 @@
 #include "pellicor/filters/core/launcher.h"
 
+#include <atomic>
+
 #include "platform/core/commandline.h"
 
 namespace pellicor::filters {
+
+namespace {
+
+std::atomic<bool> programEnding{false};
+
+}  // namespace
+
+void CommandLauncher::endAll()
+{
+    programEnding.store(true);
+}
+
+void CommandLauncher::resumeAll()
+{
+    programEnding.store(false);
+}
+
+bool CommandLauncher::ending()
+{
+    return programEnding.load();
+}
 
 CommandLauncher::CommandLauncher(QObject* parent) : QObject(parent) {}
 
@@ -19,6 +42,8 @@ CommandLauncher::~CommandLauncher()
 
 void CommandLauncher::launch(const QStringList& words, Outcome outcome)
 {
+    if (ending())
+        return;
     {
         const std::lock_guard lock(mutex_);
         jobs_.push_back(Job{words, std::move(outcome)});
@@ -41,6 +66,8 @@ void CommandLauncher::run()
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (ending())
+                jobs_.clear();  // what is still queued is not started
             if (jobs_.empty())
                 return;  // stopping, and everything asked for has been started
             job = std::move(jobs_.front());

@@ -16,7 +16,8 @@ namespace pellicor::filters {
 // after the other in the order they were asked for, so that no start ever
 // holds up the view. Each outcome is handed back on the launcher's own thread,
 // in order. Destroying the launcher still starts what was asked for, but
-// hands back no more outcomes.
+// hands back no more outcomes, unless the program is ending: then nothing
+// more starts anywhere.
 class CommandLauncher : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,14 @@ public:
 
     // Starts asked for and not yet handed back.
     qsizetype pending() const;
+
+    // The program is ending: from now on no launcher starts a command, what
+    // is queued is dropped (no outcome comes back for it), and each launcher's
+    // thread ends once the start under way, if any, is over.
+    static void endAll();
+    static bool ending();
+    // Launchers start again (for a test that ended them).
+    static void resumeAll();
 
 private:
     struct Job {

@@ -15,6 +15,7 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/valuetext.h"
 #include "platform/core/filewrite.h"
+#include "platform/core/quote.h"
 
 namespace pellicor::viewer::configfile {
 
@@ -102,6 +103,40 @@ const QHash<QString, KeyInfo>& keys()
     return table;
 }
 
+// The day and time of day of a schedule text, month first; false when the
+// text is not of the form (or names no real day or time of day).
+bool readScheduleParts(const QString& text, QDate* day, QTime* clock)
+{
+    // Month/day/year, then the time of day (hours, minutes and, when given,
+    // seconds); the parts without leading zeros or with them.
+    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.size() > 2)
+        return false;
+    const QStringList date = parts.at(0).split(QLatin1Char('/'));
+    if (date.size() != 3 || date.at(2).size() != 4)
+        return false;
+    QStringList time = parts.size() == 2 ? parts.at(1).split(QLatin1Char(':')) : QStringList{};
+    if (parts.size() == 2 && (time.size() < 2 || time.size() > 3))
+        return false;
+    while (time.size() < 3)
+        time.append(QStringLiteral("0"));
+
+    int numbers[6] = {};
+    const QStringList all = date + time;
+    for (int i = 0; i < 6; ++i) {
+        const QString& part = all.at(i);
+        if (part.isEmpty() || part.size() > 4)
+            return false;
+        for (const QChar c : part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        numbers[i] = part.toInt();
+    }
+    *day = QDate(numbers[2], numbers[0], numbers[1]);
+    *clock = QTime(numbers[3], numbers[4], numbers[5]);
+    return day->isValid() && clock->isValid();
+}
+
 // Reads the value of one line into the step; the failure when it is refused.
 valuetext::Converted readValue(Value kind, const QString& value, Step* step)
 {
@@ -120,16 +155,24 @@ valuetext::Converted readValue(Value kind, const QString& value, Step* step)
         return converted;
     case Value::Text: step->text = value; return converted;
     case Value::Trimmed: step->text = trimBlanks(value); return converted;
-    case Value::Schedule:
+    case Value::Schedule: {
         if (const std::optional<QDateTime> moment = readSchedule(value)) {
             step->moment = *moment;
-        } else {
-            converted.error = TypeMismatch;
+            return converted;
+        }
+        converted.error = TypeMismatch;
+        QDate day;
+        QTime clock;
+        if (readScheduleParts(value, &day, &clock))
+            converted.description = QStringLiteral("Type mismatch: \"%1\" is no moment of the local time: the clock "
+                                                   "skips that time of day on that day")
+                                        .arg(platform::text::quoteLine(value));
+        else
             converted.description = QStringLiteral("Type mismatch: \"%1\" is not a date and time of the form "
                                                    "MM/d/yyyy h:m:s")
-                                        .arg(value);
-        }
+                                        .arg(platform::text::quoteLine(value));
         return converted;
+    }
     }
     step->number = double(converted.value);
     return converted;
@@ -137,7 +180,9 @@ valuetext::Converted readValue(Value kind, const QString& value, Step* step)
 
 Failure failureAt(qsizetype line, const QString& text, int number, const QString& description)
 {
-    return Failure{number, description + CrLf + QStringLiteral("Line %1: ").arg(line) + text};
+    // The line is named and quoted in part: a file opened by mistake may
+    // hold a line of millions of characters.
+    return Failure{number, description + CrLf + QStringLiteral("Line %1: ").arg(line) + platform::text::quoteLine(text)};
 }
 
 }  // namespace
@@ -157,36 +202,16 @@ QString scheduleText(const QDateTime& moment)
 
 std::optional<QDateTime> readSchedule(const QString& text)
 {
-    // Month/day/year, then the time of day (hours, minutes and, when given,
-    // seconds); the parts without leading zeros or with them.
-    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.size() > 2)
+    QDate day;
+    QTime clock;
+    if (!readScheduleParts(text, &day, &clock))
         return std::nullopt;
-    const QStringList date = parts.at(0).split(QLatin1Char('/'));
-    if (date.size() != 3 || date.at(2).size() != 4)
+    // A time of day that the local clock skips (it is put forward for summer
+    // time) is no moment at all.
+    const QDateTime moment(day, clock);
+    if (!moment.isValid())
         return std::nullopt;
-    QStringList time = parts.size() == 2 ? parts.at(1).split(QLatin1Char(':')) : QStringList{};
-    if (parts.size() == 2 && (time.size() < 2 || time.size() > 3))
-        return std::nullopt;
-    while (time.size() < 3)
-        time.append(QStringLiteral("0"));
-
-    int numbers[6] = {};
-    const QStringList all = date + time;
-    for (int i = 0; i < 6; ++i) {
-        const QString& part = all.at(i);
-        if (part.isEmpty() || part.size() > 4)
-            return std::nullopt;
-        for (const QChar c : part)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return std::nullopt;
-        numbers[i] = part.toInt();
-    }
-    const QDate day(numbers[2], numbers[0], numbers[1]);
-    const QTime clock(numbers[3], numbers[4], numbers[5]);
-    if (!day.isValid() || !clock.isValid())
-        return std::nullopt;
-    return QDateTime(day, clock);
+    return moment;
 }
 
 QByteArray write(const Configuration& configuration, const QString& savedOnText, const QString& currentFile)
@@ -284,6 +309,13 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
             break;
         }
         if (info.key == Key::Monitor) {
+            if (step.text.size() > MaxPathLength) {
+                reading.failure = failureAt(lineNumber, line, BadFileName,
+                                            QStringLiteral("Bad file name or number: a path of %1 characters is "
+                                                           "longer than any file's path")
+                                                .arg(step.text.size()));
+                break;
+            }
             const QString fileKey = keyOf(step.text);
             if (listed.contains(fileKey)) {
                 reading.failure =

@@ -66,7 +66,8 @@ QByteArray write(const Configuration& configuration, const QString& savedOnText,
 
 // A schedule date-time as the file writes it: 7 March 2026 09:05:00 is "03/7/2026 9:5:0".
 QString scheduleText(const QDateTime& moment);
-// Reads a schedule date-time, month first; no value when the text is not one.
+// Reads a schedule date-time, month first; no value when the text is not one,
+// or names a time of day that the local clock skips on its day.
 std::optional<QDateTime> readSchedule(const QString& text);
 
 // ---- Reading ---------------------------------------------------------------
@@ -94,8 +95,12 @@ struct Failure {
 };
 
 // The failure numbers of a reading (valuetext's for values that are refused,
-// DuplicateKeyError for a file listed twice).
+// DuplicateKeyError for a file listed twice, BadFileName for a path longer
+// than any file's).
 inline constexpr int NoCurrentObject = 91;
+inline constexpr int BadFileName = 52;
+// The longest path a "Monitor=" line can give: no file's path is longer.
+inline constexpr qsizetype MaxPathLength = 4096;
 
 struct Reading {
     bool empty = false;   // the file holds nothing, not even a banner

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/quote.h"
+
 namespace pellicor::viewer::valuetext {
 
 namespace {
@@ -18,9 +20,10 @@ Converted refused(int error, const QString& description)
     return result;
 }
 
+// The value as a failure quotes it: a long one only in part.
 QString quoted(const QString& text)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return QLatin1Char('"') + platform::text::quoteLine(text) + QLatin1Char('"');
 }
 
 // The number a text holds, or the failure.

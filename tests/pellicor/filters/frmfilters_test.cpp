@@ -14,6 +14,7 @@
 #include "pellicor/filters/core/filterrows.h"
 #include "pellicor/filters/frmfilters.h"
 #include "pellicor/filters/recorder/recording.h"
+#include "pellicor/localzone.h"
 #include "pellicor/viewer/pellicorfixture.h"
 #include "platform/core/regional.h"
 #include "platform/ui/twips.h"
@@ -421,4 +422,40 @@ TEST_F(FilterEditorTest, TheListFillsTheRoomBelowTheInputs)
     // Too small for the list: it keeps the last size it could take.
     editor->resize(toPixelsX(12000), toPixelsY(3000));
     EXPECT_EQ(editor->ListView1->height(), list.height());
+}
+
+TEST_F(FilterEditorTest, AScheduleTimeThatTheLocalClockSkipsMakesAddFailWithoutAddingARow)
+{
+    // Clocks in this zone go from 2:00 to 3:00 on 29 March 2026.
+    const LocalZone zone("Europe/Berlin");
+    ASSERT_EQ(LocalZone::offsetAt(QDate(2026, 1, 15), QTime(12, 0)), 3600) << "the zone's rules are not installed";
+    ASSERT_TRUE(window);
+    frmFilters* editor = edit();
+    ASSERT_TRUE(editor);
+    const QDate day(2026, 3, 29);
+    for (const char* field : {"start", "end"}) {
+        SCOPED_TRACE(field);
+        const bool start = QByteArray(field) == "start";
+        const auto& fields = start ? editor->txtStart : editor->txtEnd;
+        editor->dtpSched[start ? 0 : 1]->setDate(day);
+        retype(fields[0], QStringLiteral("2"));
+        retype(fields[1], QStringLiteral("30"));
+        retype(fields[2], QStringLiteral("0"));
+        QTest::keyClicks(editor->txtFilter, QStringLiteral("ERROR"));
+        QTest::keyClicks(editor->txtCommand, QStringLiteral("page"));
+        dialogs.message(QStringLiteral("frmFilters.cmdAdd_Click(): Type mismatch: the %1 time is no moment of the "
+                                       "local time")
+                            .arg(QString::fromLatin1(field)),
+                        msg::OK, Caption, msg::Critical);
+        QTest::mouseClick(editor->cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(rows().size(), 0);
+        // Mended to the first moment after the gap, the row is added.
+        retype(fields[0], QStringLiteral("3"));
+        retype(fields[1], QStringLiteral("0"));
+        QTest::mouseClick(editor->cmdAdd, Qt::LeftButton);
+        ASSERT_EQ(rows().size(), 1);
+        EXPECT_EQ(start ? rows().at(0).scheduleStart : rows().at(0).scheduleEnd, QDateTime(day, QTime(3, 0)));
+        rows().clear();
+    }
 }

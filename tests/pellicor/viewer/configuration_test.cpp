@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/fulldisk.h"
+#include "pellicor/localzone.h"
 #include "pellicor/viewer/sditarvik.h"
 #include "pellicorfixture.h"
 #include "platform/ui/twips.h"
@@ -414,4 +415,95 @@ TEST_F(PcrFileTest, AFileNamedByALocalPathIsShownAndSavedInItsWindowsForm)
     dialogs.message(QStringLiteral("Do you want to load configration file?\r\n") + windows(local("saved.pcr")), msg::Yes);
     ASSERT_TRUE(frame->ParseCommandLine({local("saved.pcr")}));
     EXPECT_EQ(frame->strCurrentFile(), windows(local("saved.pcr")));
+}
+
+TEST_F(PcrFileTest, ALaterWindowStateLineChangesTheRunningWindowAndLoadsItsFileOnce)
+{
+    TempWorld::writeFile(local("app.log"), "one\r\ntwo\r\n");
+    TempWorld::writeFile(local("states.pcr"), "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" +
+                                                  windows(local("app.log")).toUtf8() +
+                                                  "\r\nWindowState=0\r\nPoll=20\r\nWindowState=2\r\n");
+    parse(local("states.pcr"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    frmTarvik* window = windowOf(local("app.log"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(allLoaded());
+    // Some ticks later the text is still the file's, once.
+    write(local("app.log"), {QStringLiteral("sleep:%1").arg(Poll * 10)});
+    EXPECT_EQ(text(window), QStringLiteral("one\ntwo\n"));
+    EXPECT_TRUE(window->isMaximized());
+    // And it follows the file as before.
+    write(local("app.log"), {QStringLiteral("append:") + hex("three\r\n")});
+    EXPECT_TRUE(waitFor([&] { return text(window) == QStringLiteral("one\ntwo\nthree\n"); }));
+}
+
+TEST_F(PcrFileTest, AWindowWiderThanAnyScreenKeepsItsProgressBarShort)
+{
+    // A file long enough for its first load to show its progress.
+    TempWorld::writeFile(local("big.log"), QByteArray(400 * 1024, 'x') + "\r\nend\r\n");
+    TempWorld::writeFile(local("wide.pcr"), "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" +
+                                                windows(local("big.log")).toUtf8() +
+                                                "\r\nWidth=2147483647\r\nHeight=3000\r\nWindowState=0\r\n");
+    parse(local("wide.pcr"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    frmTarvik* window = windowOf(local("big.log"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(allLoaded());
+    EXPECT_GT(window->width(), 100000);
+    EXPECT_GT(state().ProgressScale, 0);
+    EXPECT_LE(state().ProgressScale, 1000);
+    // A complete bar, and one beyond its total: each a bounded line.
+    window->pane()->ShowProgress(1, 1);
+    EXPECT_LE(panel(window, 1).size(), 1010) << panel(window, 1).left(80).toStdString();
+    EXPECT_TRUE(panel(window, 1).startsWith(QStringLiteral("100.00% |||")));
+    window->pane()->ShowProgress(1'000'000, 1);
+    EXPECT_LE(panel(window, 1).size(), 2010);
+}
+
+TEST_F(PcrFileTest, AScheduleTimeThatTheLocalClockSkipsIsRefusedWithItsLine)
+{
+    // Clocks in this zone go from 2:00 to 3:00 on 29 March 2026.
+    const LocalZone zone("Europe/Berlin");
+    ASSERT_EQ(LocalZone::offsetAt(QDate(2026, 1, 15), QTime(12, 0)), 3600) << "the zone's rules are not installed";
+    TempWorld::writeFile(local("app.log"), "app\r\n");
+    TempWorld::writeFile(local("gap.pcr"), "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" +
+                                               windows(local("app.log")).toUtf8() +
+                                               "\r\nWindowState=0\r\nFilter=hit\r\nCommand=true\r\n"
+                                               "Start=03/29/2026 2:30:0\r\nEnd=03/30/2026 0:0:0\r\n");
+    parse(local("gap.pcr"), QStringLiteral("ParseConfiguration: Err 13: \r\n"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    const QString box = dialogs.asked().last().text;
+    EXPECT_TRUE(box.endsWith(QStringLiteral("\r\nLine 6: Start=03/29/2026 2:30:0"))) << box.toStdString();
+    // Nothing of the file was made.
+    EXPECT_EQ(registeredFiles(), QStringList());
+}
+
+TEST_F(PcrFileTest, AFailingLineOfAMillionCharactersIsQuotedInPart)
+{
+    TempWorld::writeFile(local("app.log"), "app\r\n");
+    const QByteArray value(1'000'000, 'z');
+    const struct {
+        const char* why;
+        QByteArray line;
+    } cases[] = {
+        {"a state that is no number", "WindowState=" + value},
+        {"a schedule that is none", "Filter=x\r\nStart=" + value},
+        {"a row line before any row", "Sub Char=" + value},
+        // It would make a window captioned with it, whose failure box quotes it.
+        {"a path longer than any file's", "Monitor=Z:\\" + value},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempWorld::writeFile(local("long.pcr"), "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" +
+                                                    windows(local("app.log")).toUtf8() + "\r\n" + c.line + "\r\n");
+        parse(local("long.pcr"), QStringLiteral("ParseConfiguration: Err "));
+        EXPECT_EQ(dialogs.pending(), 0);
+        const QString box = dialogs.asked().last().text;
+        const QString failing = QString::fromLatin1(c.line.mid(c.line.lastIndexOf('\n') + 1));
+        const qsizetype lineNumber = 3 + c.line.count('\n');
+        EXPECT_LT(box.size(), 2000) << box.left(200).toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("\r\nLine %1: ").arg(lineNumber) + failing.left(200)))
+            << box.left(200).toStdString();
+        EXPECT_EQ(registeredFiles(), QStringList());
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "common/dialogscript.h"
 #include "common/tempworld.h"
+#include "pellicor/filters/core/launcher.h"
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/frmtarvik.h"
 #include "pellicor/viewer/mditarvik.h"
@@ -32,6 +33,8 @@ protected:
     PellicorTest()
     {
         QCoreApplication::setApplicationName(QStringLiteral("Pellicor"));
+        // An ended session of an earlier test stopped every launcher.
+        pellicor::filters::CommandLauncher::resumeAll();
         state().PollInterval = Poll;
         frame = std::make_unique<MDITarvik>();
         frame->setWindowTitle(QStringLiteral("Pellicor v1.0.0"));

@@ -53,6 +53,32 @@ protected:
         timer->start(10);
     }
 
+    // The session ends while a box that does not wait for its answer is
+    // open; what the box showed is kept.
+    void endWhenModelessShown()
+    {
+        auto* timer = new QTimer;
+        const QDeadlineTimer deadline(20000);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, deadline] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box && box->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    boxText = box->text();
+                    frame->endSession();
+                    return;
+                }
+            }
+            if (deadline.hasExpired()) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "no box was shown";
+            }
+        });
+        timer->start(10);
+    }
+
     // The session ends while the next box is open; what the box showed is kept.
     void endWhenShown()
     {
@@ -149,11 +175,15 @@ TEST_F(SessionEndTest, AFilterWithoutItsScheduleReportedInABoxEndsWithTheSession
     answerYes();
     ASSERT_TRUE(frame->ParseCommandLine({windows(local("rows.pcr"))}));
     ASSERT_TRUE(windowOf(local("app.log")));
-    endWhenShown();
+    // The report does not wait for its answer: the window goes on meanwhile.
+    endWhenModelessShown();
     write(local("app.log"), {QStringLiteral("append:") + hex("a hit\r\n")});
     ASSERT_TRUE(waitFor([&] { return frame->hasClosed(); }));
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("ProcessFilters: "))) << boxText.toStdString();
     expectEndedInOrder();
+    // The box went with its window.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMessageBox*>(widget) && widget->isVisible());
 }
 
 TEST_F(SessionEndTest, TheFramesBoxesEndWithTheSessionAndNothingFollowsThem)

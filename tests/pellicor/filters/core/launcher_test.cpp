@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <condition_variable>
 #include <mutex>
 
 using pellicor::filters::CommandLauncher;
@@ -68,4 +69,46 @@ TEST(LauncherTest, WhatWasAskedForStillStartsWhenTheLauncherGoes)
     EXPECT_EQ(starts, 20);
     QCoreApplication::processEvents();
     EXPECT_EQ(outcomes, 0);  // nothing is handed back to a launcher that is gone
+}
+
+TEST(LauncherTest, OnceTheProgramEndsNothingQueuedStarts)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    bool firstUnderWay = false;
+    int starts = 0;
+    platform::process::setInterceptor([&](const Request&) -> std::optional<Started> {
+        std::unique_lock lock(mutex);
+        ++starts;
+        firstUnderWay = true;
+        released.notify_all();
+        // The first start takes until the program has been told to end.
+        released.wait(lock, [&] { return release; });
+        return Started{true, 1, {}};
+    });
+    int outcomes = 0;
+    {
+        CommandLauncher launcher;
+        for (int i = 0; i < 50; ++i)
+            launcher.launch({QStringLiteral("prog")}, [&](const Started&) { ++outcomes; });
+        {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return firstUnderWay; });
+        }
+        CommandLauncher::endAll();
+        EXPECT_TRUE(CommandLauncher::ending());
+        {
+            const std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        // Asked for after the end: not even queued.
+        launcher.launch({QStringLiteral("late")}, [&](const Started&) { ++outcomes; });
+    }
+    platform::process::setInterceptor(nullptr);
+    CommandLauncher::resumeAll();
+    EXPECT_EQ(starts, 1);  // the start under way, and no other
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outcomes, 0);
 }

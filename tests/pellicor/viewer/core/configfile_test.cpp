@@ -8,7 +8,9 @@
 #include "corefiles.h"
 #include "pellicor/viewer/core/configfile.h"
 #include "pellicor/viewer/core/filename.h"
+#include "pellicor/localzone.h"
 #include "pellicor/viewer/core/valuetext.h"
+#include "platform/core/quote.h"
 
 using namespace pellicor::viewer;
 
@@ -396,4 +398,80 @@ TEST(ConfigFile, ALineThatIsNotUtf8IsReadInTheEightBitCodePage)
     ASSERT_EQ(reading.steps.size(), 2);
     EXPECT_EQ(reading.steps.at(0).text, QStringLiteral("C:\\Logs\\caf\u00e9.log"));
     EXPECT_EQ(reading.steps.at(1).text, QStringLiteral("C:\\Logs\\caf\u00e9-utf8.log"));
+}
+
+TEST(ConfigFile, AScheduleTimeThatTheLocalClockSkipsIsRefusedWithItsLine)
+{
+    // Clocks in this zone go from 2:00 to 3:00 on 29 March 2026.
+    const LocalZone zone("Europe/Berlin");
+    ASSERT_EQ(LocalZone::offsetAt(QDate(2026, 1, 15), QTime(12, 0)), 3600) << "the zone's rules are not installed";
+    EXPECT_FALSE(readSchedule(QStringLiteral("03/29/2026 2:30:0")));
+    EXPECT_FALSE(readSchedule(QStringLiteral("03/29/2026 2:0:0")));
+    EXPECT_EQ(readSchedule(QStringLiteral("03/29/2026 1:59:59")), QDateTime(QDate(2026, 3, 29), QTime(1, 59, 59)));
+    EXPECT_EQ(readSchedule(QStringLiteral("03/29/2026 3:0:0")), QDateTime(QDate(2026, 3, 29), QTime(3, 0)));
+    // The hour that comes twice in autumn is a moment all the same.
+    EXPECT_TRUE(readSchedule(QStringLiteral("10/25/2026 2:30:0")));
+
+    for (const char* key : {"Start", "End"}) {
+        SCOPED_TRACE(key);
+        const QString line = QString::fromLatin1(key) + QStringLiteral("=03/29/2026 2:30:0");
+        const Reading reading = read(crlf(QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---\nMonitor=a.log\n"
+                                                         "Filter=x\nStart=03/29/2026 1:0:0\nEnd=03/30/2026 1:0:0\n") +
+                                          line + QStringLiteral("\n")),
+                                     keyAsGiven);
+        ASSERT_TRUE(reading.failure);
+        EXPECT_EQ(reading.failure->number, valuetext::TypeMismatch);
+        EXPECT_TRUE(reading.failure->description.contains(QStringLiteral("the clock skips")))
+            << reading.failure->description.toStdString();
+        EXPECT_TRUE(reading.failure->description.endsWith(QStringLiteral("\r\nLine 6: ") + line))
+            << reading.failure->description.toStdString();
+        EXPECT_TRUE(reading.steps.isEmpty());
+    }
+}
+
+TEST(ConfigFile, AVeryLongFailingLineIsNamedAndQuotedInPart)
+{
+    const QString head = QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---\nMonitor=a.log\nFilter=x\n");
+    const QString huge(1'000'000, QLatin1Char('7'));
+    const QString words(1'000'000, QLatin1Char('w'));
+    const struct {
+        const char* why;
+        QString line;  // line 4
+        int number;
+    } cases[] = {
+        {"a number beyond every range", QStringLiteral("Poll=") + huge, valuetext::TypeMismatch},
+        {"a number that is none", QStringLiteral("Height=") + words, valuetext::TypeMismatch},
+        {"a flag that is none", QStringLiteral("FontBold=") + words, valuetext::TypeMismatch},
+        {"a schedule that is none", QStringLiteral("Start=") + words, valuetext::TypeMismatch},
+        {"a window line before its window", QStringLiteral("Command=") + words, NoCurrentObject},
+        {"a path longer than any file's", QStringLiteral("Monitor=") + words, BadFileName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QString file = head + c.line + QStringLiteral("\n");
+        if (c.number == NoCurrentObject)
+            file = QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---\nMonitor=a.log\nPoll=5\n") + c.line;
+        const Reading reading = read(crlf(file), keyAsGiven);
+        ASSERT_TRUE(reading.failure);
+        EXPECT_EQ(reading.failure->number, c.number);
+        const QString& description = reading.failure->description;
+        EXPECT_LT(description.size(), 4 * platform::text::QuoteLimit) << description.left(300).toStdString();
+        EXPECT_TRUE(description.contains(QStringLiteral("\r\nLine 4: ") + c.line.left(100)))
+            << description.left(300).toStdString();
+        // How long the line is, so that the user knows what was left out.
+        EXPECT_TRUE(description.contains(QLocale::system().toString(c.line.size())))
+            << description.right(300).toStdString();
+    }
+}
+
+TEST(ConfigFile, AMonitorPathIsAtMostAsLongAsAFilesPath)
+{
+    const QString head = QStringLiteral("#--- PELLICOR CONFIGURATION FILE ---\nMonitor=");
+    const Reading longest = read(crlf(head + QString(MaxPathLength, QLatin1Char('p')) + QStringLiteral("\n")), keyAsGiven);
+    EXPECT_FALSE(longest.failure);
+    ASSERT_EQ(longest.steps.size(), 1);
+    const Reading beyond = read(crlf(head + QString(MaxPathLength + 1, QLatin1Char('p')) + QStringLiteral("\n")), keyAsGiven);
+    ASSERT_TRUE(beyond.failure);
+    EXPECT_EQ(beyond.failure->number, BadFileName);
+    EXPECT_TRUE(beyond.failure->description.contains(QStringLiteral("\r\nLine 2: Monitor=ppp")));
 }
