@@ -237,58 +237,8 @@ void TailPane::GetData(bool EnableFilters)
     }
 }
 
-QString TailPane::viewLines(const QString& text)
-{
-    const qint64 from = dispatcher_.end();  // where text begins in the followed text
-    QString lines(text.size() + text.size() / LongestViewLine + 1, Qt::Uninitialized);
-    QChar* out = lines.data();
-    const QChar* in = text.constData();
-    qsizetype written = 0;
-    // Line by line: the line end is looked for and the line copied in one go.
-    const QStringView whole(text);
-    qsizetype at = 0;
-    while (at < whole.size()) {
-        qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'), at);
-        if (lineEnd < 0)
-            lineEnd = whole.size();
-        while (at < lineEnd) {
-            if (lineRun_ == LongestViewLine) {
-                // A long line goes on in a line of the view's own.
-                viewBreaks_.push_back(from + at);
-                out[written++] = QLatin1Char('\n');
-                lineRun_ = 0;
-            }
-            const qsizetype take = std::min(lineEnd - at, LongestViewLine - lineRun_);
-            std::copy_n(in + at, take, out + written);
-            written += take;
-            at += take;
-            lineRun_ += take;
-        }
-        if (at < whole.size()) {
-            out[written++] = QLatin1Char('\n');
-            lineRun_ = 0;
-            ++at;  // the line end
-        }
-    }
-    lines.truncate(written);
-    return lines;
-}
-
-qint64 TailPane::viewPosition(qint64 position, qint64 followedEnd, qint64 viewEnd) const
-{
-    const auto after = std::upper_bound(viewBreaks_.begin(), viewBreaks_.end(), position);
-    return viewEnd - (followedEnd - position) - qint64(viewBreaks_.end() - after);
-}
-
-void TailPane::forgetViewLines()
-{
-    viewBreaks_.clear();
-    lineRun_ = 0;
-}
-
 void TailPane::append(const QString& text, qint64* start, qint64* end)
 {
-    const QString chunk = viewLines(text);
     // The text goes in in the window's text format; the view drops its
     // oldest lines beyond the limit in the same step.
     QTextCharFormat format;
@@ -301,16 +251,12 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
     format.setFontStrikeOut(mSelStrikeThru);
     format.setFontUnderline(mSelUnderline);
     lstLog->setTextLimit(viewTextLimit());
-    lstLog->appendText(chunk, format);
+    lstLog->appendText(text, format);
     *end = lstLog->textLength();
-    *start = std::max<qint64>(*end - chunk.size(), 0);
+    *start = std::max<qint64>(*end - text.size(), 0);
     // The caret goes after the new text, once.
     lstLog->setSelStart(*end);
     lstLog->ensureCursorVisible();
-    // Breaks before what the view still holds are of no more use.
-    const qint64 oldest = dispatcher_.end() + text.size() - *end;
-    while (!viewBreaks_.empty() && viewBreaks_.front() < oldest)
-        viewBreaks_.pop_front();
 }
 
 void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <deque>
 #include <functional>
 
 #include "pellicor/filters/core/dispatcher.h"
@@ -164,11 +163,6 @@ public:
     static constexpr qint64 TickSlice = 1 << 20;
     // The amount the first load reads between two progress displays.
     static constexpr qint64 LoadSlice = 256 << 10;
-    // The longest line the view holds: a longer line of the file goes on in
-    // the next line of the view, so that a line growing without end never
-    // makes the view lay out more than this at once.
-    static constexpr qsizetype LongestViewLine = 2 << 10;
-
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
 
@@ -181,14 +175,6 @@ private:
     // leaves the selection where the last one puts it.
     void showFilterPass(const pellicor::filters::PassResult& result, const std::function<qint64(qint64)>& toView,
                         qint64 maxPos);
-    // The text as the view holds it (text follows what was given before): a
-    // line longer than LongestViewLine goes on in a new view line.
-    QString viewLines(const QString& text);
-    // The view's position of a position of the followed text, given where
-    // both end.
-    qint64 viewPosition(qint64 position, qint64 followedEnd, qint64 viewEnd) const;
-    // Forgets the view lines made of long lines (the view was emptied).
-    void forgetViewLines();
     // Panels 1 and 2 as a tick that read leaves them.
     void showFileStatus();
     // Adds text to the view, which drops its oldest lines beyond the text
@@ -234,11 +220,6 @@ private:
     bool catchingUp_ = false;  // the last tick left text to read
     QElapsedTimer roundStart_;  // when the tick that began the current read began
     QPointer<frmFind> frmFindDialog;
-    // The followed positions before which the view has a line end of its own
-    // (a long line goes on there), ascending; and the length of the followed
-    // line the view ends with.
-    std::deque<qint64> viewBreaks_;
-    qsizetype lineRun_ = 0;
 };
 
 }  // namespace pellicor::viewer

@@ -329,7 +329,6 @@ void TailPane::followAnotherFile(const QString& name)
     strFileName_ = name;
     nameFile();
     lstLog->clear();
-    forgetViewLines();
     lstLog->setEnabled(true);
     ownInterval_ = false;
     disabled_ = false;
