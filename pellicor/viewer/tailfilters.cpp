@@ -43,13 +43,13 @@ frmFilters* TailPane::filterEditor() const
 
 void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 lngEnd)
 {
-    // Positions of the followed text to the view's: the view ends where the
-    // followed text, this piece included, ends.
-    const qint64 followedEnd = dispatcher_.end() + strLine.size();
+    // Positions of the followed text to the view's: the text run over ends
+    // at lngEnd of the view.
+    const qint64 followedEnd = dispatcher_.end() + filterText_.size();
     const auto toView = [followedEnd, lngEnd](qint64 position) { return lngEnd - (followedEnd - position); };
     // A line is read no further than a command can take it.
     const qint64 most = platform::process::argumentRoom().perArgument;
-    const PassResult result = dispatcher_.appended(strLine, [this, &toView, lngEnd, most](qint64 position) {
+    const PassResult result = dispatcher_.appended(filterText_, [this, &toView, lngEnd, most](qint64 position) {
         return modTarvik::GetLineText(*lstLog, toView(position), lngEnd, most);
     });
     showFilterPass(result, toView, lngEnd);

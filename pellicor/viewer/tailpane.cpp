@@ -18,6 +18,7 @@
 #include "pellicor/viewer/frmfind.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
+#include "platform/core/process.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/logview.h"
@@ -225,10 +226,28 @@ void TailPane::GetData(bool EnableFilters)
         qint64 start = 0;
         qint64 end = 0;
         append(text, &start, &end);
-        if (EnableFilters)
-            ProcessFilters(start, end);
-        else
+        if (EnableFilters) {
+            // A line whose rest is being read waits for it (as far as an
+            // argument can take it), so that its command gets it whole.
+            filterPending_ += text;
+            qsizetype ready = filterPending_.size();
+            if (!follower_.atEnd()) {
+                const qsizetype lineStart = filterPending_.lastIndexOf(QLatin1Char('\n')) + 1;
+                if (filterPending_.size() - lineStart < platform::process::argumentRoom().perArgument)
+                    ready = lineStart;
+            }
+            if (ready == filterPending_.size()) {
+                filterText_ = std::move(filterPending_);
+                filterPending_.clear();
+            } else {
+                filterText_ = filterPending_.left(ready);
+                filterPending_.remove(0, ready);
+            }
+            const qint64 filteredEnd = end - filterPending_.size();
+            ProcessFilters(filteredEnd - filterText_.size(), filteredEnd);
+        } else {
             dispatcher_.skipped(text);
+        }
     }
     if (!EnableFilters) {
         lngBytesLoaded += bytes;

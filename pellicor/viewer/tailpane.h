@@ -125,9 +125,9 @@ public:
     QString caption() const;
 
     // ---- Filters (tailfilters.cpp) ------------------------------------------
-    // The filters run over the text just appended (strLine), which stands at
-    // [lngStart, lngEnd) of the view: each occurrence is marked, counted, and
-    // starts its row's command.
+    // The filters run over the text appended that they have not run over
+    // yet, which stands at [lngStart, lngEnd) of the view: each occurrence
+    // is marked, counted, and starts its row's command.
     void ProcessFilters(qint64 lngStart, qint64 lngEnd);
     // Reprocess Filters: the filters run again over the view's selection.
     void mnuReprocess_Click();
@@ -220,6 +220,11 @@ private:
     bool catchingUp_ = false;  // the last tick left text to read
     QElapsedTimer roundStart_;  // when the tick that began the current read began
     QPointer<frmFind> frmFindDialog;
+    // The text the filters run over next, and the text the view shows that
+    // they will run over after it: the start of a line whose rest is being
+    // read.
+    QString filterText_;
+    QString filterPending_;
 };
 
 }  // namespace pellicor::viewer

@@ -329,6 +329,7 @@ void TailPane::followAnotherFile(const QString& name)
     strFileName_ = name;
     nameFile();
     lstLog->clear();
+    filterPending_.clear();
     lstLog->setEnabled(true);
     ownInterval_ = false;
     disabled_ = false;

@@ -219,6 +219,33 @@ TEST_F(TailFiltersTest, ALongLineReachesTheCommandWholeWhereverItsOccurrenceStan
     EXPECT_EQ(window->pane()->lstLog->lines().lineCount(), lines.size() + 2);
 }
 
+// A line whose start ends one read and whose rest begins the next still
+// reaches the command whole.
+TEST_F(TailFiltersTest, ALineSplitBetweenTwoReadsReachesTheCommandWhole)
+{
+    frmTarvik* window = follow({}, {row(QStringLiteral("NEEDLE"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    QByteArray content;
+    while (content.size() < TailPane::TickSlice - 200)
+        content += QByteArray(98, '.') + "\r\n";
+    content += QByteArray(TailPane::TickSlice - 100 - content.size(), '-') + "\r\n";
+    const QByteArray line = "NEEDLE " + QByteArray(5000, 'n') + " end";
+    content += line + "\r\nlast\r\n";
+    // Written whole while the window waits, so that the first read ends
+    // inside the line, after the occurrence.
+    window->pane()->Poller->stop();
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    window->pane()->restartPoller();
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{QLatin1Char('[') + QString::fromLatin1(line) + QLatin1Char(']')}}));
+    ASSERT_TRUE(waitFor([&] { return text(window).endsWith(QStringLiteral("\nlast\n")); }));
+    EXPECT_TRUE(marked(window, text(window).indexOf(QStringLiteral("NEEDLE")), 6));
+}
+
 // Reprocess reads a long line as the new text does: whole.
 TEST_F(TailFiltersTest, ReprocessGivesTheCommandTheWholeLongLine)
 {
