@@ -226,34 +226,42 @@ void TailPane::GetData(bool EnableFilters)
         qint64 start = 0;
         qint64 end = 0;
         append(text, &start, &end);
-        if (EnableFilters) {
-            // A line whose rest is being read waits for it (as far as an
-            // argument can take it), so that its command gets it whole.
-            filterPending_ += text;
-            qsizetype ready = filterPending_.size();
-            if (!follower_.atEnd()) {
-                const qsizetype lineStart = filterPending_.lastIndexOf(QLatin1Char('\n')) + 1;
-                if (filterPending_.size() - lineStart < platform::process::argumentRoom().perArgument)
-                    ready = lineStart;
-            }
-            if (ready == filterPending_.size()) {
-                filterText_ = std::move(filterPending_);
-                filterPending_.clear();
-            } else {
-                filterText_ = filterPending_.left(ready);
-                filterPending_.remove(0, ready);
-            }
-            const qint64 filteredEnd = end - filterPending_.size();
-            ProcessFilters(filteredEnd - filterText_.size(), filteredEnd);
-        } else {
+        if (EnableFilters)
+            filterNewText(text);
+        else
             dispatcher_.skipped(text);
-        }
+    } else if (EnableFilters && !filterPending_.isEmpty()) {
+        filterNewText({});  // the file rests: a line held for its end goes as it is
     }
     if (!EnableFilters) {
         lngBytesLoaded += bytes;
         ShowProgress(lngBytesLoaded, lngFileSize);
         platform::ui::DoEvents();
     }
+}
+
+void TailPane::filterNewText(const QString& text)
+{
+    // The last line, while it has no line end yet and is shorter than an
+    // argument can take, waits for its rest (its writer may be writing it
+    // now), so that its command gets it whole; it goes as it is once a read
+    // finds nothing new.
+    filterPending_ += text;
+    qsizetype ready = filterPending_.size();
+    if (!text.isEmpty()) {
+        const qsizetype lineStart = filterPending_.lastIndexOf(QLatin1Char('\n')) + 1;
+        if (filterPending_.size() - lineStart < platform::process::argumentRoom().perArgument)
+            ready = lineStart;
+    }
+    if (ready == filterPending_.size()) {
+        filterText_ = std::move(filterPending_);
+        filterPending_.clear();
+    } else {
+        filterText_ = filterPending_.left(ready);
+        filterPending_.remove(0, ready);
+    }
+    const qint64 filteredEnd = lstLog->textLength() - filterPending_.size();
+    ProcessFilters(filteredEnd - filterText_.size(), filteredEnd);
 }
 
 void TailPane::append(const QString& text, qint64* start, qint64* end)
@@ -305,7 +313,8 @@ void TailPane::Poller_Timer()
             failure(QStringLiteral("Can't access "), error);
         return;
     }
-    if (change != TailFollower::Change::None || catchingUp_ || !follower_.atEnd() || !ticked_) {
+    if (change != TailFollower::Change::None || catchingUp_ || !follower_.atEnd() || !ticked_ ||
+        !filterPending_.isEmpty()) {
         QPointer<TailPane> self(this);
         GetData(true);
         if (!self || disabled_ || bUnloading)
@@ -339,6 +348,9 @@ void TailPane::restartPoller()
         return;
     if (catchingUp_) {
         Poller->start(0);  // the rest of a large addition follows at once, after other events
+    } else if (!filterPending_.isEmpty()) {
+        // A line held for its end: its rest, or the file at rest, is seen soon.
+        Poller->start(interval_ > 0 ? std::min(interval_, LineEndWait) : 0);
     } else if (interval_ > 0) {
         // The next tick an interval after this one began, so that what is
         // written waits at most one interval to be read.

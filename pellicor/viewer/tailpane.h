@@ -163,6 +163,9 @@ public:
     static constexpr qint64 TickSlice = 1 << 20;
     // The amount the first load reads between two progress displays.
     static constexpr qint64 LoadSlice = 256 << 10;
+    // How soon a tick follows one that left the filters a line without its
+    // line end (ms).
+    static constexpr int LineEndWait = 50;
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
 
@@ -175,6 +178,8 @@ private:
     // leaves the selection where the last one puts it.
     void showFilterPass(const pellicor::filters::PassResult& result, const std::function<qint64(qint64)>& toView,
                         qint64 maxPos);
+    // Runs the filters over text just appended (none: the file rests).
+    void filterNewText(const QString& text);
     // Panels 1 and 2 as a tick that read leaves them.
     void showFileStatus();
     // Adds text to the view, which drops its oldest lines beyond the text

@@ -481,6 +481,9 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
             const bool right = argument.size() == std::min<qsizetype>(line.size(), room) &&
                                argument == QString::fromLatin1(line.left(room));
             ++(right ? longRight : longWrong);
+            if (!right)
+                std::printf("intake: the command of long line %lld (its hit at its %s) got %lld characters\n",
+                            qlonglong(number), number % 2 == 1 ? "end" : "start", qlonglong(argument.size()));
         }
         return std::optional<platform::process::Started>();
     });

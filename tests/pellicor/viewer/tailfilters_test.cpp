@@ -246,6 +246,32 @@ TEST_F(TailFiltersTest, ALineSplitBetweenTwoReadsReachesTheCommandWhole)
     EXPECT_TRUE(marked(window, text(window).indexOf(QStringLiteral("NEEDLE")), 6));
 }
 
+// A tick that reads a line its writer has written only up to just past an
+// occurrence: the command waits for the line's rest and gets it whole. A
+// line that stays without its end goes as it is.
+TEST_F(TailFiltersTest, ALineReadWhileItIsWrittenReachesTheCommandWhole)
+{
+    frmTarvik* window = follow({}, {row(QStringLiteral("NEEDLE"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    const auto append = [this](const QByteArray& bytes) {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    TailPane* pane = window->pane();
+    pane->Poller->stop();
+    append("10:00 start NEEDLE and ");
+    pane->Poller_Timer();  // reads the line so far
+    append("the rest of it\r\n");
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{"[10:00 start NEEDLE and the rest of it]"}}));
+
+    append("10:01 open NEEDLE line");
+    ASSERT_TRUE(recording.waitFor(2));
+    EXPECT_EQ(recording.starts().last(), QStringList{"[10:01 open NEEDLE line]"});
+    EXPECT_EQ(rowOf(window, 0).count, 2);
+}
+
 // Reprocess reads a long line as the new text does: whole.
 TEST_F(TailFiltersTest, ReprocessGivesTheCommandTheWholeLongLine)
 {
