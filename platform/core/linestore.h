@@ -13,7 +13,8 @@ namespace platform {
 // a view of a long log: the text is held as UTF-8 bytes in chunks, with an
 // index of where each row starts. Adding text costs what it adds; dropping
 // the oldest rows moves an index or frees whole chunks and copies nothing
-// that stays; a line, a row or a position is found by a binary search.
+// that stays; a row or a position is found by a binary search, a line by
+// one and a walk over the rows of a chunk that go on with a line.
 //
 // Positions count UTF-16 code units (as QString does) from the first
 // character held, a line end ("\n") as one. Lines are the text's own: the
