@@ -48,12 +48,46 @@ LineSpan lineSpan(const platform::ui::LogView& view, qint64 position, qint64 max
     return {first, end};
 }
 
-QString GetLineText(const platform::ui::LogView& view, qint64 position, qint64 maxPos)
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(0);
+}
+
+// The first position of [from, to) that holds neither a blank nor a NUL; to when there is none.
+qint64 skipBlanks(const platform::LineStore& lines, qint64 from, qint64 to)
+{
+    constexpr qint64 Step = 256;
+    while (from < to) {
+        const QString piece = lines.text(from, std::min(from + Step, to));
+        const auto other = std::find_if_not(piece.cbegin(), piece.cend(), isBlank);
+        if (other != piece.cend())
+            return from + (other - piece.cbegin());
+        from += piece.size();
+    }
+    return to;
+}
+
+}  // namespace
+
+QString GetLineText(const platform::ui::LogView& view, qint64 position, qint64 maxPos, qint64 most)
 {
     if (position < 0 || position > view.textLength())
         return {};
     const LineSpan span = lineSpan(view, position, maxPos);
-    return view.lines().text(span.first, span.end);
+    const platform::LineStore& lines = view.lines();
+    if (most < 0 || span.end - span.first <= most)
+        return lines.text(span.first, span.end);
+    const qint64 from = skipBlanks(lines, span.first, span.end);
+    if (span.end - from <= most)
+        return lines.text(from, span.end);
+    qint64 to = from + most;
+    if (isBlank(lines.text(to - 1, to).front())) {
+        const qint64 other = skipBlanks(lines, to, span.end);
+        to = other < span.end ? other + 1 : span.end;
+    }
+    return lines.text(from, to);
 }
 
 }  // namespace modTarvik

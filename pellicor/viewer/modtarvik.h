@@ -41,6 +41,12 @@ struct LineSpan {
 };
 LineSpan lineSpan(const platform::ui::LogView& view, qint64 position, qint64 maxPos);
 // The text of that line; empty when the position is not in the view.
-QString GetLineText(const platform::ui::LogView& view, qint64 position, qint64 maxPos);
+// With most (>= 0), a line longer than most characters is read only as far
+// as a command can take it: from its first character that is neither a
+// blank nor a NUL, most characters on, and further over blanks and NULs up
+// to the next other character (or the line's end), so that trimming it as
+// a command's line (lineArgument) and cutting it to most characters or less
+// gives what it gives of the whole line.
+QString GetLineText(const platform::ui::LogView& view, qint64 position, qint64 maxPos, qint64 most = -1);
 
 }  // namespace modTarvik

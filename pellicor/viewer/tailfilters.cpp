@@ -9,6 +9,7 @@
 #include "pellicor/filters/frmfilters.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/tailpane.h"
+#include "platform/core/process.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/logview.h"
 #include "platform/ui/statusbar.h"
@@ -42,15 +43,14 @@ frmFilters* TailPane::filterEditor() const
 
 void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 lngEnd)
 {
-    // Positions of the followed text to the view's: the view ends where the
-    // followed text, this piece included, ends (a long line has line ends of
-    // the view's own in it).
-    const qint64 followedEnd = dispatcher_.end() + strLine.size();
-    const auto toView = [this, followedEnd, lngEnd](qint64 position) {
-        return viewPosition(position, followedEnd, lngEnd);
-    };
-    const PassResult result = dispatcher_.appended(strLine, [this, &toView, lngEnd](qint64 position) {
-        return modTarvik::GetLineText(*lstLog, toView(position), lngEnd);
+    // Positions of the followed text to the view's: the text run over ends
+    // at lngEnd of the view.
+    const qint64 followedEnd = dispatcher_.end() + filterText_.size();
+    const auto toView = [followedEnd, lngEnd](qint64 position) { return lngEnd - (followedEnd - position); };
+    // A line is read no further than a command can take it.
+    const qint64 most = platform::process::argumentRoom().perArgument;
+    const PassResult result = dispatcher_.appended(filterText_, [this, &toView, lngEnd, most](qint64 position) {
+        return modTarvik::GetLineText(*lstLog, toView(position), lngEnd, most);
     });
     showFilterPass(result, toView, lngEnd);
 }
@@ -59,8 +59,9 @@ void TailPane::mnuReprocess_Click()
 {
     const qint64 lngStart = lstLog->selStart();
     const qint64 lngEnd = lngStart + lstLog->selLength();
-    const PassResult result = dispatcher_.reprocess(lstLog->selText(), lngStart, [this, lngEnd](qint64 position) {
-        return modTarvik::GetLineText(*lstLog, position, lngEnd);
+    const qint64 most = platform::process::argumentRoom().perArgument;
+    const PassResult result = dispatcher_.reprocess(lstLog->selText(), lngStart, [this, lngEnd, most](qint64 position) {
+        return modTarvik::GetLineText(*lstLog, position, lngEnd, most);
     });
     QPointer<TailPane> self(this);
     showFilterPass(result, [](qint64 position) { return position; }, lngEnd);

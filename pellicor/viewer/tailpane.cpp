@@ -18,6 +18,7 @@
 #include "pellicor/viewer/frmfind.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
+#include "platform/core/process.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/logview.h"
@@ -232,9 +233,11 @@ void TailPane::GetData(bool EnableFilters)
         qint64 end = 0;
         append(text, &start, &end);
         if (EnableFilters)
-            ProcessFilters(start, end);
+            filterNewText(text);
         else
             dispatcher_.skipped(text);
+    } else if (EnableFilters && !filterPending_.isEmpty()) {
+        filterNewText({});  // the file rests: a line held for its end goes as it is
     }
     if (!EnableFilters) {
         lngBytesLoaded += bytes;
@@ -243,58 +246,32 @@ void TailPane::GetData(bool EnableFilters)
     }
 }
 
-QString TailPane::viewLines(const QString& text)
+void TailPane::filterNewText(const QString& text)
 {
-    const qint64 from = dispatcher_.end();  // where text begins in the followed text
-    QString lines(text.size() + text.size() / LongestViewLine + 1, Qt::Uninitialized);
-    QChar* out = lines.data();
-    const QChar* in = text.constData();
-    qsizetype written = 0;
-    // Line by line: the line end is looked for and the line copied in one go.
-    const QStringView whole(text);
-    qsizetype at = 0;
-    while (at < whole.size()) {
-        qsizetype lineEnd = whole.indexOf(QLatin1Char('\n'), at);
-        if (lineEnd < 0)
-            lineEnd = whole.size();
-        while (at < lineEnd) {
-            if (lineRun_ == LongestViewLine) {
-                // A long line goes on in a line of the view's own.
-                viewBreaks_.push_back(from + at);
-                out[written++] = QLatin1Char('\n');
-                lineRun_ = 0;
-            }
-            const qsizetype take = std::min(lineEnd - at, LongestViewLine - lineRun_);
-            std::copy_n(in + at, take, out + written);
-            written += take;
-            at += take;
-            lineRun_ += take;
-        }
-        if (at < whole.size()) {
-            out[written++] = QLatin1Char('\n');
-            lineRun_ = 0;
-            ++at;  // the line end
-        }
+    // The last line, while it has no line end yet and is shorter than an
+    // argument can take, waits for its rest (its writer may be writing it
+    // now), so that its command gets it whole; it goes as it is once a read
+    // finds nothing new.
+    filterPending_ += text;
+    qsizetype ready = filterPending_.size();
+    if (!text.isEmpty()) {
+        const qsizetype lineStart = filterPending_.lastIndexOf(QLatin1Char('\n')) + 1;
+        if (filterPending_.size() - lineStart < platform::process::argumentRoom().perArgument)
+            ready = lineStart;
     }
-    lines.truncate(written);
-    return lines;
-}
-
-qint64 TailPane::viewPosition(qint64 position, qint64 followedEnd, qint64 viewEnd) const
-{
-    const auto after = std::upper_bound(viewBreaks_.begin(), viewBreaks_.end(), position);
-    return viewEnd - (followedEnd - position) - qint64(viewBreaks_.end() - after);
-}
-
-void TailPane::forgetViewLines()
-{
-    viewBreaks_.clear();
-    lineRun_ = 0;
+    if (ready == filterPending_.size()) {
+        filterText_ = std::move(filterPending_);
+        filterPending_.clear();
+    } else {
+        filterText_ = filterPending_.left(ready);
+        filterPending_.remove(0, ready);
+    }
+    const qint64 filteredEnd = lstLog->textLength() - filterPending_.size();
+    ProcessFilters(filteredEnd - filterText_.size(), filteredEnd);
 }
 
 void TailPane::append(const QString& text, qint64* start, qint64* end)
 {
-    const QString chunk = viewLines(text);
     // The text goes in in the window's text format; the view drops its
     // oldest lines beyond the limit in the same step.
     QTextCharFormat format;
@@ -307,16 +284,12 @@ void TailPane::append(const QString& text, qint64* start, qint64* end)
     format.setFontStrikeOut(mSelStrikeThru);
     format.setFontUnderline(mSelUnderline);
     lstLog->setTextLimit(viewTextLimit());
-    lstLog->appendText(chunk, format);
+    lstLog->appendText(text, format);
     *end = lstLog->textLength();
-    *start = std::max<qint64>(*end - chunk.size(), 0);
+    *start = std::max<qint64>(*end - text.size(), 0);
     // The caret goes after the new text, once.
     lstLog->setSelStart(*end);
     lstLog->ensureCursorVisible();
-    // Breaks before what the view still holds are of no more use.
-    const qint64 oldest = dispatcher_.end() + text.size() - *end;
-    while (!viewBreaks_.empty() && viewBreaks_.front() < oldest)
-        viewBreaks_.pop_front();
 }
 
 void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)
@@ -347,7 +320,8 @@ void TailPane::Poller_Timer()
             failure(QStringLiteral("Can't access "), error);
         return;
     }
-    if (change != TailFollower::Change::None || catchingUp_ || !follower_.atEnd() || !ticked_) {
+    if (change != TailFollower::Change::None || catchingUp_ || !follower_.atEnd() || !ticked_ ||
+        !filterPending_.isEmpty()) {
         QPointer<TailPane> self(this);
         GetData(true);
         if (!self || disabled_ || bUnloading)
@@ -381,6 +355,9 @@ void TailPane::restartPoller()
         return;
     if (catchingUp_) {
         Poller->start(0);  // the rest of a large addition follows at once, after other events
+    } else if (!filterPending_.isEmpty()) {
+        // A line held for its end: its rest, or the file at rest, is seen soon.
+        Poller->start(interval_ > 0 ? std::min(interval_, LineEndWait) : 0);
     } else if (interval_ > 0) {
         // The next tick an interval after this one began, so that what is
         // written waits at most one interval to be read.

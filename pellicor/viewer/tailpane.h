@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <deque>
 #include <functional>
 
 #include "pellicor/filters/core/dispatcher.h"
@@ -126,9 +125,9 @@ public:
     QString caption() const;
 
     // ---- Filters (tailfilters.cpp) ------------------------------------------
-    // The filters run over the text just appended (strLine), which stands at
-    // [lngStart, lngEnd) of the view: each occurrence is marked, counted, and
-    // starts its row's command.
+    // The filters run over the text appended that they have not run over
+    // yet, which stands at [lngStart, lngEnd) of the view: each occurrence
+    // is marked, counted, and starts its row's command.
     void ProcessFilters(qint64 lngStart, qint64 lngEnd);
     // Reprocess Filters: the filters run again over the view's selection.
     void mnuReprocess_Click();
@@ -164,11 +163,9 @@ public:
     static constexpr qint64 TickSlice = 1 << 20;
     // The amount the first load reads between two progress displays.
     static constexpr qint64 LoadSlice = 256 << 10;
-    // The longest line the view holds: a longer line of the file goes on in
-    // the next line of the view, so that a line growing without end never
-    // makes the view lay out more than this at once.
-    static constexpr qsizetype LongestViewLine = 2 << 10;
-
+    // How soon a tick follows one that left the filters a line without its
+    // line end (ms).
+    static constexpr int LineEndWait = 50;
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
 
@@ -181,14 +178,8 @@ private:
     // leaves the selection where the last one puts it.
     void showFilterPass(const pellicor::filters::PassResult& result, const std::function<qint64(qint64)>& toView,
                         qint64 maxPos);
-    // The text as the view holds it (text follows what was given before): a
-    // line longer than LongestViewLine goes on in a new view line.
-    QString viewLines(const QString& text);
-    // The view's position of a position of the followed text, given where
-    // both end.
-    qint64 viewPosition(qint64 position, qint64 followedEnd, qint64 viewEnd) const;
-    // Forgets the view lines made of long lines (the view was emptied).
-    void forgetViewLines();
+    // Runs the filters over text just appended (none: the file rests).
+    void filterNewText(const QString& text);
     // Panels 1 and 2 as a tick that read leaves them.
     void showFileStatus();
     // Adds text to the view, which drops its oldest lines beyond the text
@@ -234,11 +225,11 @@ private:
     bool catchingUp_ = false;  // the last tick left text to read
     QElapsedTimer roundStart_;  // when the tick that began the current read began
     QPointer<frmFind> frmFindDialog;
-    // The followed positions before which the view has a line end of its own
-    // (a long line goes on there), ascending; and the length of the followed
-    // line the view ends with.
-    std::deque<qint64> viewBreaks_;
-    qsizetype lineRun_ = 0;
+    // The text the filters run over next, and the text the view shows that
+    // they will run over after it: the start of a line whose rest is being
+    // read.
+    QString filterText_;
+    QString filterPending_;
 };
 
 }  // namespace pellicor::viewer

@@ -329,7 +329,7 @@ void TailPane::followAnotherFile(const QString& name)
     strFileName_ = name;
     nameFile();
     lstLog->clear();
-    forgetViewLines();
+    filterPending_.clear();
     lstLog->setEnabled(true);
     ownInterval_ = false;
     disabled_ = false;

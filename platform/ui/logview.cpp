@@ -83,10 +83,10 @@ void LogView::setTextLimit(qint64 bytes)
     if (bytes == store_.limit())
         return;
     const qint64 origin = store_.origin();
-    const qint64 lineOrigin = store_.lineOrigin();
+    const qint64 rowOrigin = store_.rowOrigin();
     store_.setLimit(bytes);
     if (store_.origin() != origin)
-        textDropped(lineOrigin, origin, 0);
+        textDropped(rowOrigin, origin, 0);
 }
 
 void LogView::appendText(QStringView text, const QTextCharFormat& format)
@@ -101,17 +101,17 @@ void LogView::appendText(QStringView text, const QTextCharFormat& format)
     if (text.isEmpty())
         return;
     const qint64 origin = store_.origin();
-    const qint64 lineOrigin = store_.lineOrigin();
+    const qint64 rowOrigin = store_.rowOrigin();
     const qint64 end = abs(store_.length());
     store_.append(text);
-    textDropped(lineOrigin, origin, abs(store_.length()) - end);
+    textDropped(rowOrigin, origin, abs(store_.length()) - end);
 }
 
-void LogView::textDropped(qint64 lineOrigin, qint64 origin, qint64 added)
+void LogView::textDropped(qint64 rowOrigin, qint64 origin, qint64 added)
 {
     dropRunsBefore(store_.origin());
-    // The lines in sight stay in sight when older ones go.
-    const qint64 top = verticalScrollBar()->value() - (store_.lineOrigin() - lineOrigin);
+    // The rows in sight stay in sight when older ones go.
+    const qint64 top = verticalScrollBar()->value() - (store_.rowOrigin() - rowOrigin);
     updateScrollBars();
     verticalScrollBar()->setValue(int(std::max<qint64>(top, 0)));
     viewport()->update();
@@ -411,26 +411,27 @@ int LogView::visibleLines() const { return std::max(1, viewport()->height() / li
 void LogView::updateScrollBars()
 {
     const int page = visibleLines();
-    verticalScrollBar()->setRange(0, int(std::max<qint64>(store_.lineCount() - page, 0)));
+    verticalScrollBar()->setRange(0, int(std::max<qint64>(store_.rowCount() - page, 0)));
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(1);
-    const qint64 estimate = std::min<qint64>(store_.longestLine() * charWidth_, 1 << 24);
+    const qint64 longest = std::min(store_.longestLine(), store_.rowLength() + 1);
+    const qint64 estimate = std::min<qint64>(longest * charWidth_, 1 << 24);
     const int content = int(std::max<qint64>(widest_, estimate)) + 2 * Margin;
     horizontalScrollBar()->setRange(0, std::max(content - viewport()->width(), 0));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setSingleStep(charWidth_);
 }
 
-std::unique_ptr<QTextLayout> LogView::layoutLine(qint64 line, QList<QTextLayout::FormatRange>* selection) const
+std::unique_ptr<QTextLayout> LogView::layoutRow(qint64 row, QList<QTextLayout::FormatRange>* selection) const
 {
-    const QString text = store_.lineText(line);
-    const qint64 first = abs(store_.lineStart(line));
+    const QString text = store_.rowText(row);
+    const qint64 first = abs(store_.rowStart(row));
     const qint64 last = first + text.size();
     auto layout = std::make_unique<QTextLayout>(text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
-    // The line's stretches of text in their formats.
+    // The row's stretches of text in their formats.
     QList<QTextLayout::FormatRange> ranges;
     const auto add = [&](qint64 from, qint64 to, const QTextCharFormat& format) {
         if (to > from)
@@ -479,20 +480,20 @@ void LogView::paintEvent(QPaintEvent* /*event*/)
     painter.setPen(palette().color(QPalette::Text));
     const qint64 top = verticalScrollBar()->value();
     const int left = Margin - horizontalScrollBar()->value();
-    const qint64 lines = store_.lineCount();
-    const qint64 caretLine = store_.lineOf(caret() - store_.origin());
+    const qint64 rows = store_.rowCount();
+    const qint64 caretRow = store_.rowOf(caret() - store_.origin());
     const bool showCaret = hasFocus() && anchor() == caret();
-    const int rows = viewport()->height() / lineHeight_ + 1;
+    const int inSight = viewport()->height() / lineHeight_ + 1;
     int widest = widest_;
     qint64 painted = 0;
-    for (int row = 0; row < rows && top + row < lines; ++row) {
-        const qint64 line = top + row;
+    for (int y = 0; y < inSight && top + y < rows; ++y) {
+        const qint64 row = top + y;
         QList<QTextLayout::FormatRange> selection;
-        const std::unique_ptr<QTextLayout> layout = layoutLine(line, &selection);
-        const QPointF at(left, row * lineHeight_);
+        const std::unique_ptr<QTextLayout> layout = layoutRow(row, &selection);
+        const QPointF at(left, y * lineHeight_);
         layout->draw(&painter, at, selection);
-        if (showCaret && line == caretLine)
-            layout->drawCursor(&painter, at, int(caret() - abs(store_.lineStart(line))));
+        if (showCaret && row == caretRow)
+            layout->drawCursor(&painter, at, int(caret() - abs(store_.rowStart(row))));
         if (layout->lineCount() > 0)
             widest = std::max(widest, int(std::ceil(layout->lineAt(0).naturalTextWidth())));
         ++painted;
@@ -508,23 +509,23 @@ void LogView::resizeEvent(QResizeEvent* event)
 {
     // A caret in sight stays in sight (as when a scroll bar comes and the
     // rows grow fewer).
-    const qint64 caretLine = store_.lineOf(caret() - store_.origin());
+    const qint64 caretRow = store_.rowOf(caret() - store_.origin());
     const qint64 top = verticalScrollBar()->value();
-    const bool seen = caretLine >= top && caretLine < top + verticalScrollBar()->pageStep();
+    const bool seen = caretRow >= top && caretRow < top + verticalScrollBar()->pageStep();
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
     if (seen)
-        showLine(caretLine);
+        showRow(caretRow);
 }
 
-void LogView::showLine(qint64 line)
+void LogView::showRow(qint64 row)
 {
     const int page = visibleLines();
     const qint64 top = verticalScrollBar()->value();
-    if (line < top)
-        verticalScrollBar()->setValue(int(line));
-    else if (line >= top + page)
-        verticalScrollBar()->setValue(int(line - page + 1));
+    if (row < top)
+        verticalScrollBar()->setValue(int(row));
+    else if (row >= top + page)
+        verticalScrollBar()->setValue(int(row - page + 1));
 }
 
 void LogView::scrollContentsBy(int /*dx*/, int /*dy*/) { viewport()->update(); }
@@ -553,30 +554,30 @@ void LogView::focusOutEvent(QFocusEvent* event)
 QRect LogView::cursorRect(qint64 position) const
 {
     position = std::clamp<qint64>(position, 0, textLength());
-    const qint64 line = store_.lineOf(position);
-    const std::unique_ptr<QTextLayout> layout = layoutLine(line);
+    const qint64 row = store_.rowOf(position);
+    const std::unique_ptr<QTextLayout> layout = layoutRow(row);
     qreal x = 0;
     if (layout->lineCount() > 0)
-        x = layout->lineAt(0).cursorToX(int(position - store_.lineStart(line)));
-    const int y = int(line - verticalScrollBar()->value()) * lineHeight_;
+        x = layout->lineAt(0).cursorToX(int(position - store_.rowStart(row)));
+    const int y = int(row - verticalScrollBar()->value()) * lineHeight_;
     return {int(x) + Margin - horizontalScrollBar()->value(), y, 1, lineHeight_};
 }
 
 qint64 LogView::positionAt(const QPoint& point) const
 {
-    const qint64 row = point.y() < 0 ? -1 : point.y() / lineHeight_;
-    const qint64 line = std::clamp<qint64>(verticalScrollBar()->value() + row, 0, store_.lineCount() - 1);
-    const std::unique_ptr<QTextLayout> layout = layoutLine(line);
+    const qint64 y = point.y() < 0 ? -1 : point.y() / lineHeight_;
+    const qint64 row = std::clamp<qint64>(verticalScrollBar()->value() + y, 0, store_.rowCount() - 1);
+    const std::unique_ptr<QTextLayout> layout = layoutRow(row);
     int offset = 0;
     if (layout->lineCount() > 0)
         offset = layout->lineAt(0).xToCursor(point.x() - Margin + horizontalScrollBar()->value());
-    return store_.lineStart(line) + offset;
+    return store_.rowStart(row) + offset;
 }
 
 void LogView::ensureCursorVisible()
 {
     const qint64 position = caret() - store_.origin();
-    showLine(store_.lineOf(position));
+    showRow(store_.rowOf(position));
     // Across, when the caret stands outside the width in sight.
     const int x = cursorRect(position).x();
     const int width = viewport()->width();
@@ -596,22 +597,23 @@ qint64 LogView::moveCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers)
 {
     const bool control = modifiers & Qt::ControlModifier;
     const qint64 length = textLength();
-    const qint64 line = store_.lineOf(from);
-    const qint64 column = from - store_.lineStart(line);
-    const auto inLine = [this, column](qint64 other) {
-        other = std::clamp<qint64>(other, 0, store_.lineCount() - 1);
-        return store_.lineStart(other) + std::min(column, store_.lineLength(other));
+    // The keys move over rows as they are shown: a long line's rows too.
+    const qint64 row = store_.rowOf(from);
+    const qint64 column = from - store_.rowStart(row);
+    const auto inRow = [this, column](qint64 other) {
+        other = std::clamp<qint64>(other, 0, store_.rowCount() - 1);
+        return store_.rowStart(other) + std::min(column, store_.rowLength(other));
     };
     switch (key) {
     case Qt::Key_Left:
         if (control) {
-            const QString text = store_.lineText(line);
+            const QString text = store_.rowText(row);
             qint64 at = column;
             while (at > 0 && !isWordChar(text.at(at - 1)))
                 --at;
             while (at > 0 && isWordChar(text.at(at - 1)))
                 --at;
-            return at == column && from > 0 ? from - 1 : store_.lineStart(line) + at;
+            return at == column && from > 0 ? from - 1 : store_.rowStart(row) + at;
         }
         if (from >= 2 && store_.text(from - 2, from).at(1).isLowSurrogate() &&
             store_.text(from - 2, from).at(0).isHighSurrogate())
@@ -619,24 +621,24 @@ qint64 LogView::moveCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers)
         return std::max<qint64>(from - 1, 0);
     case Qt::Key_Right:
         if (control) {
-            const QString text = store_.lineText(line);
+            const QString text = store_.rowText(row);
             qint64 at = column;
             while (at < text.size() && isWordChar(text.at(at)))
                 ++at;
             while (at < text.size() && !isWordChar(text.at(at)))
                 ++at;
-            return at == column && from < length ? from + 1 : store_.lineStart(line) + at;
+            return at == column && from < length ? from + 1 : store_.rowStart(row) + at;
         }
         if (from + 2 <= length && store_.text(from, from + 2).at(0).isHighSurrogate() &&
             store_.text(from, from + 2).at(1).isLowSurrogate())
             return from + 2;
         return std::min(from + 1, length);
-    case Qt::Key_Up: return line > 0 ? inLine(line - 1) : 0;
-    case Qt::Key_Down: return line + 1 < store_.lineCount() ? inLine(line + 1) : length;
-    case Qt::Key_PageUp: return inLine(line - visibleLines());
-    case Qt::Key_PageDown: return inLine(line + visibleLines());
-    case Qt::Key_Home: return control ? 0 : store_.lineStart(line);
-    case Qt::Key_End: return control ? length : store_.lineStart(line) + store_.lineLength(line);
+    case Qt::Key_Up: return row > 0 ? inRow(row - 1) : 0;
+    case Qt::Key_Down: return row + 1 < store_.rowCount() ? inRow(row + 1) : length;
+    case Qt::Key_PageUp: return inRow(row - visibleLines());
+    case Qt::Key_PageDown: return inRow(row + visibleLines());
+    case Qt::Key_Home: return control ? 0 : store_.rowStart(row);
+    case Qt::Key_End: return control ? length : store_.rowStart(row) + store_.rowLength(row);
     default: return from;
     }
 }
@@ -730,15 +732,15 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     // The word under the pointer.
     const qint64 at = positionAt(event->position().toPoint());
-    const qint64 line = store_.lineOf(at);
-    const QString text = store_.lineText(line);
-    qint64 from = at - store_.lineStart(line);
+    const qint64 row = store_.rowOf(at);
+    const QString text = store_.rowText(row);
+    qint64 from = at - store_.rowStart(row);
     qint64 to = from;
     while (from > 0 && isWordChar(text.at(from - 1)))
         --from;
     while (to < text.size() && isWordChar(text.at(to)))
         ++to;
-    const qint64 start = store_.lineStart(line);
+    const qint64 start = store_.rowStart(row);
     setSelection(abs(start + from), abs(start + to), false);
     dragging_ = false;
 }

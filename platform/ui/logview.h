@@ -17,8 +17,12 @@ namespace platform::ui {
 
 // A read-only view of a long, growing log: its text is held in a LineStore
 // (UTF-8, oldest lines dropped at the text limit without copying what
-// stays), and only the lines in sight are laid out and painted. Lines are
-// not wrapped. Text can be selected with the mouse and the keys and copied.
+// stays), and only the rows in sight are laid out and painted. Lines are
+// not wrapped; a line longer than a row (LineStore::rowLength) is shown in
+// rows one under the other, so that no line, however long, is laid out at
+// once. Rows are the look alone: the text, its lines, Find and copying see
+// the lines as they are. Text can be selected with the mouse and the keys
+// and copied.
 //
 // It offers what the programs' text boxes offer a log (see TextBoxBase):
 // positions count characters from 0 (UTF-16 code units, a line end as one),
@@ -47,7 +51,7 @@ public:
     // The lines held (read only).
     const platform::LineStore& lines() const { return store_; }
 
-    // The line that holds a character position, from 0.
+    // The line that holds a character position, from 0 (lines, not rows).
     qint64 lineFromChar(qint64 position) const { return store_.lineOf(position); }
 
     // ---- Selection ------------------------------------------------------------
@@ -88,7 +92,7 @@ public:
     QRect cursorRect(qint64 position) const;
     // The character position nearest a point of the viewport.
     qint64 positionAt(const QPoint& point) const;
-    // The lines the last paint laid out.
+    // The rows the last paint laid out.
     qint64 linesPainted() const { return linesPainted_; }
 
 signals:
@@ -118,8 +122,8 @@ private:
         int format = 0;  // in formats_
     };
     // After text was added or dropped: the runs, the scroll bars and the
-    // signal (lineOrigin and origin as they were before).
-    void textDropped(qint64 lineOrigin, qint64 origin, qint64 added);
+    // signal (rowOrigin and origin as they were before).
+    void textDropped(qint64 rowOrigin, qint64 origin, qint64 added);
     qint64 abs(qint64 position) const { return store_.origin() + position; }
     qint64 anchor() const;
     qint64 caret() const;
@@ -137,13 +141,13 @@ private:
     QTextCharFormat reportedFormat() const;
     QFont effectiveFont(const QTextCharFormat& format) const;
     void applyFormat(const QTextCharFormat& change);
-    // The layout of a line, in its formats and the widget's font.
-    std::unique_ptr<QTextLayout> layoutLine(qint64 line, QList<QTextLayout::FormatRange>* selection = nullptr) const;
+    // The layout of a row, in its formats and the widget's font.
+    std::unique_ptr<QTextLayout> layoutRow(qint64 row, QList<QTextLayout::FormatRange>* selection = nullptr) const;
     void updateMetrics();
     void updateScrollBars();
     int visibleLines() const;
-    // Scrolls the least that brings a line into sight.
-    void showLine(qint64 line);
+    // Scrolls the least that brings a row into sight.
+    void showRow(qint64 row);
     qint64 moveCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers) const;
     void dragTo(const QPoint& point);
 

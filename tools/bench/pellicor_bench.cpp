@@ -11,14 +11,18 @@
 //              its last line shown, and its last filter hit's command
 //              started, within one poll interval + 250 ms of the last write;
 //              under one core on average; no pause of the event loop above
-//              100 ms. tail -F follows the same file in the same run.
+//              100 ms. tail -F follows the same file in the same run. A line
+//              of 1 MiB a second is in the mix, with a filter hit at its start
+//              or its end: each one's command gets the line cut to the room
+//              of one argument, no shorter.
 //   full       with a full 64 MiB window, 512 MiB appended at once is taken
-//              in at 50 MB/s or more (tail -F on the same file beside it)
+//              in at 50 MB/s or more (tail -F on the same file beside it);
+//              a line of 1 MiB in every 8 MiB
 //   longline   a 4 MiB line, then a short line: the short line is shown
 //              within one poll interval + 250 ms; a 512 MiB line never
 //              pauses the event loop above 100 ms (a signal is handled there)
-//   memory     10 full windows (64 MiB of text each): resident size at most
-//              1.5 times the text they hold
+//   memory     10 full windows (64 MiB of text each, a line of 1 MiB in
+//              every 8 MiB): resident size at most 1.5 times the text they hold
 // Prints one line per measure and exits non-zero when a target is missed.
 #include <QApplication>
 #include <QDir>
@@ -107,14 +111,18 @@ void idle(MDITarvik& frame, const QTemporaryDir& dir)
     frame.closeAll();
 }
 
-// The view's last line of text (the line after the last line end is empty).
+// The view's last line of text (the line after the last line end is
+// empty): its last 4 KiB at most, so that looking at a long line costs no
+// more than looking at a short one.
 QString lastLine(const platform::ui::LogView& view)
 {
     const platform::LineStore& lines = view.lines();
     qint64 line = lines.lineCount() - 1;
     if (line > 0 && lines.lineLength(line) == 0)
         --line;
-    return lines.lineText(line);
+    const qint64 start = lines.lineStart(line);
+    const qint64 end = start + lines.lineLength(line);
+    return lines.text(std::max(start, end - 4096), end);
 }
 
 // How many of the writer's lines the view shows: the number of its last
@@ -357,6 +365,37 @@ QByteArray logLines(qint64 bytes, qint64 first)
     return text;
 }
 
+// A line of 1 MiB of log text, numbered, with a filter hit at its start or
+// its end (hit: "HIT-3 " or the like; none when empty).
+QByteArray longLine(qint64 number, const QByteArray& hit, bool hitAtEnd)
+{
+    QByteArray line = "2026-12-17 10:00:00.000 host app[4711]: LONG-" + QByteArray::number(number) + " ";
+    if (!hitAtEnd)
+        line += hit;
+    const qint64 body = (qint64(1) << 20) - 20;
+    for (qint64 i = 0; line.size() < body; ++i)
+        line += "payload{\"k\":" + QByteArray::number(i) + ",\"v\":\"abcdefghij\"} ";
+    line.truncate(body);
+    line += " end";
+    if (hitAtEnd)
+        line += " " + hit;
+    return line;
+}
+
+// Log lines of 100 bytes with a line of 1 MiB in every 8 MiB.
+QByteArray mixedLines(qint64 bytes, qint64 first)
+{
+    constexpr qint64 Every = qint64(8) << 20;
+    QByteArray text;
+    text.reserve(bytes + (2 << 20));
+    for (qint64 k = 0; text.size() < bytes; ++k) {
+        text += logLines(std::min(Every - (qint64(1) << 20), bytes - text.size()), first + k * 100000);
+        if (text.size() < bytes)
+            text += longLine(first + k, {}, false) + "\r\n";
+    }
+    return text;
+}
+
 // The view's last line of text holds this.
 bool viewEndsWith(frmTarvik* window, const QString& mark)
 {
@@ -425,10 +464,27 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
     // When the last hit's command was asked to start (it then starts for real).
     std::atomic<qint64> lastHitStarted = -1;
     std::atomic<qint64> starts = 0;
+    // The long lines' commands: the line, cut to the room of one argument.
+    const qsizetype room = platform::process::argumentRoom().perArgument;
+    const QString longMark = QStringLiteral("2026-12-17 10:00:00.000 host app[4711]: LONG-");
+    std::atomic<qint64> longRight = 0;
+    std::atomic<qint64> longWrong = 0;
+    const auto longHit = [](qint64 number) { return "HIT-" + QByteArray::number(number % 10) + " "; };
     platform::process::setInterceptor([&](const platform::process::Request& request) {
         ++starts;
         if (request.arguments.join(QLatin1Char(' ')).contains(QStringLiteral("END-OF-RUN")))
             lastHitStarted = clock.elapsed();
+        if (!request.arguments.isEmpty() && request.arguments.front().startsWith(longMark)) {
+            const QString& argument = request.arguments.front();
+            const qint64 number = QStringView(argument).mid(longMark.size(), 12).split(QLatin1Char(' ')).front().toLongLong();
+            const QByteArray line = longLine(number, longHit(number), number % 2 == 1);
+            const bool right = argument.size() == std::min<qsizetype>(line.size(), room) &&
+                               argument == QString::fromLatin1(line.left(room));
+            ++(right ? longRight : longWrong);
+            if (!right)
+                std::printf("intake: the command of long line %lld (its hit at its %s) got %lld characters\n",
+                            qlonglong(number), number % 2 == 1 ? "end" : "start", qlonglong(argument.size()));
+        }
         return std::optional<platform::process::Started>();
     });
     runFor(1000);  // the first tick
@@ -436,6 +492,7 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
     std::atomic<qint64> lastWrite = -1;
     std::atomic<bool> done = false;
     std::atomic<qint64> hits = 0;
+    std::atomic<qint64> longHits = 0;
     std::thread writer([&] {
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
         const QByteArray batch = logLines(Rate * Every / 1000, 0);
@@ -449,6 +506,10 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
                 text += "2026-12-17 10:00:00.000 host app[4711]: HIT-" + QByteArray::number(hits % 10) +
                         " raised, number " + QByteArray::number(hits.load()) + "\r\n";
                 ++hits;
+            }
+            if (b % 100 == 50) {  // a line of 1 MiB a second, its hit at its start or its end
+                const qint64 number = longHits++;
+                text += longLine(number, longHit(number), number % 2 == 1) + "\r\n";
             }
             if (b == batches - 1)
                 text += "2026-12-17 10:00:00.000 host app[4711]: HIT-0 END-OF-RUN\r\n";
@@ -492,6 +553,11 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
     std::printf("intake: the longest pause held %lld ms of the event loop's own processor time\n",
                 qlonglong(pauses.worstCpu()));
     report("intake: longest pause of the event loop", double(pauses.worst()), "ms", 100);
+    std::printf("intake: %lld lines of 1 MiB with a filter hit; their commands' arguments: %lld of the right "
+                "length (%lld characters), %lld not\n",
+                qlonglong(longHits.load()), qlonglong(longRight.load()), qlonglong(room), qlonglong(longWrong.load()));
+    report("intake: long lines whose command got the line cut to one argument's room",
+           double(longWrong > 0 ? 0 : longRight.load()), "", double(longHits.load()), false);
     frame.closeAll();
     QFile::remove(path);
 }
@@ -503,7 +569,7 @@ void full(MDITarvik& frame, const QTemporaryDir& dir)
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(logLines(qint64(70) << 20, 0));
+        file.write(mixedLines(qint64(70) << 20, 0));
     }
     QElapsedTimer clock;
     clock.start();
@@ -511,7 +577,7 @@ void full(MDITarvik& frame, const QTemporaryDir& dir)
     frame.LaunchDispatcher(windowsForm(path), false);  // the whole file: the window is full
     frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
     runFor(1000);
-    const QByteArray block = logLines(qint64(8) << 20, 1000000);
+    const QByteArray block = mixedLines(qint64(8) << 20, 1000000);
     PauseMeter pauses;
     const qint64 from = clock.elapsed();
     std::thread writer([&] {
@@ -606,7 +672,7 @@ void longLine(MDITarvik& frame, const QTemporaryDir& dir)
 void memory(MDITarvik& frame, const QTemporaryDir& dir)
 {
     const qint64 before = residentBytes();
-    const QByteArray text = logLines(qint64(66) << 20, 0);
+    const QByteArray text = mixedLines(qint64(66) << 20, 0);
     qint64 held = 0;
     for (int i = 1; i <= 10; ++i) {
         const QString path = dir.path() + QStringLiteral("/memory%1.log").arg(i);

@@ -7,6 +7,7 @@
 #include "pellicor/filters/recorder/recording.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicorfixture.h"
+#include "platform/core/process.h"
 
 using namespace pellicor::filters;
 using pellicor::viewer::TailPane;
@@ -161,53 +162,133 @@ TEST_F(TailFiltersTest, ALineWithNulBytesReachesTheProgramWholeWithBlanksForThem
     EXPECT_EQ(recording.starts(), (QList<QStringList>{{"[10:00 ALERT pump stopped  at 3]"}}));
 }
 
-// A line far longer than an argument can be: the view goes on with it in
-// lines of its own (none longer than LongestViewLine), each occurrence is
-// marked where it stands, and its command starts with the view line that
-// holds it.
-TEST_F(TailFiltersTest, AVeryLongLineGoesOnInViewLinesAndItsOccurrencesStartTheirCommands)
+// A line longer than the view lays out in one row is still one line: the
+// view holds it as the file has it, each occurrence is marked where it
+// stands, and its command gets the whole line, wherever the occurrence is
+// and however the line's rows fall; a line longer than an argument can be
+// is cut only to the room the system gives an argument.
+TEST_F(TailFiltersTest, ALongLineReachesTheCommandWholeWhereverItsOccurrenceStands)
 {
     frmTarvik* window = follow("head\r\n", {row(QStringLiteral("NEEDLE"), QStringLiteral("[%%]"))});
     ASSERT_TRUE(window);
-    constexpr qsizetype Longest = TailPane::LongestViewLine;
-    // The first occurrence stands across the view's first line end of the long line.
-    const QByteArray longLine = QByteArray(Longest - 3, 'a') + "NEEDLE" + QByteArray(300 * 1024, 'b') + "NEEDLE" +
-                                QByteArray(100, 'c');
+    const QList<QByteArray> lines = {
+        "NEEDLE at the start" + QByteArray(2123 - 19, 's'),
+        QByteArray(2123 - 17, 'e') + "at the end NEEDLE",
+        QByteArray(2045, 'a') + " NEEDLE tail",
+        "TICK " + QByteArray(200 * 1024, 'm') + " NEEDLE end200K",
+    };
+    QByteArray content;
+    for (const QByteArray& line : lines)
+        content += line + "\r\n";
     {
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::Append));
-        ASSERT_EQ(file.write(longLine + "\r\nnext NEEDLE line\r\n"), longLine.size() + 20);
+        ASSERT_EQ(file.write(content), content.size());
     }
-    ASSERT_TRUE(recording.waitFor(3, 20000));
+    ASSERT_TRUE(recording.waitFor(lines.size(), 20000));
 
-    // The view holds the long line whole, in lines no longer than the longest.
-    const QStringList lines = text(window).split(QLatin1Char('\n'));
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines.front(), QStringLiteral("head"));
-    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("next NEEDLE line"));
-    const QStringList pieces = lines.mid(1, lines.size() - 3);
-    EXPECT_EQ(pieces.join(QString()), QString::fromLatin1(longLine));
-    for (const QString& piece : pieces)
-        EXPECT_LE(piece.size(), Longest);
+    // Whole lines, the last one cut to what one argument can hold (its
+    // closing NUL included).
+    const qsizetype room = platform::process::argumentRoom().perArgument;
+    QList<QStringList> expectedStarts;
+    for (const QByteArray& line : lines)
+        expectedStarts << QStringList{QLatin1Char('[') + QString::fromLatin1(line.left(room - 2)) + QLatin1Char(']')};
+    EXPECT_EQ(expectedStarts.last().front().size(), room);
+    std::sort(expectedStarts.begin(), expectedStarts.end());
+    const QList<QStringList> starts = recording.sortedStarts();
+    ASSERT_EQ(starts.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(starts.at(i).size(), 1);
+        EXPECT_EQ(starts.at(i).front().size(), expectedStarts.at(i).front().size());
+        EXPECT_EQ(starts.at(i), expectedStarts.at(i));
+    }
 
-    // The marks stand on the occurrences, the line ends of the view between.
-    const QString shown = text(window);
-    const qsizetype first = shown.indexOf(QStringLiteral("NEE\nDLE"));
-    const qsizetype second = shown.indexOf(QStringLiteral("NEEDLE"));
-    const qsizetype third = shown.indexOf(QStringLiteral("NEEDLE"), second + 1);
-    ASSERT_GE(first, 0);
-    EXPECT_TRUE(marked(window, first, 3));
-    EXPECT_TRUE(marked(window, first + 4, 3));
-    EXPECT_TRUE(marked(window, second, 6));
-    EXPECT_TRUE(marked(window, third, 6));
-    EXPECT_EQ(rowOf(window, 0).count, 3);
+    // The view holds the file's text; the marks stand on the occurrences.
+    const QString expected =
+        QStringLiteral("head\n") + QString::fromLatin1(content).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ASSERT_TRUE(waitFor([&] { return text(window) == expected; }));
+    qsizetype found = 0;
+    for (qsizetype at = expected.indexOf(QStringLiteral("NEEDLE")); at >= 0;
+         at = expected.indexOf(QStringLiteral("NEEDLE"), at + 1), ++found) {
+        SCOPED_TRACE(at);
+        EXPECT_TRUE(marked(window, at, 6));
+    }
+    EXPECT_EQ(found, lines.size());
+    EXPECT_EQ(rowOf(window, 0).count, lines.size());
+    EXPECT_EQ(window->pane()->lstLog->lines().lineCount(), lines.size() + 2);
+}
 
-    // Each command has the view line of its occurrence.
-    const QString secondLine = pieces.at(shown.left(second).count(QLatin1Char('\n')) - 1);
-    EXPECT_EQ(recording.sortedStarts(),
-              (QList<QStringList>{{QLatin1Char('[') + pieces.front() + QLatin1Char(']')},
-                                  {QLatin1Char('[') + secondLine + QLatin1Char(']')},
-                                  {QStringLiteral("[next NEEDLE line]")}}));
+// A line whose start ends one read and whose rest begins the next still
+// reaches the command whole.
+TEST_F(TailFiltersTest, ALineSplitBetweenTwoReadsReachesTheCommandWhole)
+{
+    frmTarvik* window = follow({}, {row(QStringLiteral("NEEDLE"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    QByteArray content;
+    while (content.size() < TailPane::TickSlice - 200)
+        content += QByteArray(98, '.') + "\r\n";
+    content += QByteArray(TailPane::TickSlice - 100 - content.size(), '-') + "\r\n";
+    const QByteArray line = "NEEDLE " + QByteArray(5000, 'n') + " end";
+    content += line + "\r\nlast\r\n";
+    // Written whole while the window waits, so that the first read ends
+    // inside the line, after the occurrence.
+    window->pane()->Poller->stop();
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    window->pane()->restartPoller();
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{QLatin1Char('[') + QString::fromLatin1(line) + QLatin1Char(']')}}));
+    ASSERT_TRUE(waitFor([&] { return text(window).endsWith(QStringLiteral("\nlast\n")); }));
+    EXPECT_TRUE(marked(window, text(window).indexOf(QStringLiteral("NEEDLE")), 6));
+}
+
+// A tick that reads a line its writer has written only up to just past an
+// occurrence: the command waits for the line's rest and gets it whole. A
+// line that stays without its end goes as it is.
+TEST_F(TailFiltersTest, ALineReadWhileItIsWrittenReachesTheCommandWhole)
+{
+    frmTarvik* window = follow({}, {row(QStringLiteral("NEEDLE"), QStringLiteral("[%%]"))});
+    ASSERT_TRUE(window);
+    const auto append = [this](const QByteArray& bytes) {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    TailPane* pane = window->pane();
+    pane->Poller->stop();
+    append("10:00 start NEEDLE and ");
+    pane->Poller_Timer();  // reads the line so far
+    append("the rest of it\r\n");
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{"[10:00 start NEEDLE and the rest of it]"}}));
+
+    append("10:01 open NEEDLE line");
+    ASSERT_TRUE(recording.waitFor(2));
+    EXPECT_EQ(recording.starts().last(), QStringList{"[10:01 open NEEDLE line]"});
+    EXPECT_EQ(rowOf(window, 0).count, 2);
+}
+
+// Reprocess reads a long line as the new text does: whole.
+TEST_F(TailFiltersTest, ReprocessGivesTheCommandTheWholeLongLine)
+{
+    const QByteArray line = QByteArray(2045, 'a') + " NEEDLE tail";
+    frmTarvik* window = follow({}, {});
+    ASSERT_TRUE(window);
+    grow({"head\r\n" + line + "\r\nlast\r\n"});
+    ASSERT_TRUE(waitFor([&] { return text(window).endsWith(QStringLiteral("last\n")); }));
+    window->pane()->filterRows().append(row(QStringLiteral("NEEDLE"), QStringLiteral("[%%]")));
+    platform::ui::LogView* view = window->pane()->lstLog;
+    const qsizetype at = text(window).indexOf(QStringLiteral("NEEDLE"));
+    ASSERT_GT(at, 0);
+    view->setSelStart(at - 10);
+    view->setSelLength(30);
+    window->pane()->mnuReprocess_Click();
+    ASSERT_TRUE(recording.waitFor(1));
+    EXPECT_EQ(recording.starts(), (QList<QStringList>{{QLatin1Char('[') + QString::fromLatin1(line) + QLatin1Char(']')}}));
 }
 
 // A busy log's lines go into the view many at a time, held in few chunks

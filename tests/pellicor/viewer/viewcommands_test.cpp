@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTextCharFormat>
 
@@ -132,6 +133,55 @@ TEST_F(ViewCommandsTest, CopyTextPutsTheSelectionOnTheClipboard)
     window->pane()->mnuCopy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("pha\nbrav"));
     EXPECT_EQ(panel(window, 1), QStringLiteral("Copied 8 characters."));
+}
+
+// A line longer than a row of the view is laid out in rows one under the
+// other, and is still one line to everything that reads the view: Select
+// All and Copy give the file's text, Find matches a word that runs over a
+// row's edge, and "Found at line" counts the file's lines.
+TEST_F(ViewCommandsTest, ALongLineIsOneLineToCopyFindAndLineNumbers)
+{
+    const QString path = local("long.log");
+    TempWorld::writeFile(path, {});
+    frmTarvik* window = open(path);
+    ASSERT_TRUE(window);
+    platform::ui::LogView* view = window->pane()->lstLog;
+    const qint64 row = view->lines().rowLength();
+    // 3,000 characters; the word stands over the edge of the first row.
+    const QByteArray longLine = QByteArray(row - 2, 'a') + "WORD" + QByteArray(3000 - row - 2, 'b');
+    ASSERT_EQ(longLine.size(), 3000);
+    write(path, {QStringLiteral("append:") + hex("first\r\n" + longLine + "\r\nafter WORD\r\n")});
+    const QString expected = QStringLiteral("first\n") + QString::fromLatin1(longLine) + QStringLiteral("\nafter WORD\n");
+    ASSERT_TRUE(waitFor([&] { return text(window) == expected; }));
+
+    // Two rows on screen for the long line.
+    const qint64 lineStart = expected.indexOf(QLatin1Char('a'));
+    EXPECT_EQ(view->cursorRect(lineStart + row).y(), view->cursorRect(lineStart).y() + view->cursorRect(lineStart).height());
+    EXPECT_EQ(view->cursorRect(lineStart + row).x(), view->cursorRect(lineStart).x());
+
+    // Ctrl+A, then Copy Text, then Ctrl+C.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    window->pane()->mnuCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+
+    // Find, from the top: the word over the row's edge, then the next one.
+    view->setSelStart(0);
+    window->pane()->mnuFind->trigger();
+    QPointer<frmFind> find = window->pane()->findDialog();
+    ASSERT_TRUE(find);
+    find->txtFind->setText(QStringLiteral("word"));
+    QTest::keyClick(find->txtFind, Qt::Key_Return);
+    EXPECT_EQ(view->selStart(), lineStart + row - 2);
+    EXPECT_EQ(view->selText(), QStringLiteral("WORD"));
+    EXPECT_EQ(panel(window, 2), QStringLiteral("Found at line: 1"));
+    QTest::keyClick(find->txtFind, Qt::Key_Return);
+    EXPECT_EQ(view->selStart(), expected.lastIndexOf(QStringLiteral("WORD")));
+    EXPECT_EQ(panel(window, 2), QStringLiteral("Found at line: 2"));
 }
 
 TEST_F(ViewCommandsTest, EditFileOpensTheFileAndFallsBackToTheTextEditor)

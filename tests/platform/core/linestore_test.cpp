@@ -247,3 +247,163 @@ TEST(LineStore, SearchesFindTheFirstHitWithinTheStretchGiven)
     EXPECT_EQ(store.indexOf(QStringLiteral("Needle"), 0), -1);
     EXPECT_EQ(store.indexOf(QStringLiteral("unique"), 0), text.indexOf(QStringLiteral("unique")) - gone);
 }
+
+namespace {
+
+// The rows a line is laid out in: pieces of rowLength code units, a
+// character of two units kept whole (the row then holds one unit more); an
+// empty line is one empty row.
+QStringList rowsOf(const QString& line, qsizetype rowLength)
+{
+    QStringList rows;
+    qsizetype at = 0;
+    do {
+        qsizetype take = std::min(rowLength, line.size() - at);
+        if (take < line.size() - at && line.at(at + take - 1).isHighSurrogate())
+            ++take;
+        rows << line.mid(at, take);
+        at += take;
+    } while (at < line.size());
+    return rows;
+}
+
+// The store's rows are the rows of its lines, in order, each where its text stands.
+void expectRows(const LineStore& store, const QString& text)
+{
+    QStringList rows;
+    QList<qint64> lineOfRow;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype line = 0; line < lines.size(); ++line)
+        for (const QString& row : rowsOf(lines.at(line), store.rowLength())) {
+            rows << row;
+            lineOfRow << line;
+        }
+    ASSERT_EQ(store.rowCount(), rows.size());
+    qint64 start = 0;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(store.rowText(row), rows.at(row));
+        EXPECT_EQ(store.rowStart(row), start);
+        EXPECT_EQ(store.rowLength(row), rows.at(row).size());
+        EXPECT_EQ(store.lineOfRow(row), lineOfRow.at(row));
+        EXPECT_EQ(store.rowOf(start), row);
+        if (!rows.at(row).isEmpty())
+            EXPECT_EQ(store.rowOf(start + rows.at(row).size() - 1), row);
+        start += rows.at(row).size();
+        if (row + 1 < rows.size() && lineOfRow.at(row + 1) != lineOfRow.at(row))
+            ++start;  // the line end
+    }
+    EXPECT_EQ(store.rowOf(text.size()), rows.size() - 1);
+}
+
+}  // namespace
+
+// A line longer than a row is still one line: its text, its length, the
+// line of each of its positions; rows only say where a view lays it out.
+TEST(LineStore, ALongLineIsOneLineLaidOutInRows)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    const struct {
+        const char* why;
+        QStringList pieces;
+    } cases[] = {
+        {"a line of exactly one row, then of one more character",
+         {QStringLiteral("abcd\nabcde\n")}},
+        {"a line of many rows, open at the end", {QStringLiteral("x\n0123456789abcdefghij")}},
+        {"a long line written a character at a time",
+         {QStringLiteral("l"), QStringLiteral("o"), QStringLiteral("n"), QStringLiteral("g"), QStringLiteral("e"),
+          QStringLiteral("r"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("z")}},
+        {"a line end just after a full row", {QStringLiteral("abcd"), QStringLiteral("\n"), QStringLiteral("efgh\n")}},
+        {"characters of two code units across a row's edge",
+         {QStringLiteral("ab") + emoji + emoji + QStringLiteral("c") + emoji + QStringLiteral("\n")}},
+        {"accents and a long line among short ones",
+         {QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\nok\n\u20ac"),
+          QStringLiteral("\u20ac\u20ac\u20ac\u20ac\u20ac")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LineStore store;
+        store.setRowLength(4);
+        QString text;
+        for (const QString& piece : c.pieces) {
+            store.append(piece);
+            text += piece;
+            expectRows(store, text);
+        }
+        expectSameAs(store, text);
+    }
+}
+
+// Rows of one long line spread over many chunks, and the oldest of them go
+// at the limit as any rows do: a line far longer than the limit keeps its
+// end, within the limit, and finding and counting lines see through both.
+TEST(LineStore, ALineLongerThanTheLimitKeepsItsEndAndStaysOneLine)
+{
+    LineStore store;
+    store.setLimit(64 << 10);  // chunks of 4 KiB
+    store.setRowLength(100);
+    store.append(QStringLiteral("first\n"));
+    QString tail;
+    for (int i = 0; i < 4000; ++i) {
+        const QString piece = QStringLiteral("%1 ").arg(i, 5, 10, QLatin1Char('0')) + QString(40, QLatin1Char('-'));
+        store.append(piece);
+        tail += piece;
+        ASSERT_LE(store.bytes(), (64 << 10) + 100);
+    }
+    EXPECT_GT(store.bytes(), (64 << 10) - 200);
+    EXPECT_LE(store.chunkCount(), 3 + 16);
+    const QString held = store.text();
+    ASSERT_TRUE(tail.endsWith(held));
+    EXPECT_EQ(store.lineCount(), 1);
+    EXPECT_EQ(store.lineLength(0), held.size());
+    EXPECT_EQ(store.lineOf(held.size() / 2), 0);
+    EXPECT_EQ(store.lineOrigin(), 1);
+    EXPECT_EQ(store.longestLine(), tail.size());
+    expectRows(store, held);
+
+    // A hit found wherever it stands, across rows and chunks.
+    for (const int number : {3990, 3995, 3999}) {
+        const QString what = QStringLiteral("-- %1 --").arg(number, 5, 10, QLatin1Char('0'));
+        EXPECT_EQ(store.indexOf(what, 0), held.indexOf(what)) << number;
+        EXPECT_EQ(store.indexOf(what.toUpper(), 0, -1, Qt::CaseInsensitive), held.indexOf(what)) << number;
+    }
+
+    store.append(QStringLiteral(" end\nnext"));
+    EXPECT_EQ(store.lineCount(), 2);
+    EXPECT_EQ(store.lineText(1), QStringLiteral("next"));
+    EXPECT_TRUE(store.lineText(0).endsWith(QStringLiteral(" end")));
+    EXPECT_EQ(store.lineOf(store.length() - 1), 1);
+}
+
+// A word that runs over the edge of a row, or of a chunk, is found where it
+// stands, and so is text that holds a line end.
+TEST(LineStore, SearchesFindHitsAcrossTheEdgesOfRowsAndChunks)
+{
+    LineStore store;
+    store.setLimit(qint64(256) << 10);  // chunks of 4 KiB
+    store.setRowLength(2048);
+    QString text;
+    const auto add = [&](const QString& piece) {
+        store.append(piece);
+        text += piece;
+    };
+    add(QString(2045, QLatin1Char('a')) + QStringLiteral(" NEEDLE tail\n"));  // over a row's edge
+    for (int i = 0; i < 200; ++i)
+        add(QStringLiteral("filler line %1 \u00e9\n").arg(i));
+    add(QString(5000, QLatin1Char('b')) + QStringLiteral("SPLIT-WORD") + QString(5000, QLatin1Char('c')) + "\n");
+    add(QStringLiteral("end of line\nstart of next"));
+    ASSERT_GT(store.chunkCount(), 2);
+    for (const QString& what : {QStringLiteral(" NEEDLE "), QStringLiteral("SPLIT-WORD"), QStringLiteral("line\nstart"),
+                                QStringLiteral("bSPLIT"), QStringLiteral("WORDc")}) {
+        SCOPED_TRACE(what.toStdString());
+        EXPECT_EQ(store.indexOf(what, 0), text.indexOf(what));
+        EXPECT_EQ(store.indexOf(what.toLower(), 0, -1, Qt::CaseInsensitive), text.indexOf(what));
+    }
+    // Every chunk's end, with a hit that runs over it.
+    for (qint64 at = 1; at < text.size(); at += 997) {
+        const QString what = text.mid(at - 1, 7);
+        ASSERT_EQ(store.indexOf(what, at - 1), text.indexOf(what, at - 1)) << at;
+    }
+    EXPECT_EQ(store.lineOf(text.indexOf(QStringLiteral("SPLIT-WORD"))), 201);
+    EXPECT_EQ(store.lineCount(), 204);
+}

@@ -314,3 +314,56 @@ TEST_F(LogViewTest, ACaretInSightStaysInSightAsTheViewGrowsSmaller)
     QCoreApplication::processEvents();
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
 }
+
+// A line of 1 MiB is laid out in rows one under the other: only the rows in
+// sight are laid out and painted; the keys move over rows as they are shown;
+// a copy and a search see the line as it is.
+TEST_F(LogViewTest, ALongLineIsShownInRowsAndStaysOneLine)
+{
+    const qint64 rowLength = view.lines().rowLength();
+    QString line;
+    for (int i = 0; line.size() < (1 << 20); ++i)
+        line += QStringLiteral("%1,").arg(i, 7, 10, QLatin1Char('0'));
+    const QString text = QStringLiteral("head\n") + line + QStringLiteral("\ntail");
+    add(text);
+    const qint64 rows = 1 + (line.size() + rowLength - 1) / rowLength + 1;
+    EXPECT_EQ(view.lines().rowCount(), rows);
+    EXPECT_EQ(view.lines().lineCount(), 3);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), rows - view.verticalScrollBar()->pageStep());
+
+    // In the middle of the line: few rows laid out, each of rowLength characters.
+    const qint64 middle = 5 + line.size() / 2;
+    view.setSelStart(middle);
+    view.ensureCursorVisible();
+    QImage shot(view.viewport()->size(), QImage::Format_ARGB32);
+    view.viewport()->render(&shot);
+    const int inSight = view.viewport()->height() / view.cursorRect(0).height();
+    EXPECT_GT(view.linesPainted(), 0);
+    EXPECT_LE(view.linesPainted(), inSight + 1);
+    EXPECT_TRUE(view.viewport()->rect().contains(view.cursorRect(middle).center()));
+
+    // Down and Up go a row; Home and End go to the row's ends.
+    const qint64 rowStart = view.lines().rowStart(view.lines().rowOf(middle));
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.selStart(), middle + rowLength);
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.selStart(), middle);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(view.selStart(), rowStart);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view.selText(), text.mid(rowStart, rowLength));
+
+    // A click on a row's first character, the row after a row's edge.
+    const QPoint point = pointAt(rowStart);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(view.selStart(), rowStart);
+
+    // The line is one line to a copy and to a search.
+    view.selectAll();
+    view.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    const QString across = text.mid(rowStart - 3, 6);
+    EXPECT_EQ(view.find(across, 0, -1, true), text.indexOf(across));
+    EXPECT_EQ(view.lineFromChar(text.indexOf(across)), 1);
+    EXPECT_EQ(view.lineFromChar(text.size()), 2);
+}
