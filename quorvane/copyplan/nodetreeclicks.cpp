@@ -122,7 +122,7 @@ void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::Keybo
         CurrentNode = key;
         ui_.mnuNetwork->exec(at);
     }
-    if (button == Qt::LeftButton && image == images::AvailableNode) {
+    if (button == Qt::LeftButton && image == images::AvailableNode && !modQuorvane::RunGuard::planHeld()) {
         // An available node becomes a destination node.
         if (isDestinationNode(key)) {
             ui_.tvwNodes->setImage(selected, images::SelectedNode);
@@ -176,6 +176,10 @@ void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const 
 
 void copyplan::CopyPlanPanel::mnuRefreshDomains_Click()
 {
+    // A listing under way keeps its tree: the refresh is refused, as the
+    // tree's clicks are meanwhile.
+    if (modQuorvane::RunGuard::active({modQuorvane::RunKind::Browsing}))
+        return;
     ui_.tvwNodes->clearNodes();
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     platform::ui::DoEvents();
@@ -187,6 +191,8 @@ void copyplan::CopyPlanPanel::mnuRefreshDomains_Click()
 
 void copyplan::CopyPlanPanel::mnuRefresh_Click()
 {
+    if (modQuorvane::RunGuard::active({modQuorvane::RunKind::Browsing}))
+        return;
     modQuorvane::GetNetNeighborhood(CurrentDomain);
     form_.setStatusText(QStringLiteral("Ready."));
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "nodetools/nodetoolsfixture.h"
+#include "platform/core/paths.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
@@ -415,6 +416,58 @@ TEST_F(NodeToolsTest, PingOnAllSelectedNodesWritesTheHostsFileAndOpensIt)
     const QList<platform::process::Request> editors = processes.requests(Kind::Program);
     ASSERT_EQ(editors.size(), 1);
     EXPECT_EQ(editors[0].arguments, QStringList{QFileInfo(hostsPath).absoluteFilePath()});
+}
+
+// Save Configuration while "Ping all selected nodes" runs: the file is
+// saved, and the run goes on over every node with the trees still busy, its
+// steps selecting the list's entries without asking to remove them; the
+// commands that change the plan stay disabled and refused until it ends.
+TEST_F(NodeToolsTest, SaveDuringPingOnAllSelectedNodesLeavesTheRunItsTrees)
+{
+    const QStringList nodes = {"\\\\ATLAS", "\\\\OFFLINE", "\\\\NOADDRESS", "\\\\FULL", "\\\\EMPTY",
+                               "\\\\PARTIAL"};
+    const QString saved = world.root() + "/during.xml";
+    dialogs.saveFile("Save Configuration", platform::paths::toWindows(saved).path);
+    bool savedDuring = false;
+    bool treesFreed = false;
+    bool planChangeUsable = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!RunGuard::active({RunKind::AllNodes}))
+            return;
+        if (!savedDuring && status().startsWith("Pinging ATLAS")) {
+            savedDuring = true;
+            form->mnuSaveConfig->trigger();
+        }
+        if (!savedDuring)
+            return;
+        treesFreed = treesFreed || !state().TreeBusy;
+        planChangeUsable = planChangeUsable || form->CopyAll->isEnabled() || form->RemoveAll->isEnabled() ||
+                           form->mnuReset->isEnabled() || form->mnuClearSrc->isEnabled();
+        // Reached all the same, they change nothing.
+        form->RemoveAll_Click();
+        form->mnuReset_Click();
+    });
+    watch.start();
+    onAllSelected(nodes, form->mnuPing);
+    watch.stop();
+
+    ASSERT_TRUE(savedDuring);
+    EXPECT_FALSE(treesFreed);
+    EXPECT_FALSE(planChangeUsable);
+    EXPECT_EQ(dialogs.asked().size(), 1) << "only the save dialog";
+    EXPECT_TRUE(QString::fromUtf8(TempWorld::readFile(saved)).contains("FULL"));
+    const QStringList lines = fileLines("Quorvane.hosts");
+    // The header, the local node's line, and one line a node in the list's order.
+    ASSERT_EQ(lines.size(), 6 + nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        EXPECT_TRUE(lines[6 + i].contains(nodes[i].mid(2))) << lines[6 + i].toStdString();
+    EXPECT_EQ(selected(), nodes);
+    EXPECT_EQ(form->lstSelected->currentRow(), nodes.size() - 1);
+    EXPECT_EQ(status(), "Ready.");
+    EXPECT_TRUE(form->CopyAll->isEnabled());
+    EXPECT_TRUE(form->mnuReset->isEnabled());
 }
 
 TEST_F(NodeToolsTest, AbortDuringThePingStillWritesThatNodesLine)
