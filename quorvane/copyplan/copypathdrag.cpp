@@ -13,8 +13,8 @@
 #include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
-#include "quorvane/support/state.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
 

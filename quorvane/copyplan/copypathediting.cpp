@@ -16,8 +16,8 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/support/history.h"
-#include "quorvane/support/state.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
 
@@ -247,7 +247,8 @@ bool copyplan::CopyPlanPanel::tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, 
     QMetaObject::invokeMethod(
         this,
         [this, folder, NewString] {
-            if (modQuorvane::RunGuard::planHeld() || !folderTextAccepted(NewString, QStringLiteral("tvwCopyPath_AfterLabelEdit")))
+            if (modQuorvane::RunGuard::planHeld() ||
+                !folderTextAccepted(NewString, QStringLiteral("tvwCopyPath_AfterLabelEdit")))
                 return;
             beginTreeRemovals();
             plan_->renameFolder(folder.node, folder.folderKey, NewString);

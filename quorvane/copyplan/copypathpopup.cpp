@@ -16,8 +16,8 @@
 #include "quorvane/copyplan/core/shellerrors.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/support/history.h"
-#include "quorvane/support/state.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
 

@@ -18,8 +18,8 @@
 #include "quorvane/support/history.h"
 #include "quorvane/support/images.h"
 #include "quorvane/support/report.h"
-#include "quorvane/support/state.h"
 #include "quorvane/support/runguard.h"
+#include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
 

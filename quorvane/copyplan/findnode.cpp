@@ -137,7 +137,8 @@ void copyplan::CopyPlanPanel::mnuFindNode_Click()
             ui_.lstSelected->setCurrentRow(row);
         } else if (RunGuard::planHeld()) {
             // A run started during the search holds the plan.
-            form_.setStatusText(QStringLiteral("Node ") + name + QStringLiteral(" can't be added while a run is under way."));
+            form_.setStatusText(QStringLiteral("Node ") + name +
+                                QStringLiteral(" can't be added while a run is under way."));
         } else {
             ui_.lstSelected->addItem(name);
             AddSelectedNode(name);

@@ -14,6 +14,7 @@
 #include "quorvane/support/history.h"
 #include "quorvane/support/images.h"
 #include "quorvane/support/netbrowse.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
@@ -144,7 +145,8 @@ void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const 
     if (s.TreeBusy || modQuorvane::RunGuard::active({modQuorvane::RunKind::AllNodes}))
         return;
     if (button == Qt::RightButton && ui_.lstSelected->count() > 0) {
-        s.TreeBusy = true;
+        // The menu's runs select the list's entries without asking to remove them.
+        const modQuorvane::TreesBusy busy;
         QListWidgetItem* entry = ui_.lstSelected->itemAt(position);
         if (entry) {
             ui_.lstSelected->setCurrentItem(entry);
@@ -170,7 +172,6 @@ void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const 
         bAllNodes = true;
         ui_.mnuNetwork->exec(ui_.lstSelected->viewport()->mapToGlobal(position));
     }
-    s.TreeBusy = false;
     bAllNodes = false;
 }
 

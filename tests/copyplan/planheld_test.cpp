@@ -26,9 +26,9 @@ protected:
     // reads as disabled whatever it would be when shown: it is shown here.
     QList<QAction*> planCommands() const
     {
-        const QList<QAction*> commands = {form->mnuReset,      form->mnuGetConfig, form->mnuAddNode,
-                                          form->mnuFindNode,   form->mnuFindDomain, form->mnuClearSrc,
-                                          form->mnuDeleteSources, form->mnuChgDest, form->mnuPasteNode};
+        const QList<QAction*> commands = {form->mnuReset,         form->mnuGetConfig, form->mnuAddNode,
+                                          form->mnuFindNode,      form->mnuFindDomain, form->mnuClearSrc,
+                                          form->mnuDeleteSources, form->mnuChgDest,   form->mnuPasteNode};
         for (QAction* command : commands)
             command->setVisible(true);
         return commands;
@@ -49,9 +49,10 @@ protected:
             form->AddDestNode(node);
         for (int i = 0; i < files; ++i) {
             sources << copytest::source(world, QStringLiteral("f%1.txt").arg(i), QByteArray::number(i));
-            for (const QString& node : {atlas, boreas})
-                form->AddSrcNode(form->tvwCopyPath->index(form->tvwCopyPath->node(node)), QStringLiteral("\\C$\\Apps\\"),
-                                 sources.last());
+            for (const QString& node : {atlas, boreas}) {
+                form->AddSrcNode(form->tvwCopyPath->index(form->tvwCopyPath->node(node)),
+                                 QStringLiteral("\\C$\\Apps\\"), sources.last());
+            }
         }
         form->tvwCopyPath_Click();
         return sources;

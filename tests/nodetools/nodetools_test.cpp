@@ -373,8 +373,10 @@ TEST_F(NodeToolsTest, PingOnAllSelectedNodesWritesTheHostsFileAndOpensIt)
     TempWorld::writeFile(logFile("Quorvane.hosts"), "an earlier run\r\n");
     QStringList captions;
     bool treesFree = false;
+    // At every turn of the event loop: Abort's first caption lasts only the
+    // run's first turns.
     QTimer watch;
-    watch.setInterval(5);
+    watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!form->cmdAbort->isVisible())
             return;
