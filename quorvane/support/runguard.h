@@ -25,8 +25,9 @@ enum class RunKind {
     AllNodes,  // a run over all selected nodes (it yields between nodes)
     Browsing,  // a listing of the domains or of a domain's nodes (it waits for NET VIEW)
     // A change of the copy plan's panel that yields between its steps (">>",
-    // "<<", loading a configuration, a drop of files): it refuses no run, and
-    // no run refuses it, one of its own kind neither.
+    // "<<", loading a configuration, a drop of files): it refuses no run; its
+    // callers refuse it inside a copy run or a run over all nodes (planHeld),
+    // not inside one of its own kind.
     PlanChange,
 };
 

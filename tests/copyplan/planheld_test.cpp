@@ -100,6 +100,9 @@ TEST_F(PlanHeldTest, TheCommandsThatChangeThePlanAreRefusedDuringACopy)
         form->mnuReset_Click();
         form->mnuGetConfig_Click();
         form->mnuClearSrc_Click();
+        form->mnuFindNode_Click();
+        form->mnuChgDest_click();
+        form->mnuDeleteSources_click();
         form->CopyAll_Click();
         form->RemoveAll_Click();
         form->RemoveDestNode(atlas);
