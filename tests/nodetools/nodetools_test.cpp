@@ -472,6 +472,36 @@ TEST_F(NodeToolsTest, SaveDuringPingOnAllSelectedNodesLeavesTheRunItsTrees)
     EXPECT_TRUE(form->mnuReset->isEnabled());
 }
 
+// A handler of the list's selection that takes the entry away (as answering
+// a question to remove the node did) leaves the run's step with the row it
+// selected: the entry that went is not touched again, and the run goes on
+// with the entries that followed it.
+TEST_F(NodeToolsTest, ARunsStepTouchesNoEntryTheSelectionsHandlersTookAway)
+{
+    const QStringList nodes = {"\\\\ATLAS", "\\\\OFFLINE", "\\\\FULL", "\\\\EMPTY"};
+    for (const QString& node : nodes)
+        click(nodeItem(node));
+    ASSERT_EQ(selected(), nodes);
+    bool removed = false;
+    const QMetaObject::Connection handler =
+        QObject::connect(form->lstSelected, &QListWidget::itemSelectionChanged, form.get(), [&] {
+            if (removed || !RunGuard::active({RunKind::AllNodes}) || form->lstSelected->currentRow() != 1)
+                return;
+            removed = true;
+            delete form->lstSelected->takeItem(1);
+        });
+    onAllSelected(nodes, form->mnuPing);
+    QObject::disconnect(handler);
+
+    ASSERT_TRUE(removed);
+    const QStringList lines = fileLines("Quorvane.hosts");
+    ASSERT_EQ(lines.size(), 6 + 3);
+    EXPECT_TRUE(lines[6].contains("ATLAS"));
+    EXPECT_TRUE(lines[7].contains("FULL"));
+    EXPECT_TRUE(lines[8].contains("EMPTY"));
+    EXPECT_EQ(status(), "Ready.");
+}
+
 TEST_F(NodeToolsTest, AbortDuringThePingStillWritesThatNodesLine)
 {
     QTimer abort;
