@@ -92,9 +92,10 @@ public:
     // Raises TreeBusy now, before the run shows; its end gives it back as
     // it found it.
     void busyTrees();
-    // Shows the run: the abort request cleared, Abort shown, enabled and
-    // captioned "&Abort", Start hidden and disabled; the trees busy and the
-    // pointer shown when the view asks for them.
+    // Shows the run: the abort request cleared (unless another run shows:
+    // the request is that run's too), Abort shown, enabled and captioned
+    // "&Abort", Start hidden and disabled; the trees busy and the pointer
+    // shown when the view asks for them.
     void show(const View& view);
     // Gives the window back as the view's ending says (once; the destructor
     // does it if the run has not).
