@@ -106,7 +106,8 @@ bool copyplan::CopyPlanPanel::SaveConfigurationAs()
 bool copyplan::CopyPlanPanel::SaveConfiguration()
 {
     State& s = state();
-    s.TreeBusy = true;
+    // A save inside a run leaves the trees as that run has them.
+    const TreesBusy busy;
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     const QString title = fileTitle(ConfigPath);
     form_.setStatusText(QStringLiteral("Saving Configuration: ") + title + QStringLiteral(".."));
@@ -131,7 +132,6 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
         copyplan::writeConfiguration(*plan_, static_cast<std::int32_t>(window_.backColor()), options, banner));
     if (!failure.isEmpty()) {
         form_.setFormMousePointer(platform::ui::MousePointer::Default);
-        s.TreeBusy = false;
         platform::ui::msgBox(QStringLiteral("SaveConfiguration: ") + failure, platform::ui::msg::Critical,
                              form_.formCaption(), owner());
         WriteHistory(QStringLiteral("Save Configuration: ") + failure, true, ErrorColor);
@@ -143,12 +143,14 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
     WriteHistory(saved, true, HeadingColor);
     form_.setFormMousePointer(platform::ui::MousePointer::Default);
     platform::ui::DoEvents();
-    s.TreeBusy = false;
     return true;
 }
 
 void copyplan::CopyPlanPanel::mnuGetConfig_Click()
 {
+    // A run holds the plan: none is loaded in its place meanwhile.
+    if (RunGuard::planHeld())
+        return;
     State& s = state();
     if (!s.CommandLineMode && ui_.cmdGO->isEnabled()) {
         const int answer = platform::ui::msgBox(QStringLiteral("Save Current Configuration?"),
@@ -167,6 +169,8 @@ void copyplan::CopyPlanPanel::mnuGetConfig_Click()
         return;
     if (!ui_.comdlg1->FileName.isEmpty())
         ConfigPath = ui_.comdlg1->FileName;
+    if (RunGuard::planHeld())
+        return;
     ParseConfiguration();
 }
 
@@ -192,14 +196,19 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
 
     form_.stopPortMonitor();
     platform::ui::DoEvents();
+    // A run that started during the events holds the plan.
+    if (RunGuard::planHeld())
+        return;
     window_.resetConfiguration();
     const QString loading = QStringLiteral("Loading Configuration: ") + fileTitle(path) + QStringLiteral("..");
     form_.setStatusText(loading);
     WriteHistory(loading, true, HeadingColor);
 
     RunGuard load(RunKind::PlanChange, {});
-    load.show({ui_.cmdGO, ui_.cmdAbort, RunGuard::Ending::StartAsPlanAllows, false,
-               platform::ui::MousePointer::ArrowHourglass});
+    load.show({.start = ui_.cmdGO,
+               .abort = ui_.cmdAbort,
+               .ending = RunGuard::Ending::StartAsPlanAllows,
+               .pointer = platform::ui::MousePointer::ArrowHourglass});
     ui_.DestFrame->setEnabled(false);
     platform::ui::DoEvents();
 

@@ -13,6 +13,7 @@
 #include "quorvane/copyplan/copyplanpanel.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
@@ -109,7 +110,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DragDrop(QWidget* source, const QPoint
     QTreeWidgetItem* target = ui_.tvwCopyPath->itemAt(ui_.tvwCopyPath->viewport()->mapFrom(ui_.tvwCopyPath, position));
     if (target)
         target->setSelected(false);
-    if (s.TreeBusy)
+    if (s.TreeBusy || modQuorvane::RunGuard::planHeld())
         return;
 
     // The start item is looked at only while it is still an item of the tree.

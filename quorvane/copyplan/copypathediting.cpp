@@ -16,6 +16,7 @@
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 using platform::ui::TreeView;
@@ -73,6 +74,8 @@ void copyplan::CopyPlanPanel::mnuCopyNode_Click()
 
 void copyplan::CopyPlanPanel::mnuPasteNode_Click()
 {
+    if (modQuorvane::RunGuard::planHeld())
+        return;
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     form_.setStatusText(QStringLiteral("Pasting nodes.."));
     platform::ui::DoEvents();
@@ -103,6 +106,8 @@ void copyplan::CopyPlanPanel::mnuPasteNode_Click()
 
 void copyplan::CopyPlanPanel::mnuChgDest_click()
 {
+    if (modQuorvane::RunGuard::planHeld())
+        return;
     const QTreeWidgetItem* selected = ui_.tvwCopyPath->currentItem();
     const std::optional<QString> answer =
         platform::ui::inputBox(QStringLiteral("Enter a New Destination Folder:"), form_.formCaption(),
@@ -112,7 +117,8 @@ void copyplan::CopyPlanPanel::mnuChgDest_click()
     form_.setStatusText(QStringLiteral("Updating Nodes.."));
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     platform::ui::DoEvents();
-    if (folderTextAccepted(*answer, QStringLiteral("mnuChgDest_click"))) {
+    // A run that started while the question was open holds the plan now.
+    if (!modQuorvane::RunGuard::planHeld() && folderTextAccepted(*answer, QStringLiteral("mnuChgDest_click"))) {
         // Gathered first: a folder renamed to the text of another one of its
         // node merges into it, and its item goes.
         QList<PlanItem> folders;
@@ -144,6 +150,8 @@ bool copyplan::CopyPlanPanel::folderTextAccepted(const QString& text, const QStr
 
 void copyplan::CopyPlanPanel::mnuDeleteSources_click()
 {
+    if (modQuorvane::RunGuard::planHeld())
+        return;
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     form_.setStatusText(QStringLiteral("Removing nodes..."));
     // What goes is what the popup's caption named: the highlighted sources
@@ -193,19 +201,21 @@ void copyplan::CopyPlanPanel::mnuDeleteSources_click()
 
 void copyplan::CopyPlanPanel::mnuClearSrc_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
+    if (modQuorvane::RunGuard::planHeld())
+        return;
     const int answer =
         platform::ui::msgBox(QStringLiteral("Do you want to remove ALL the Sources from ALL the Selected Nodes?"),
                              platform::ui::msg::YesNo | platform::ui::msg::Question, form_.formCaption(), owner());
-    if (answer != platform::ui::msg::Yes)
+    if (answer != platform::ui::msg::Yes || modQuorvane::RunGuard::planHeld())
         return;
     form_.setStatusText(QStringLiteral("Clearing Copy Paths..."));
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     SelectedSourceCount = 0;
-    s.TreeBusy = true;
-    // The tree follows: a new root with the destination nodes in their order.
-    plan_->clearSources();
-    s.TreeBusy = false;
+    {
+        const modQuorvane::TreesBusy busy;
+        // The tree follows: a new root with the destination nodes in their order.
+        plan_->clearSources();
+    }
     ui_.cmdGO->setEnabled(false);
     for (QAction* item : {ui_.mnuOpenSource, ui_.mnuClearSrc, ui_.mnuFindSource, ui_.mnuChgDest, ui_.mnuDeleteSources,
                           ui_.mnuSelectAllFiles})
@@ -217,7 +227,7 @@ void copyplan::CopyPlanPanel::mnuClearSrc_Click()
 
 bool copyplan::CopyPlanPanel::tvwCopyPath_BeforeLabelEdit(QTreeWidgetItem* item)
 {
-    if (CopyPathDragging || !item || !isFolderImage(ui_.tvwCopyPath->image(item)))
+    if (modQuorvane::RunGuard::planHeld() || CopyPathDragging || !item || !isFolderImage(ui_.tvwCopyPath->image(item)))
         return false;
     LabelBeforeEdit = item->text(0);
     return true;
@@ -237,7 +247,8 @@ bool copyplan::CopyPlanPanel::tvwCopyPath_AfterLabelEdit(QTreeWidgetItem* item, 
     QMetaObject::invokeMethod(
         this,
         [this, folder, NewString] {
-            if (!folderTextAccepted(NewString, QStringLiteral("tvwCopyPath_AfterLabelEdit")))
+            if (modQuorvane::RunGuard::planHeld() ||
+                !folderTextAccepted(NewString, QStringLiteral("tvwCopyPath_AfterLabelEdit")))
                 return;
             beginTreeRemovals();
             plan_->renameFolder(folder.node, folder.folderKey, NewString);

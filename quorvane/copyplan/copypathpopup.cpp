@@ -16,6 +16,7 @@
 #include "quorvane/copyplan/core/shellerrors.h"
 #include "quorvane/copyplan/shared.h"
 #include "quorvane/support/history.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
@@ -133,20 +134,16 @@ bool copyplan::CopyPlanPanel::tvwCopyPath_KeyDown(int key, Qt::KeyboardModifiers
 
 void copyplan::CopyPlanPanel::mnuExpand_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    s.TreeBusy = true;
+    const modQuorvane::TreesBusy busy;
     platform::ui::DoEvents();
     ui_.tvwCopyPath->setExpandedFrom(2, true);
-    s.TreeBusy = false;
 }
 
 void copyplan::CopyPlanPanel::mnuCollaspe_Click()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    s.TreeBusy = true;
+    const modQuorvane::TreesBusy busy;
     platform::ui::DoEvents();
     ui_.tvwCopyPath->setExpandedFrom(2, false);
-    s.TreeBusy = false;
 }
 
 void copyplan::CopyPlanPanel::mnuAddSource_Click()
@@ -167,9 +164,7 @@ void copyplan::CopyPlanPanel::mnuAddSource_Click()
     if (platform::shell::explorer(&reason) <= 32) {
         // The window stays laid out for drops from any file manager.
         modQuorvane::WriteHistory(QStringLiteral("mnuAddSource_Click: ") + reason, true, modQuorvane::ErrorColor);
-        form_.setStatusText(
-            QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager") +
-            QStringLiteral(" onto the Source Files list."));
+        form_.setStatusText(QStringLiteral("No file manager: drop Files or Folders onto the Source Files list."));
     }
 }
 

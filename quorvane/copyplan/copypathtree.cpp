@@ -18,6 +18,7 @@
 #include "quorvane/support/history.h"
 #include "quorvane/support/images.h"
 #include "quorvane/support/report.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
@@ -280,7 +281,9 @@ void copyplan::CopyPlanPanel::tvwCopyPath_Click()
     if (root)
         root->setText(0, (ui_.mnuDeleteSrc->isChecked() ? QStringLiteral("Delete ") : QStringLiteral("Copy ")) +
                              QLocale::system().toString(sources) + QStringLiteral(" files."));
-    ui_.cmdGO->setEnabled(true);
+    // A run that holds the window keeps Start as it shows it.
+    if (!modQuorvane::RunGuard::planHeld())
+        ui_.cmdGO->setEnabled(true);
 }
 
 QList<int> copyplan::CopyPlanPanel::destNodeIndexes() const
@@ -298,8 +301,7 @@ QList<int> copyplan::CopyPlanPanel::destNodeIndexes() const
 
 void copyplan::CopyPlanPanel::tvwCopyPath_DblClick()
 {
-    modQuorvane::State& s = modQuorvane::state();
-    s.TreeBusy = true;
+    std::optional<modQuorvane::TreesBusy> busy(std::in_place);
     platform::ui::DoEvents();
     if (!CopyPathZoom) {
         CopyPathZoom = true;
@@ -312,7 +314,7 @@ void copyplan::CopyPlanPanel::tvwCopyPath_DblClick()
         ui_.mnuShowNodes->setVisible(false);
         ui_.sepShowNodes->setVisible(false);
     }
-    s.TreeBusy = false;
+    busy.reset();
     window_.layOut();
 }
 

@@ -186,8 +186,9 @@ public:
     void RemoveDestNode(const QString& sDestNode);
     void mnuAddNode_Click();
     void lstSelected_Click();
-    void CopyAll_Click();
-    void RemoveAll_Click();
+    // ">>" and "<<": false when refused (a run holds the plan).
+    bool CopyAll_Click();
+    bool RemoveAll_Click();
     // The plan's part of Reset Configuration: "<<" until no destination node
     // is left (an Abort stops it before its next node, not the emptying),
     // Start disabled, the selected list's tooltip for no nodes.

@@ -13,6 +13,7 @@
 #include "quorvane/copyplan/core/findnode.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/images.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/shellpipe.h"
 #include "quorvane/support/state.h"
 #include "quorvane/support/tooltips.h"
@@ -85,6 +86,9 @@ void copyplan::CopyPlanPanel::mnuFindDomain_Click()
 
 void copyplan::CopyPlanPanel::mnuFindNode_Click()
 {
+    // Its end adds to the plan, which a run may hold.
+    if (RunGuard::planHeld())
+        return;
     State& s = state();
     const std::optional<QString> answer = platform::ui::inputBox(QStringLiteral("Enter a Node Name or IP Address: "),
                                                                  QStringLiteral("Find Node"), {}, owner());
@@ -128,8 +132,13 @@ void copyplan::CopyPlanPanel::mnuFindNode_Click()
         const int row = selectedNodeRow(name);
         if (row >= 0) {
             form_.setStatusText(QStringLiteral("Node ") + name + QStringLiteral(" has already been added."));
-            s.TreeBusy = true;
+            // The entry is selected without asking to remove it.
+            const TreesBusy busy;
             ui_.lstSelected->setCurrentRow(row);
+        } else if (RunGuard::planHeld()) {
+            // A run started during the search holds the plan.
+            form_.setStatusText(QStringLiteral("Node ") + name +
+                                QStringLiteral(" can't be added while a run is under way."));
         } else {
             ui_.lstSelected->addItem(name);
             AddSelectedNode(name);
@@ -144,5 +153,4 @@ void copyplan::CopyPlanPanel::mnuFindNode_Click()
                                 (n > 1 ? QStringLiteral("s Seleted") : QStringLiteral(" Selected")));
         }
     }
-    s.TreeBusy = false;
 }

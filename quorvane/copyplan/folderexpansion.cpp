@@ -329,13 +329,15 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
     if (destinationNodeCount() == 0)
         return;
     // The plan's items stay where they are while the drop adds to them; a
-    // drop inside another run leaves the trees as that run has them.
-    RunGuard drop(RunKind::PlanChange, {});
+    // drop inside another run leaves the trees as that run has them. The
+    // plan a copy or a run over all nodes holds takes no drop.
+    RunGuard drop(RunKind::PlanChange, {RunKind::Copy, RunKind::AllNodes});
+    if (!drop.started())
+        return;
     drop.show({.start = ui_.cmdGO,
                .abort = ui_.cmdAbort,
                .ending = RunGuard::Ending::StartAsPlanAllows,
-               .busyTrees = true,
-               .treesAsFound = true});
+               .busyTrees = true});
     ui_.DestFrame->setEnabled(false);
     platform::ui::DoEvents();
     const qint64 before = plan_->sourceCount();

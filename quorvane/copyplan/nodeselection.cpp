@@ -99,8 +99,10 @@ void copyplan::CopyPlanPanel::AddDestNode(const QString& sDestNode)
 
 void copyplan::CopyPlanPanel::RemoveDestNode(const QString& sDestNode)
 {
-    modQuorvane::State& s = modQuorvane::state();
-    s.TreeBusy = true;
+    if (RunGuard::planHeld())
+        return;
+    // The list's selection moves without asking to remove its entries.
+    const modQuorvane::TreesBusy busy;
     bAllNodes = false;
     for (int row = 0; row < ui_.lstSelected->count(); ++row) {
         ui_.lstSelected->setCurrentRow(row);
@@ -116,11 +118,12 @@ void copyplan::CopyPlanPanel::RemoveDestNode(const QString& sDestNode)
         ShowSelectedNodesStatus();
         break;
     }
-    s.TreeBusy = false;
 }
 
 void copyplan::CopyPlanPanel::mnuAddNode_Click()
 {
+    if (RunGuard::planHeld())
+        return;
     if (ui_.mnuAddNode->text().startsWith(QLatin1String("Add "))) {
         if (const QTreeWidgetItem* selected = ui_.tvwNodes->currentItem())
             AddDestNode(TreeView::key(selected));
@@ -131,7 +134,8 @@ void copyplan::CopyPlanPanel::mnuAddNode_Click()
 
 void copyplan::CopyPlanPanel::lstSelected_Click()
 {
-    if (modQuorvane::state().TreeBusy)
+    // The selection a run or a walk of the list moves asks nothing.
+    if (modQuorvane::state().TreeBusy || RunGuard::active({RunKind::Copy, RunKind::AllNodes, RunKind::PlanChange}))
         return;
     const QList<QListWidgetItem*> selected = ui_.lstSelected->selectedItems();
     if (selected.isEmpty())
@@ -146,8 +150,11 @@ void copyplan::CopyPlanPanel::lstSelected_Click()
 
 void copyplan::CopyPlanPanel::showNodeListWalk(RunGuard& walk)
 {
-    walk.show({ui_.cmdGO, ui_.cmdAbort, RunGuard::Ending::StartAsPlanAllows, true,
-               platform::ui::MousePointer::Hourglass});
+    walk.show({.start = ui_.cmdGO,
+               .abort = ui_.cmdAbort,
+               .ending = RunGuard::Ending::StartAsPlanAllows,
+               .busyTrees = true,
+               .pointer = platform::ui::MousePointer::Hourglass});
 }
 
 void copyplan::CopyPlanPanel::endPlanChange(RunGuard& run)
@@ -156,10 +163,12 @@ void copyplan::CopyPlanPanel::endPlanChange(RunGuard& run)
     run.end();
 }
 
-void copyplan::CopyPlanPanel::CopyAll_Click()
+bool copyplan::CopyPlanPanel::CopyAll_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
-    RunGuard walk(RunKind::PlanChange, {});
+    RunGuard walk(RunKind::PlanChange, {RunKind::Copy, RunKind::AllNodes});
+    if (!walk.started())
+        return false;
     showNodeListWalk(walk);
 
     if (QTreeWidgetItem* root = ui_.tvwNodes->nodeAt(1)) {
@@ -230,12 +239,15 @@ void copyplan::CopyPlanPanel::CopyAll_Click()
 
     ShowSelectedNodesStatus();
     endPlanChange(walk);
+    return true;
 }
 
-void copyplan::CopyPlanPanel::RemoveAll_Click()
+bool copyplan::CopyPlanPanel::RemoveAll_Click()
 {
     modQuorvane::State& s = modQuorvane::state();
-    RunGuard walk(RunKind::PlanChange, {});
+    RunGuard walk(RunKind::PlanChange, {RunKind::Copy, RunKind::AllNodes});
+    if (!walk.started())
+        return false;
     showNodeListWalk(walk);
 
     // One entry at a time leaves the list, the network tree and the plan, so
@@ -269,15 +281,16 @@ void copyplan::CopyPlanPanel::RemoveAll_Click()
     }
     endPlanChange(walk);
     platform::ui::DoEvents();
+    return true;
 }
 
 void copyplan::CopyPlanPanel::emptyPlan()
 {
     // Abort stops "<<" before its next node; the reset goes on until the list
-    // "<<" walks is empty (its last entry clears the plan).
-    do {
-        RemoveAll_Click();
-    } while (ui_.lstSelected->count() > 0);
+    // "<<" walks is empty (its last entry clears the plan), unless a run that
+    // holds the plan refuses it.
+    while (RemoveAll_Click() && ui_.lstSelected->count() > 0) {
+    }
     ui_.cmdGO->setEnabled(false);
     modQuorvane::UpdateTooltipText(window_.tooltip(), ui_.lstSelected, selectedNodesTooltip());
 }
@@ -330,7 +343,7 @@ void copyplan::CopyPlanPanel::Form_DragOver(QWidget* source)
 
 void copyplan::CopyPlanPanel::lstSelected_DragDrop(QWidget* source)
 {
-    if (fromNodeTree(source)) {
+    if (fromNodeTree(source) && !RunGuard::planHeld()) {
         // By index at each use: adding a node yields to the event loop.
         for (int index = 1; index <= ui_.tvwNodes->nodeCount(); ++index) {
             QTreeWidgetItem* item = ui_.tvwNodes->nodeAt(index);

@@ -14,6 +14,7 @@
 #include "quorvane/support/history.h"
 #include "quorvane/support/images.h"
 #include "quorvane/support/netbrowse.h"
+#include "quorvane/support/runguard.h"
 #include "quorvane/support/state.h"
 
 namespace images = modQuorvane::images;
@@ -122,7 +123,7 @@ void copyplan::CopyPlanPanel::tvwNodes_MouseUp(Qt::MouseButton button, Qt::Keybo
         CurrentNode = key;
         ui_.mnuNetwork->exec(at);
     }
-    if (button == Qt::LeftButton && image == images::AvailableNode) {
+    if (button == Qt::LeftButton && image == images::AvailableNode && !modQuorvane::RunGuard::planHeld()) {
         // An available node becomes a destination node.
         if (isDestinationNode(key)) {
             ui_.tvwNodes->setImage(selected, images::SelectedNode);
@@ -144,7 +145,8 @@ void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const 
     if (s.TreeBusy || modQuorvane::RunGuard::active({modQuorvane::RunKind::AllNodes}))
         return;
     if (button == Qt::RightButton && ui_.lstSelected->count() > 0) {
-        s.TreeBusy = true;
+        // The menu's runs select the list's entries without asking to remove them.
+        const modQuorvane::TreesBusy busy;
         QListWidgetItem* entry = ui_.lstSelected->itemAt(position);
         if (entry) {
             ui_.lstSelected->setCurrentItem(entry);
@@ -170,12 +172,15 @@ void copyplan::CopyPlanPanel::lstSelected_MouseUp(Qt::MouseButton button, const 
         bAllNodes = true;
         ui_.mnuNetwork->exec(ui_.lstSelected->viewport()->mapToGlobal(position));
     }
-    s.TreeBusy = false;
     bAllNodes = false;
 }
 
 void copyplan::CopyPlanPanel::mnuRefreshDomains_Click()
 {
+    // A listing under way keeps its tree: the refresh is refused, as the
+    // tree's clicks are meanwhile.
+    if (modQuorvane::RunGuard::active({modQuorvane::RunKind::Browsing}))
+        return;
     ui_.tvwNodes->clearNodes();
     form_.setFormMousePointer(platform::ui::MousePointer::Hourglass);
     platform::ui::DoEvents();
@@ -187,6 +192,8 @@ void copyplan::CopyPlanPanel::mnuRefreshDomains_Click()
 
 void copyplan::CopyPlanPanel::mnuRefresh_Click()
 {
+    if (modQuorvane::RunGuard::active({modQuorvane::RunKind::Browsing}))
+        return;
     modQuorvane::GetNetNeighborhood(CurrentDomain);
     form_.setStatusText(QStringLiteral("Ready."));
 }

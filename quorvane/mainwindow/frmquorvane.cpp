@@ -69,12 +69,19 @@ void setColours(QWidget* widget, std::uint32_t back, std::uint32_t fore)
     widget->setPalette(palette);
 }
 
+// The system colour of disabled text.
+constexpr std::uint32_t GrayText = 0x80000011u;
+
 QPushButton* makeButton(QWidget* parent, const QString& caption, const QFont& font, int width, int height)
 {
     auto* button = new QPushButton(caption, parent);
     button->setFont(font);
     button->setAutoDefault(false);
     setColours(button, 0xFFFFFF, 0x000000);
+    // Disabled, its caption is greyed as every disabled control's is.
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, platform::ui::fromWinColor(GrayText));
+    button->setPalette(palette);
     setTwipsSize(button, width, height);
     return button;
 }
@@ -125,15 +132,60 @@ frmQuorvane::frmQuorvane(QStringList commandLine, QWidget* parent)
          .bulbPicture = [](int image) { return images::image(image, platform::ui::toPixelsX(495)); },
          .currentDomain = [this] { return planPanel_->currentDomain(); }},
         this);
-    planPanel_ = new copyplan::CopyPlanPanel(
-        {tvwCopyPath, tvwNodes, lstSelected, DestFrame, cmdGO, cmdAbort, ProgressBar1, ImageList1, comdlg1, mnuBackup,
-         mnuDeleteSrc, mnuCreateLogs, mnuDomains, SEPCCC, mnunetinfo1, mnuNetwork, mnunetinfo, mnuAddNode, sepAddNode,
-         mnuPing, mnuTraceRoute, sep876, mnuExplore, mnuSysSumm, sepshares, mnuSysInfo, mnuRemoteMGT, sep18, mnuUsers,
-         mnuMessage, mnuIPStats, mnuAdapterConfig, mnuReleaseDHCP, mnuRenewDNS, mnuRefresh, mnuSrcRightClick,
-         mnuAddSource, mnuClearSrc, sepSrcRightClk, mnuChgDest, mnuDeleteSources, mnuOpenSource, sepDelSrc, mnuCopyNode,
-         mnuPasteNode, sepCopyPaste, mnuSelectAllFiles, mnuFindSource, sepX1, mnuExpand, mnuCollaspe, sepShowNodes,
-         mnuShowNodes},
-        txtLog, *this, copyPlanWindow(), this);
+    planPanel_ = new copyplan::CopyPlanPanel({.tvwCopyPath = tvwCopyPath,
+                                              .tvwNodes = tvwNodes,
+                                              .lstSelected = lstSelected,
+                                              .DestFrame = DestFrame,
+                                              .cmdGO = cmdGO,
+                                              .cmdAbort = cmdAbort,
+                                              .ProgressBar1 = ProgressBar1,
+                                              .ImageList1 = ImageList1,
+                                              .comdlg1 = comdlg1,
+                                              .mnuBackup = mnuBackup,
+                                              .mnuDeleteSrc = mnuDeleteSrc,
+                                              .mnuCreateLogs = mnuCreateLogs,
+                                              .mnuDomains = mnuDomains,
+                                              .SEPCCC = SEPCCC,
+                                              .mnunetinfo1 = mnunetinfo1,
+                                              .mnuNetwork = mnuNetwork,
+                                              .mnunetinfo = mnunetinfo,
+                                              .mnuAddNode = mnuAddNode,
+                                              .sepAddNode = sepAddNode,
+                                              .mnuPing = mnuPing,
+                                              .mnuTraceRoute = mnuTraceRoute,
+                                              .sep876 = sep876,
+                                              .mnuExplore = mnuExplore,
+                                              .mnuSysSumm = mnuSysSumm,
+                                              .sepshares = sepshares,
+                                              .mnuSysInfo = mnuSysInfo,
+                                              .mnuRemoteMGT = mnuRemoteMGT,
+                                              .sep18 = sep18,
+                                              .mnuUsers = mnuUsers,
+                                              .mnuMessage = mnuMessage,
+                                              .mnuIPStats = mnuIPStats,
+                                              .mnuAdapterConfig = mnuAdapterConfig,
+                                              .mnuReleaseDHCP = mnuReleaseDHCP,
+                                              .mnuRenewDNS = mnuRenewDNS,
+                                              .mnuRefresh = mnuRefresh,
+                                              .mnuSrcRightClick = mnuSrcRightClick,
+                                              .mnuAddSource = mnuAddSource,
+                                              .mnuClearSrc = mnuClearSrc,
+                                              .sepSrcRightClk = sepSrcRightClk,
+                                              .mnuChgDest = mnuChgDest,
+                                              .mnuDeleteSources = mnuDeleteSources,
+                                              .mnuOpenSource = mnuOpenSource,
+                                              .sepDelSrc = sepDelSrc,
+                                              .mnuCopyNode = mnuCopyNode,
+                                              .mnuPasteNode = mnuPasteNode,
+                                              .sepCopyPaste = sepCopyPaste,
+                                              .mnuSelectAllFiles = mnuSelectAllFiles,
+                                              .mnuFindSource = mnuFindSource,
+                                              .sepX1 = sepX1,
+                                              .mnuExpand = mnuExpand,
+                                              .mnuCollaspe = mnuCollaspe,
+                                              .sepShowNodes = sepShowNodes,
+                                              .mnuShowNodes = mnuShowNodes},
+                                             txtLog, *this, copyPlanWindow(), this);
     connectHandlers();
     modQuorvane::setMainForm(this);
 }
@@ -470,12 +522,26 @@ void frmQuorvane::connectHandlers()
     connect(CopyAll, &QPushButton::clicked, this, &frmQuorvane::CopyAll_Click);
     connect(RemoveAll, &QPushButton::clicked, this, &frmQuorvane::RemoveAll_Click);
     connect(lstSelected, &QListWidget::itemSelectionChanged, this, &frmQuorvane::lstSelected_Click);
-    copyRunner_ = new copyengine::CopyRunner(
-        {cmdGO, cmdAbort, ProgressBar1, DestFrame, tvwCopyPath, lstSID, mnuBackup, mnuDeleteSrc, mnuCreateLogs,
-         IPMonitor, NetView, mnuNetStatA, mnuNetstatB, SampleIndicator},
-        txtLog, planPanel_->copyPlan(), *monitor_,
-        {this, [this] { Form_Resize(); }, [this] { tvwCopyPath_Click(); }, [this] { StatusBar1_PanelClick(1); }},
-        this);
+    copyRunner_ = new copyengine::CopyRunner({.start = cmdGO,
+                                              .abort = cmdAbort,
+                                              .progress = ProgressBar1,
+                                              .destFrame = DestFrame,
+                                              .copyPaths = tvwCopyPath,
+                                              .triedNodes = lstSID,
+                                              .backup = mnuBackup,
+                                              .deleteSources = mnuDeleteSrc,
+                                              .createLogs = mnuCreateLogs,
+                                              .monitorTimer = IPMonitor,
+                                              .monitorTree = NetView,
+                                              .monitorAll = mnuNetStatA,
+                                              .monitorPrograms = mnuNetstatB,
+                                              .sampleIndicator = SampleIndicator},
+                                             txtLog, planPanel_->copyPlan(), *monitor_,
+                                             {.form = this,
+                                              .relayout = [this] { Form_Resize(); },
+                                              .recountPlan = [this] { tvwCopyPath_Click(); },
+                                              .showHistory = [this] { StatusBar1_PanelClick(1); }},
+                                             this);
     connect(cmdGO, &QPushButton::clicked, this, &frmQuorvane::cmdGO_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmQuorvane::cmdAbort_Click);
 
@@ -492,10 +558,16 @@ void frmQuorvane::connectHandlers()
     option(mnuCreateLogs, &frmQuorvane::mnuCreateLogs_Click);
 
     // The node menu's commands.
-    nodeTools_ = new nodetools::NodeTools({lstSelected, ProgressBar1, cmdGO, cmdAbort, mnuCreateLogs}, txtLog, *monitor_,
-                                          {this, [this] { StatusBar1_PanelClick(1); },
-                                           [this] { return planPanel_->currentNode(); },
-                                           [this] { return planPanel_->currentDomain(); }},
+    nodeTools_ = new nodetools::NodeTools({.selectedNodes = lstSelected,
+                                           .progress = ProgressBar1,
+                                           .start = cmdGO,
+                                           .abort = cmdAbort,
+                                           .createLogs = mnuCreateLogs},
+                                          txtLog, *monitor_,
+                                          {.form = this,
+                                           .showHistory = [this] { StatusBar1_PanelClick(1); },
+                                           .currentNode = [this] { return planPanel_->currentNode(); },
+                                           .currentDomain = [this] { return planPanel_->currentDomain(); }},
                                           this);
     on(mnuPing, &frmQuorvane::mnuPing_Click);
     on(mnuTraceRoute, &frmQuorvane::mnuTraceRoute_Click);
@@ -781,17 +853,15 @@ void frmQuorvane::mnuRenewDNS_Click()
 
 copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
 {
-    copyplan::CopyPlanPanel::Window window;
-    window.backColor = [this] { return backColor_; };
-    window.setBackColor = [this](std::uint32_t colour) { SetBackColor(false, colour); };
-    window.layOut = [this] { Form_Resize(); };
-    window.showHistory = [this] { StatusBar1_PanelClick(1); };
-    window.destFrameZoomed = [this] { return destFrameZoom_; };
-    window.endDestFrameZoom = [this] { endDestFrameZoom(); };
-    window.resetConfiguration = [this] { mnuReset_Click(); };
-    window.findSource = [this] { mnuFindSource_Click(); };
-    window.tooltip = [this] { return hwndTip.data(); };
-    return window;
+    return {.backColor = [this] { return backColor_; },
+            .setBackColor = [this](std::uint32_t colour) { SetBackColor(false, colour); },
+            .layOut = [this] { Form_Resize(); },
+            .showHistory = [this] { StatusBar1_PanelClick(1); },
+            .destFrameZoomed = [this] { return destFrameZoom_; },
+            .endDestFrameZoom = [this] { endDestFrameZoom(); },
+            .resetConfiguration = [this] { mnuReset_Click(); },
+            .findSource = [this] { mnuFindSource_Click(); },
+            .tooltip = [this] { return hwndTip.data(); }};
 }
 
 void frmQuorvane::mnuFindSource_Click()

@@ -388,6 +388,10 @@ public:
     void setFormMousePointer(platform::ui::MousePointer pointer) override;
     void stopPortMonitor() override;
     bool planHasSources() const override;
+    // While a copy run or a run over all selected nodes is under way, the
+    // commands that change the copy plan and Start are disabled; they come
+    // back when the last such run ends.
+    void runsChanged() override;
 
     // The size of the window at start-up, in twips (outer size).
     static constexpr int StartWidth = 8775;
@@ -414,6 +418,7 @@ private:
 
     std::uint32_t backColor_ = 0x80000005u;
     bool destFrameZoom_ = false;
+    bool startHeld_ = false;  // Start disabled by runsChanged, to be given back
     FindMemory findMemory_;
     copyplan::CopyPlanPanel* planPanel_ = nullptr;
     copyengine::CopyRunner* copyRunner_ = nullptr;

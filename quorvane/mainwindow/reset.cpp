@@ -13,9 +13,13 @@
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/history.h"
 #include "quorvane/support/netbrowse.h"
+#include "quorvane/support/runguard.h"
 
 void frmQuorvane::mnuReset_Click()
 {
+    // The plan a copy or a run over all selected nodes holds stays as it is.
+    if (modQuorvane::RunGuard::planHeld())
+        return;
     // Neither minimised nor maximised (a hidden window stays hidden).
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 

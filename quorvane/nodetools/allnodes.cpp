@@ -78,15 +78,22 @@ RunFile NodeTools::OpenNodeReport(NodeReportKind kind, bool headingFirst, RunGua
 
 void NodeTools::ShowAbortForRun(RunGuard& run)
 {
-    run.show({controls_.start, controls_.abort, RunGuard::Ending::AbortProcessing});
+    run.show({.start = controls_.start, .abort = controls_.abort, .ending = RunGuard::Ending::AbortProcessing});
 }
 
 QString NodeTools::SelectRunEntry(int row)
 {
-    QListWidgetItem* entry = controls_.selectedNodes->item(row);
-    controls_.selectedNodes->setCurrentItem(entry);
+    // The list's handlers of a change of its selection may take entries
+    // away: the entry is found again by its row after each change, and its
+    // text is read before the last one.
+    QListWidget* list = controls_.selectedNodes;
+    list->setCurrentRow(row);
+    QListWidgetItem* entry = list->item(row);
+    if (!entry)
+        return {};
+    const QString text = entry->text();
     entry->setSelected(true);
-    return entry->text();
+    return text;
 }
 
 void NodeTools::EndNodeReportRun(RunGuard& run)
@@ -187,6 +194,8 @@ void NodeTools::PingOnAllNodes()
         if (s.AbortRequested)
             break;
         const QString name = SelectRunEntry(i).mid(2);
+        if (name.isEmpty())
+            continue;
         const QString pinging = QStringLiteral("Pinging ") + name + QStringLiteral("...");
         form_.setStatusText(pinging);
         platform::ui::DoEvents();

@@ -40,6 +40,9 @@ public:
     virtual void stopPortMonitor() = 0;
     // True when the copy plan holds a source (Start may be used).
     virtual bool planHasSources() const = 0;
+    // A run claimed or released (RunGuard): the window shows what may be
+    // used meanwhile.
+    virtual void runsChanged() {}
 };
 
 // The main window, or nullptr before it exists and after it is gone.

@@ -42,14 +42,25 @@ RunGuard::RunGuard(RunKind kind, std::initializer_list<RunKind> refusedInside)
     if (started_)
         ++state().Runs.of(kind_);
     claimed_ = started_;
+    if (claimed_)
+        runsChanged();
 }
 
 void RunGuard::release()
 {
     end();
+    const bool claimed = claimed_;
     if (claimed_)
         --state().Runs.of(kind_);
     claimed_ = false;
+    if (claimed)
+        runsChanged();
+}
+
+void RunGuard::runsChanged()
+{
+    if (MainForm* form = mainForm())
+        form->runsChanged();
 }
 
 bool RunGuard::active(std::initializer_list<RunKind> kinds)
@@ -74,12 +85,18 @@ void RunGuard::show(const View& view)
 {
     if (!started_)
         return;
+    State& s = state();
     start_ = view.start;
     abort_ = view.abort;
     ending_ = view.ending;
-    treesAsFound_ = view.treesAsFound;
+    if (!shown_) {
+        outer_ = s.Runs.shown_;
+        s.Runs.shown_ = this;
+    }
     shown_ = true;
-    state().AbortRequested = false;
+    // Inside another run the abort request is that run's as well.
+    if (!outer_)
+        s.AbortRequested = false;
     if (abort_) {
         abort_->show();
         abort_->setEnabled(true);
@@ -90,6 +107,7 @@ void RunGuard::show(const View& view)
         start_->setEnabled(false);
     }
     if (view.pointer) {
+        pointer_ = view.pointer;
         setPointer(*view.pointer);
         pointerShown_ = true;
     }
@@ -97,23 +115,57 @@ void RunGuard::show(const View& view)
         busyTrees();
 }
 
+void RunGuard::leaveShown()
+{
+    RunGuard*& innermost = state().Runs.shown_;
+    if (innermost == this) {
+        innermost = outer_;
+    } else {
+        for (RunGuard* run = innermost; run; run = run->outer_) {
+            if (run->outer_ == this) {
+                run->outer_ = outer_;
+                break;
+            }
+        }
+    }
+    outer_ = nullptr;
+}
+
 void RunGuard::end()
 {
-    if (shown_)
-        giveBack();
+    // The run shown that holds the window once this one has ended, if any.
+    const RunGuard* holder = nullptr;
+    if (shown_) {
+        leaveShown();
+        holder = state().Runs.shown_;
+        giveBack(holder != nullptr);
+    }
     if (treesTaken_) {
-        state().TreeBusy = treesAsFound_ && treesFound_;
+        state().TreeBusy = treesFound_;
         treesTaken_ = false;
     }
     if (pointerShown_) {
-        setPointer(platform::ui::MousePointer::Default);
+        setPointer(holder && holder->pointer_ ? *holder->pointer_ : platform::ui::MousePointer::Default);
         pointerShown_ = false;
     }
 }
 
-void RunGuard::giveBack()
+void RunGuard::giveBack(bool held)
 {
     shown_ = false;
+    if (held) {
+        // Another run still holds the window: Abort stays in Start's place.
+        if (abort_) {
+            abort_->show();
+            abort_->setEnabled(true);
+            abort_->setText(QStringLiteral("&Abort"));
+        }
+        if (start_) {
+            start_->hide();
+            start_->setEnabled(false);
+        }
+        return;
+    }
     switch (ending_) {
     case Ending::StartEnabled:
         showStart(start_, abort_, true);
@@ -126,6 +178,16 @@ void RunGuard::giveBack()
         showStart(start_, abort_, planHasSources());
         break;
     }
+}
+
+TreesBusy::TreesBusy() : found_(state().TreeBusy)
+{
+    state().TreeBusy = true;
+}
+
+TreesBusy::~TreesBusy()
+{
+    state().TreeBusy = found_;
 }
 
 void AbortProcessing(QPushButton* start, QPushButton* abort)

@@ -13,7 +13,10 @@ class QPushButton;
 // steps shares. A run claims its kind for its lifetime, so that a run asked
 // for during its yields (a click, a menu, a timer) finds it under way and
 // does nothing; while it shows, Abort stands in Start's place and the trees
-// may be busy; its end gives the window back as the run leaves it.
+// may be busy. A run that starts inside another gives back at its end only
+// what it took: the trees and the pointer as it found them, and Start stays
+// in Abort's place until the outermost run shown ends and gives the window
+// back as its ending says.
 namespace modQuorvane {
 
 // The kinds of run the guard keeps apart.
@@ -22,8 +25,9 @@ enum class RunKind {
     AllNodes,  // a run over all selected nodes (it yields between nodes)
     Browsing,  // a listing of the domains or of a domain's nodes (it waits for NET VIEW)
     // A change of the copy plan's panel that yields between its steps (">>",
-    // "<<", loading a configuration, a drop of files): it refuses no run, and
-    // no run refuses it, one of its own kind neither.
+    // "<<", loading a configuration, a drop of files): it refuses no run; its
+    // callers refuse it inside a copy run or a run over all nodes (planHeld),
+    // not inside one of its own kind.
     PlanChange,
 };
 
@@ -36,9 +40,11 @@ public:
         friend class RunGuard;
         int& of(RunKind kind) { return claims_[static_cast<std::size_t>(kind)]; }
         std::array<int, static_cast<std::size_t>(RunKind::PlanChange) + 1> claims_{};  // one a kind
+        RunGuard* shown_ = nullptr;  // the innermost run shown; each names the one it showed inside
     };
 
-    // How the window is given back when the run ends.
+    // How the window is given back when the outermost run shown ends (a run
+    // shown inside another leaves Abort in Start's place).
     enum class Ending {
         // Abort hidden and disabled, Start shown and enabled; the abort
         // request cleared, and the trees and the pointer given back when the
@@ -57,12 +63,10 @@ public:
         QPushButton* start = nullptr;
         QPushButton* abort = nullptr;
         Ending ending = Ending::AbortProcessing;
-        bool busyTrees = false;  // TreeBusy raised
-        // The pointer the run shows (the default one again at its end), if any.
+        bool busyTrees = false;  // TreeBusy raised, and given back as found
+        // The pointer the run shows (at its end the one of the run it showed
+        // inside, else the default one again), if any.
         std::optional<platform::ui::MousePointer> pointer = std::nullopt;
-        // The trees given back as the run found them (busy inside another
-        // run) rather than lowered.
-        bool treesAsFound = false;
     };
 
     // Claims a run of `kind`. It is refused (started() false, and the guard
@@ -81,13 +85,17 @@ public:
 
     // True while a run of one of these kinds is under way.
     static bool active(std::initializer_list<RunKind> kinds);
+    // True while a copy run or a run over all selected nodes is under way:
+    // the copy plan is not changed meanwhile (its commands are refused).
+    static bool planHeld() { return active({RunKind::Copy, RunKind::AllNodes}); }
 
-    // Raises TreeBusy now, before the run shows; its end lowers it (or gives
-    // it back as found, when the view says so).
+    // Raises TreeBusy now, before the run shows; its end gives it back as
+    // it found it.
     void busyTrees();
-    // Shows the run: the abort request cleared, Abort shown, enabled and
-    // captioned "&Abort", Start hidden and disabled; the trees busy and the
-    // pointer shown when the view asks for them.
+    // Shows the run: the abort request cleared (unless another run shows:
+    // the request is that run's too), Abort shown, enabled and captioned
+    // "&Abort", Start hidden and disabled; the trees busy and the pointer
+    // shown when the view asks for them.
     void show(const View& view);
     // Gives the window back as the view's ending says (once; the destructor
     // does it if the run has not).
@@ -97,7 +105,12 @@ public:
     void release();
 
 private:
-    void giveBack();
+    // held: another run shown still holds the window.
+    void giveBack(bool held);
+    // Takes the run off the chain of runs shown.
+    void leaveShown();
+    // The window told that the runs under way changed.
+    static void runsChanged();
 
     RunKind kind_;
     bool started_ = false;
@@ -105,11 +118,25 @@ private:
     bool shown_ = false;
     bool treesTaken_ = false;
     bool treesFound_ = false;  // TreeBusy when the run took the trees
-    bool treesAsFound_ = false;
     bool pointerShown_ = false;
+    std::optional<platform::ui::MousePointer> pointer_;
+    RunGuard* outer_ = nullptr;  // the run shown when this one showed
     Ending ending_ = Ending::AbortProcessing;
     QPointer<QPushButton> start_;
     QPointer<QPushButton> abort_;
+};
+
+// TreeBusy raised for a command's lifetime and given back as found: a
+// command run inside a run leaves that run's trees busy.
+class TreesBusy {
+public:
+    TreesBusy();
+    ~TreesBusy();
+    TreesBusy(const TreesBusy&) = delete;
+    TreesBusy& operator=(const TreesBusy&) = delete;
+
+private:
+    bool found_;
 };
 
 // Start back in Abort's place: Abort hidden and disabled, Start shown, and

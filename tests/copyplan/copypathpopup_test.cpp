@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -226,8 +227,10 @@ TEST_F(CopyPathPopupTest, AddSourcesSaysSoWhenTheFileManagerEndsWithAnError)
     EXPECT_EQ(opener.targets(), QStringList{QDir::homePath()});
     EXPECT_TRUE(form->copyPlanPanel().copyPathZoom());
     EXPECT_TRUE(form->DestFrame->isHidden());
-    EXPECT_EQ(status(), QStringLiteral("Can't start the file manager: drop Files or Folders from any file manager"
-                                       " onto the Source Files list."));
+    EXPECT_EQ(status(), QStringLiteral("No file manager: drop Files or Folders onto the Source Files list."));
+    // The only hint left is shown whole.
+    const QLabel* panel = form->StatusBar1->panelLabel(2);
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(status()), panel->contentsRect().width());
     EXPECT_TRUE(history().contains(QStringLiteral("mnuAddSource_Click: Can't open ") + QDir::homePath() +
                                    QStringLiteral("\n") + opener.path() +
                                    QStringLiteral(" ended with exit code 4: no program on this system opened it.")))

@@ -249,13 +249,22 @@ TEST_F(FolderDropTest, ADropShowsAbortWithoutAnEarlierRunsPercentage)
 }
 
 // The drop's end gives the trees back as it found them: busy inside a run
-// that holds them, free otherwise.
+// that holds them, free otherwise. Inside a run over all selected nodes the
+// plan takes no drop.
 TEST_F(FolderDropTest, ADropInsideARunLeavesItsTreesBusy)
 {
     const QString file = world.root() + "/one.txt";
     TempWorld::writeFile(file, "one");
     {
         modQuorvane::RunGuard outer(modQuorvane::RunKind::AllNodes);
+        outer.busyTrees();
+        const qint64 before = form->copyPlan().sourceCount();
+        dragFiles(viewport(), {uri(file)}, blank());
+        EXPECT_EQ(form->copyPlan().sourceCount(), before);
+        EXPECT_TRUE(state().TreeBusy);
+    }
+    {
+        modQuorvane::RunGuard outer(modQuorvane::RunKind::PlanChange, {});
         outer.busyTrees();
         dragFiles(viewport(), {uri(file)}, blank());
         EXPECT_TRUE(history().endsWith(QStringLiteral("Added 2 Source Files.")));

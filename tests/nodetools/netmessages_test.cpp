@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QListWidget>
+#include <QTimer>
 
 #include "nodetools/nodetoolsfixture.h"
 #include "quorvane/monitors/portmonitor.h"
+#include "quorvane/support/runguard.h"
 
 namespace {
 
@@ -115,6 +117,44 @@ TEST_F(NetMessageCommandTest, AMessageToAllSelectedNodesReportsEachNode)
     EXPECT_EQ(styleOf(results[1]), (Style{true, DarkRed}));
     EXPECT_EQ(form->lstSelected->currentRow(), 2);
     EXPECT_EQ(status(), results[2]);
+}
+
+// While the messages go out to all selected nodes, Start can't begin a
+// copy, and it shows so: disabled (a recount of the plan leaves it so), and
+// enabled again once the run has ended.
+TEST_F(NetMessageCommandTest, StartLooksDisabledWhileMessagesGoToAllSelectedNodes)
+{
+    const QStringList nodes = {"\\\\ATLAS", "\\\\BOREAS"};
+    for (const QString& node : nodes)
+        click(nodeItem(node));
+    form->AddSources("Z:\\data\\a.txt", std::nullopt);
+    form->tvwCopyPath_Click();
+    ASSERT_TRUE(form->cmdGO->isEnabled());
+
+    dialogs.message(Warning, OK);
+    dialogs.input("Enter a message for ", "Lunch");
+    int turns = 0;
+    bool startUsable = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!modQuorvane::RunGuard::active({modQuorvane::RunKind::AllNodes}))
+            return;
+        ++turns;
+        startUsable = startUsable || form->cmdGO->isEnabled();
+        form->tvwCopyPath_Click();
+        startUsable = startUsable || form->cmdGO->isEnabled();
+        EXPECT_FALSE(form->cmdGO->isHidden());
+    });
+    watch.start();
+    onAllSelected(nodes, form->mnuMessage);
+    watch.stop();
+
+    EXPECT_GT(turns, 0);
+    EXPECT_FALSE(startUsable);
+    EXPECT_EQ(messageIn("ATLAS"), sender() + "\"Lunch \"");
+    EXPECT_EQ(messageIn("BOREAS"), sender() + "\"Lunch \"");
+    EXPECT_TRUE(form->cmdGO->isEnabled());
 }
 
 TEST_F(NetMessageCommandTest, CancelledForAllSelectedNodesSendsNothing)

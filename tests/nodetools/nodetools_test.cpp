@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "nodetools/nodetoolsfixture.h"
+#include "platform/core/paths.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/nodetools/nodetools.h"
@@ -372,8 +373,10 @@ TEST_F(NodeToolsTest, PingOnAllSelectedNodesWritesTheHostsFileAndOpensIt)
     TempWorld::writeFile(logFile("Quorvane.hosts"), "an earlier run\r\n");
     QStringList captions;
     bool treesFree = false;
+    // At every turn of the event loop: Abort's first caption lasts only the
+    // run's first turns.
     QTimer watch;
-    watch.setInterval(5);
+    watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!form->cmdAbort->isVisible())
             return;
@@ -415,6 +418,88 @@ TEST_F(NodeToolsTest, PingOnAllSelectedNodesWritesTheHostsFileAndOpensIt)
     const QList<platform::process::Request> editors = processes.requests(Kind::Program);
     ASSERT_EQ(editors.size(), 1);
     EXPECT_EQ(editors[0].arguments, QStringList{QFileInfo(hostsPath).absoluteFilePath()});
+}
+
+// Save Configuration while "Ping all selected nodes" runs: the file is
+// saved, and the run goes on over every node with the trees still busy, its
+// steps selecting the list's entries without asking to remove them; the
+// commands that change the plan stay disabled and refused until it ends.
+TEST_F(NodeToolsTest, SaveDuringPingOnAllSelectedNodesLeavesTheRunItsTrees)
+{
+    const QStringList nodes = {"\\\\ATLAS", "\\\\OFFLINE", "\\\\NOADDRESS", "\\\\FULL", "\\\\EMPTY",
+                               "\\\\PARTIAL"};
+    const QString saved = world.root() + "/during.xml";
+    dialogs.saveFile("Save Configuration", platform::paths::toWindows(saved).path);
+    bool savedDuring = false;
+    bool treesFreed = false;
+    bool planChangeUsable = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!RunGuard::active({RunKind::AllNodes}))
+            return;
+        if (!savedDuring && status().startsWith("Pinging ATLAS")) {
+            savedDuring = true;
+            form->mnuSaveConfig->trigger();
+        }
+        if (!savedDuring)
+            return;
+        treesFreed = treesFreed || !state().TreeBusy;
+        planChangeUsable = planChangeUsable || form->CopyAll->isEnabled() || form->RemoveAll->isEnabled() ||
+                           form->mnuReset->isEnabled() || form->mnuClearSrc->isEnabled();
+        // Reached all the same, they change nothing.
+        form->RemoveAll_Click();
+        form->mnuReset_Click();
+    });
+    watch.start();
+    onAllSelected(nodes, form->mnuPing);
+    watch.stop();
+
+    ASSERT_TRUE(savedDuring);
+    EXPECT_FALSE(treesFreed);
+    EXPECT_FALSE(planChangeUsable);
+    EXPECT_EQ(dialogs.asked().size(), 1) << "only the save dialog";
+    EXPECT_TRUE(QString::fromUtf8(TempWorld::readFile(saved)).contains("FULL"));
+    const QStringList lines = fileLines("Quorvane.hosts");
+    // The header, the local node's line, and one line a node in the list's order.
+    ASSERT_EQ(lines.size(), 6 + nodes.size());
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        EXPECT_TRUE(lines[6 + i].contains(nodes[i].mid(2))) << lines[6 + i].toStdString();
+    EXPECT_EQ(selected(), nodes);
+    EXPECT_EQ(form->lstSelected->currentRow(), nodes.size() - 1);
+    EXPECT_EQ(status(), "Ready.");
+    EXPECT_TRUE(form->CopyAll->isEnabled());
+    EXPECT_TRUE(form->mnuReset->isEnabled());
+}
+
+// A handler of the list's selection that takes the entry away (as answering
+// a question to remove the node did) leaves the run's step with the row it
+// selected: the entry that went is not touched again, and the run goes on
+// with the entries that followed it.
+TEST_F(NodeToolsTest, ARunsStepTouchesNoEntryTheSelectionsHandlersTookAway)
+{
+    const QStringList nodes = {"\\\\ATLAS", "\\\\OFFLINE", "\\\\FULL", "\\\\EMPTY"};
+    for (const QString& node : nodes)
+        click(nodeItem(node));
+    ASSERT_EQ(selected(), nodes);
+    bool removed = false;
+    const QMetaObject::Connection handler =
+        QObject::connect(form->lstSelected, &QListWidget::itemSelectionChanged, form.get(), [&] {
+            if (removed || !RunGuard::active({RunKind::AllNodes}) || form->lstSelected->currentRow() != 1)
+                return;
+            removed = true;
+            delete form->lstSelected->takeItem(1);
+        });
+    onAllSelected(nodes, form->mnuPing);
+    QObject::disconnect(handler);
+
+    ASSERT_TRUE(removed);
+    const QStringList lines = fileLines("Quorvane.hosts");
+    ASSERT_EQ(lines.size(), 6 + 3);
+    EXPECT_TRUE(lines[6].contains("ATLAS"));
+    EXPECT_TRUE(lines[7].contains("FULL"));
+    EXPECT_TRUE(lines[8].contains("EMPTY"));
+    EXPECT_EQ(status(), "Ready.");
 }
 
 TEST_F(NodeToolsTest, AbortDuringThePingStillWritesThatNodesLine)

@@ -212,34 +212,107 @@ TEST_F(RunGuardTest, AChangeOfThePlanGivesStartBackAsThePlanAllows)
     }
 }
 
-// A run's end lowers the trees it took, or gives them back as it found them
-// when its view says so: busy while another run holds them.
-TEST_F(RunGuardTest, TheTreesAreGivenBackLoweredOrAsFound)
+// A run's end gives the trees back as it found them: busy while another run
+// holds them, free otherwise.
+TEST_F(RunGuardTest, TheTreesAreGivenBackAsFound)
 {
-    for (const bool asFound : {false, true}) {
-        SCOPED_TRACE(asFound);
+    {
         RunGuard outer(RunKind::Copy);
         outer.busyTrees();
         {
             RunGuard inner(RunKind::PlanChange, {});
-            RunGuard::View view{start(), abort(), RunGuard::Ending::StartAsPlanAllows, true};
-            view.treesAsFound = asFound;
-            inner.show(view);
+            inner.show({.start = start(),
+                        .abort = abort(),
+                        .ending = RunGuard::Ending::StartAsPlanAllows,
+                        .busyTrees = true});
             EXPECT_TRUE(state().TreeBusy);
         }
-        EXPECT_EQ(state().TreeBusy, asFound);
-        state().TreeBusy = true;
+        EXPECT_TRUE(state().TreeBusy);
         outer.release();
         EXPECT_FALSE(state().TreeBusy);
     }
-    // Found free, they are lowered either way.
+    // Found free, they are lowered.
     RunGuard run(RunKind::PlanChange, {});
-    RunGuard::View view{start(), abort(), RunGuard::Ending::StartAsPlanAllows, true};
-    view.treesAsFound = true;
-    run.show(view);
+    run.show({.start = start(), .abort = abort(), .ending = RunGuard::Ending::StartAsPlanAllows, .busyTrees = true});
     EXPECT_TRUE(state().TreeBusy);
     run.end();
     EXPECT_FALSE(state().TreeBusy);
+}
+
+// A command that raises the trees' busy flag for its lifetime gives it back
+// as it found it.
+TEST_F(RunGuardTest, ACommandGivesTheTreesBackAsFound)
+{
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found);
+        state().TreeBusy = found;
+        {
+            const modQuorvane::TreesBusy busy;
+            EXPECT_TRUE(state().TreeBusy);
+        }
+        EXPECT_EQ(state().TreeBusy, found);
+    }
+    state().TreeBusy = false;
+}
+
+// A run shown inside another gives back only what it took: Abort stays in
+// Start's place, the trees stay busy and the pointer is the outer run's, the
+// abort request and the port monitor are left alone; the outermost run's end
+// gives the window back as its ending says.
+TEST_F(RunGuardTest, ARunInsideAnotherGivesBackOnlyWhatItTook)
+{
+    struct Case {
+        RunKind outerKind;
+        RunGuard::Ending outerEnding;
+        RunKind innerKind;
+        RunGuard::Ending innerEnding;
+    };
+    const Case cases[] = {
+        // ">>" clicked while "<<" walks the list.
+        {RunKind::PlanChange, RunGuard::Ending::StartAsPlanAllows, RunKind::PlanChange,
+         RunGuard::Ending::StartAsPlanAllows},
+        // A run over all selected nodes started from the list during a walk.
+        {RunKind::PlanChange, RunGuard::Ending::StartAsPlanAllows, RunKind::AllNodes,
+         RunGuard::Ending::AbortProcessing},
+        {RunKind::AllNodes, RunGuard::Ending::AbortProcessing, RunKind::PlanChange, RunGuard::Ending::StartEnabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        idleWithPlan(2);
+        {
+            RunGuard outer(c.outerKind, {});
+            outer.show({.start = start(),
+                        .abort = abort(),
+                        .ending = c.outerEnding,
+                        .busyTrees = true,
+                        .pointer = MousePointer::Hourglass});
+            form->portMonitor().setRunning(true);
+            {
+                RunGuard inner(c.innerKind, {});
+                ASSERT_TRUE(inner.started());
+                inner.show({.start = start(),
+                            .abort = abort(),
+                            .ending = c.innerEnding,
+                            .busyTrees = true,
+                            .pointer = MousePointer::ArrowHourglass});
+                expectShown();
+                EXPECT_EQ(pointer(), MousePointer::ArrowHourglass);
+                state().AbortRequested = true;
+                abort()->setText(QStringLiteral("&Abort (40%)"));
+            }
+            expectShown();
+            EXPECT_TRUE(state().TreeBusy);
+            EXPECT_EQ(pointer(), MousePointer::Hourglass);
+            EXPECT_TRUE(state().AbortRequested);
+            EXPECT_EQ(state().RequestPending.text, QStringLiteral("node busy"));
+            EXPECT_TRUE(form->portMonitor().running());
+            state().AbortRequested = false;
+            form->portMonitor().setRunning(false);
+        }
+        expectStartBack(2);
+        EXPECT_FALSE(state().TreeBusy);
+        EXPECT_EQ(pointer(), MousePointer::Default);
+    }
 }
 
 // A run refused inside another shows nothing and gives nothing back.
