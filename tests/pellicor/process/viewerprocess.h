@@ -48,12 +48,32 @@ inline qint64 cpuTicks(qint64 pid)
     return fields.at(11).toLongLong() + fields.at(12).toLongLong();
 }
 
-// Waits until a process has settled: for quietMs it has used (next to) no
-// processor time, as a program does that waits for its user.
+// Whether a process has its own handler for a signal (its SigCgt mask).
+inline bool catches(qint64 pid, int number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+    }
+    return false;
+}
+
+// Waits until a process has settled: it handles SIGTERM itself, and for
+// quietMs it has used (next to) no processor time, as a program does that
+// waits for its user. The handler is waited for first, as a process starved
+// of the processor on a loaded machine also uses none.
 inline bool settles(qint64 pid, int quietMs = 600, int ms = 30000)
 {
     QElapsedTimer total;
     total.start();
+    while (!catches(pid, SIGTERM)) {
+        if (total.elapsed() >= ms || cpuTicks(pid) < 0)
+            return false;
+        QThread::msleep(20);
+    }
     qint64 last = cpuTicks(pid);
     QElapsedTimer quiet;
     quiet.start();

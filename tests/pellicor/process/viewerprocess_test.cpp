@@ -177,7 +177,7 @@ TEST_F(ViewerProcessTest, ASignalEndsTheViewerInOrderWhateverBoxIsOpen)
         // Started and waiting for its user, with the box open.
         ASSERT_TRUE(settles(viewer.processId()));
         ::kill(pid_t(viewer.processId()), SIGTERM);
-        EXPECT_TRUE(viewer.waitForFinished(5000));
+        EXPECT_TRUE(viewer.waitForFinished(20000));
         EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(viewer.exitCode(), 0);
         EXPECT_TRUE(QDir(world.appData()).entryList({QStringLiteral("*.control")}, QDir::Files).isEmpty());
