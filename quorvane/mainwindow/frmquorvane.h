@@ -223,7 +223,8 @@ public:
     // Asked to end by the system (SIGTERM, SIGINT, SIGHUP): the window closes
     // as a close request would, asking nothing; every open box and dialog
     // ends as its Cancel would. The program ends with status 0; an unattended
-    // run ends as a stopped run (endUnattendedRun). Never returns.
+    // run ends as a stopped run (endUnattendedRun). Returns only for a second
+    // request that comes while the first is carried out.
     void endSession(int signalNumber);
 
     // ---- Layout and view modes ----------------------------------------------
