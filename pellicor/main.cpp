@@ -1,11 +1,14 @@
 // Pellicor: a real-time log viewer, one window per followed file.
 #include <QApplication>
+#include <cstdio>
+#include <optional>
 
 #include <csignal>
 
 #include "pellicor/viewer/mditarvik.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
+#include "platform/core/display.h"
 #include "platform/core/settings.h"
 #include "platform/core/termination.h"
 
@@ -14,7 +17,15 @@ int main(int argc, char** argv)
     platform::settings::makePathsAbsolute();
     // A write past the file-size limit fails with its reason instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Every window needs a display: without one the program says so and ends.
+    const QString missing = platform::display::missingDisplay(modTarvik::ProgramTitle(), argc, argv);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+        return platform::display::NoDisplayStatus;
+    }
+    std::optional<platform::display::StartGuard> displayGuard(std::in_place, modTarvik::ProgramTitle());
     QApplication app(argc, argv);
+    displayGuard.reset();
     QCoreApplication::setApplicationName(modTarvik::ProgramTitle());
 
     // The program-wide state lives before the frame and after it.

@@ -54,6 +54,16 @@ TerminationWatch::~TerminationWatch()
     ::close(fds_[1]);
 }
 
+QString TerminationWatch::signalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("signal %1").arg(signalNumber);
+    }
+}
+
 void TerminationWatch::readSignal()
 {
     unsigned char byte = 0;

@@ -20,6 +20,10 @@ public:
     // process as they would without it).
     bool isActive() const { return notifier_ != nullptr; }
 
+    // The name of a signal as a report gives it: "SIGTERM", "SIGINT",
+    // "SIGHUP", else "signal N".
+    static QString signalName(int signalNumber);
+
 signals:
     void requested(int signalNumber);
 

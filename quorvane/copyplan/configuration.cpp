@@ -16,6 +16,7 @@
 #include "platform/core/filewrite.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
+#include "platform/core/quote.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
@@ -253,18 +254,22 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
     // A line that can't be read ends the load: unattended, the program too.
     const bool stopped = failed.kind == Kind::ExpectedTag || failed.kind == Kind::Invalid;
     const QString cant = QStringLiteral("Can't parse configuration:") + crlf + path + crlf;
+    // The failing line, and an error that names a part of it, are quoted
+    // bounded: a large file opened by mistake may hold a line of any length.
+    const QString line = platform::text::quoteLine(failed.line);
+    const QString error = platform::text::quoteLine(failed.error);
     QString boxText;
     QString historyText;
     QString eventText;
     if (failed.kind == Kind::ExpectedTag) {
         boxText = cant + QStringLiteral("Expected: </DESTINATION> or <SOURCE> tag") + crlf + QStringLiteral("Got: ") +
-                  failed.line + crlf;
+                  line + crlf;
         historyText = boxText;
         eventText = crlf + boxText;
     } else if (failed.kind == Kind::Invalid) {
-        boxText = cant + failed.line + crlf + failed.error;
-        historyText = QStringLiteral("ParseConfiguration: ") + crlf + path + crlf + failed.error;
-        eventText = failed.error + crlf + cant + failed.line;
+        boxText = cant + line + crlf + error;
+        historyText = QStringLiteral("ParseConfiguration: ") + crlf + path + crlf + error;
+        eventText = error + crlf + cant + line;
     }
     if (stopped && s.CommandLineMode) {
         platform::eventlog::report(platform::eventlog::EventType::Error, eventText);

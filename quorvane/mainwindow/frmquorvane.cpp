@@ -19,6 +19,7 @@
 #include "platform/core/process.h"
 #include "platform/ui/balloontip.h"
 #include "platform/ui/commondialog.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/richtextbox.h"
@@ -866,8 +867,10 @@ copyplan::CopyPlanPanel::Window frmQuorvane::copyPlanWindow()
 
 void frmQuorvane::mnuFindSource_Click()
 {
-    frmFind dialog(this, frmFind::Target::Sources, findMemory_);
-    dialog.exec();
+    // On the heap, through the dialog layer, as the history log's find.
+    QPointer<frmFind> dialog = new frmFind(this, frmFind::Target::Sources, findMemory_);
+    platform::ui::execModal(dialog);
+    delete dialog.data();
 }
 
 const copyplan::CopyPlan& frmQuorvane::copyPlan() const

@@ -220,6 +220,12 @@ public:
     // work files are gone and the program is to end at once.
     bool Form_QueryUnload();
     void mnuExit_Click();
+    // Asked to end by the system (SIGTERM, SIGINT, SIGHUP): the window closes
+    // as a close request would, asking nothing; every open box and dialog
+    // ends as its Cancel would. The program ends with status 0; an unattended
+    // run ends as a stopped run (endUnattendedRun). Returns only for a second
+    // request that comes while the first is carried out.
+    void endSession(int signalNumber);
 
     // ---- Layout and view modes ----------------------------------------------
     void Form_Resize();
@@ -415,6 +421,9 @@ private:
     copyplan::CopyPlanPanel::Window copyPlanWindow();
     // Ends the destination frame's zoom: the copy-paths tree shown again.
     void endDestFrameZoom();
+    // The unattended run asked to end: stopped, with an error entry that
+    // says why, and a status that says it did not complete.
+    [[noreturn]] void endUnattendedRun(int signalNumber);
 
     std::uint32_t backColor_ = 0x80000005u;
     bool destFrameZoom_ = false;
@@ -425,4 +434,6 @@ private:
     nodetools::NodeTools* nodeTools_ = nullptr;
     monitors::PortMonitor* monitor_ = nullptr;
     const QStringList commandLine_;
+    // The system asked the program to end: the close asks nothing.
+    int endingSignal_ = 0;
 };

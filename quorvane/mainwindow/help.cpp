@@ -1,5 +1,6 @@
 // The Help menu: the help file, the maker's product page, the about box.
 #include <QFileInfo>
+#include <QPointer>
 
 #include "platform/core/settings.h"
 #include "platform/core/shell.h"
@@ -45,6 +46,9 @@ void frmQuorvane::openForHelp(const QString& target, QWidget* boxOwner)
 
 void frmQuorvane::mnuAbout_Click()
 {
-    frmQuorvaneAbout about(this);
-    about.exec();
+    // On the heap, through the dialog layer: the window may be closed while
+    // the box runs.
+    QPointer<frmQuorvaneAbout> about = new frmQuorvaneAbout(this);
+    platform::ui::execModal(about);
+    delete about.data();
 }

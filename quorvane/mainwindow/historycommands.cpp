@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPointer>
 
 #include "appversion.h"
 #include "platform/core/paths.h"
@@ -113,8 +114,11 @@ void frmQuorvane::mnuSaveHistory_Click()
 
 void frmQuorvane::mnuFind_Click()
 {
-    frmFind dialog(this, frmFind::Target::History, findMemory_);
-    dialog.exec();
+    // On the heap, through the dialog layer: the window may be closed while
+    // the dialog runs, and the dialog ends then as its Close would end it.
+    QPointer<frmFind> dialog = new frmFind(this, frmFind::Target::History, findMemory_);
+    platform::ui::execModal(dialog);
+    delete dialog.data();
 }
 
 void frmQuorvane::mnuCopyText_Click()

@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 #include "platform/core/capabilities.h"
 #include "platform/core/process.h"
+#include "platform/core/termination.h"
 #include "platform/ui/balloontip.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
 #include "platform/ui/statusbar.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/wincolor.h"
 #include "quorvane/copyengine/copyrunner.h"
+#include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/netstat/porttable.h"
@@ -167,7 +171,14 @@ bool frmQuorvane::Form_QueryUnload()
     IPMonitor->stop();
     s.ShuttingDown = true;
 
-    if (!s.CommandLineMode && cmdGO->isEnabled()) {
+    if (!s.CommandLineMode && cmdGO->isEnabled() && endingSignal_ != 0) {
+        // Nobody is there to answer: the plan is left as it was last saved,
+        // and standard error says so.
+        std::fprintf(stderr, "%s: the plan was not saved: the program was asked to end (%s).\n",
+                     ProgramTitle().toLocal8Bit().constData(),
+                     platform::TerminationWatch::signalName(endingSignal_).toLocal8Bit().constData());
+        std::fflush(stderr);
+    } else if (!s.CommandLineMode && cmdGO->isEnabled()) {
         const int answer = platform::ui::msgBox(
             QStringLiteral("Save Current Configuration?"),
             platform::ui::msg::YesNoCancel | platform::ui::msg::Question, formCaption(), this);
@@ -192,6 +203,26 @@ bool frmQuorvane::Form_QueryUnload()
 void frmQuorvane::mnuExit_Click()
 {
     close();
+}
+
+void frmQuorvane::endSession(int signalNumber)
+{
+    // A second request while the first is being carried out changes nothing.
+    if (endingSignal_ != 0)
+        return;
+    endingSignal_ = signalNumber;
+    // The run under way stops as Abort stops it: nothing of it resumes while
+    // the close handles its events.
+    state().AbortRequested = true;
+    // Every box that is open ends as its Cancel would, and none is shown any
+    // more.
+    platform::ui::endDialogs();
+    if (state().CommandLineMode || !copyplan::configurationArgument(commandLine_).isEmpty())
+        endUnattendedRun(signalNumber);
+    // The close's own steps: the port monitor stopped, the work files and an
+    // unfinished copy removed; the question it would ask is not asked.
+    Form_QueryUnload();
+    platform::process::endProgram(0);
 }
 
 void frmQuorvane::AbortProcessing()

@@ -6,6 +6,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
+#include "platform/core/termination.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/copyengine/copyrunner.h"
 #include "quorvane/copyplan/core/configfile.h"
@@ -75,4 +76,16 @@ void frmQuorvane::ParseCommandLine()
                                           planPanel_->expansionSkips() > 0 || platform::eventlog::fileFailures() > 0
                                       ? copyplan::RunFailed
                                       : copyplan::RunCompleted);
+}
+
+void frmQuorvane::endUnattendedRun(int signalNumber)
+{
+    modQuorvane::state().CommandLineMode = true;
+    platform::eventlog::report(platform::eventlog::EventType::Error,
+                               QStringLiteral("\r\n\r\nThe run was stopped before it completed: the program was asked "
+                                              "to end (") +
+                                   platform::TerminationWatch::signalName(signalNumber) + QStringLiteral(")."));
+    // The close's steps: the work files and the unfinished copy removed.
+    Form_QueryUnload();
+    platform::process::endProgram(copyplan::RunFailed);
 }

@@ -59,7 +59,7 @@ void PortMonitor::composeHeader()
 
     out.color(DarkBlue).size(10);
     const QLocale locale = QLocale::system();
-    for (const ProtocolCount& protocol : CountProtocols(output_)) {
+    for (const ProtocolCount& protocol : CountProtocols(table_)) {
         if (protocol.count <= 0)
             continue;
         out.bold(false).text(protocol.label);
@@ -102,8 +102,8 @@ void PortMonitor::takeSample()
     if (command != command_ && sampleRequested_)
         return;
 
-    composeHeader();
     table_ = ParsePortTable(output_, mode());
+    composeHeader();
     if (!treeView_) {
         controls_.tree->hide();
         ShowPortReport();

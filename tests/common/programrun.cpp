@@ -4,9 +4,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder)
+void startQuorvane(QProcess& process, const QStringList& arguments, const QString& workingFolder)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No display and no desktop session (no runtime folder), as under cron.
     for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
@@ -14,6 +13,12 @@ ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolde
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder);
     process.start(QCoreApplication::applicationDirPath() + "/quorvane", arguments);
+}
+
+ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder)
+{
+    QProcess process;
+    startQuorvane(process, arguments, workingFolder);
     ProgramRun run;
     EXPECT_TRUE(process.waitForFinished(60000)) << "quorvane did not end";
     run.errors = process.readAllStandardError();

@@ -13,6 +13,10 @@ struct ProgramRun {
 
 ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder);
 
+class QProcess;
+// The same, started and left running.
+void startQuorvane(QProcess& process, const QStringList& arguments, const QString& workingFolder);
+
 // The entries of an event log file (lines "time TAB program TAB type TAB
 // text") as "type|text".
 QStringList eventEntries(const QStringList& eventLogLines);

@@ -109,3 +109,10 @@ QString TempWorld::examples()
 {
     return QStringLiteral(QUORVANE_EXAMPLES);
 }
+
+QStringList TempWorld::workFiles(qint64 pid) const
+{
+    const QString id = QString::number(pid);
+    return QDir(driveC()).entryList({"ShellCommand." + id + ".*", "PIPE." + id + ".*"},
+                                    QDir::AllEntries | QDir::System | QDir::Hidden);
+}

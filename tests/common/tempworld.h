@@ -32,6 +32,9 @@ public:
 
     // The event log file's lines (empty when none was written).
     QStringList eventLogLines() const;
+    // The shell pipe's work files of one process in drive C: (its batch file,
+    // its output and its lock), whatever part follows the process id.
+    QStringList workFiles(qint64 pid) const;
 
     // Writes a file (creating its folders) with the given bytes.
     static void writeFile(const QString& path, const QByteArray& bytes);

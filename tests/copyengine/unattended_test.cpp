@@ -2,13 +2,18 @@
 // file carries the plan out without a window; failures and the summary go to
 // the event log, and the exit status is 0 only for a complete run.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/fulldisk.h"
 #include "common/programrun.h"
 #include "common/tempworld.h"
 #include "copyengine/copyworld.h"
 #include "platform/core/paths.h"
+#include "platform/core/termination.h"
 #include "platform/core/winerror.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
@@ -73,6 +78,59 @@ TEST_F(UnattendedRunTest, ACompleteRunCopiesEverythingAndEndsWithStatusZero)
                                     "\\r\\nfor more details.\\r\\n\\r\\n"));
     // No viewer was started for the log.
     EXPECT_FALSE(output.contains("Pellicor"));
+}
+
+// Asked to end by the system (the machine shuts down, the scheduler stops
+// the task) while a file is being written: the run stops as an aborted run,
+// with no half-written file left, an entry that says why and a status that
+// says it did not complete.
+TEST_F(UnattendedRunTest, ASignalDuringACopyStopsTheRunWithItsUnfinishedCopyRemoved)
+{
+    // A large source, so that the copy is writing it when the signal comes
+    // (sparse: it takes no room).
+    const QString bigLocal = world.root() + "/src/big.bin";
+    TempWorld::writeFile(bigLocal, QByteArray());
+    ASSERT_TRUE(QFile::resize(bigLocal, qint64(1) << 30));
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "alpha"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", platform::paths::toWindows(bigLocal).path);
+    const QString file = world.root() + "/plan.xml";
+    TempWorld::writeFile(file, copyplan::writeConfiguration(plan, 0xFFFFFF, copyplan::RunOptions{}, {}));
+    const QString apps = share("ATLAS") + "/Apps";
+    const auto temporaries = [&] { return QDir(apps).entryList({"*.tmp"}, QDir::Files | QDir::Hidden); };
+
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const QString name = platform::TerminationWatch::signalName(signal);
+        SCOPED_TRACE(name.toStdString());
+        QDir(apps).removeRecursively();
+        QFile::remove(world.eventLog());
+        QProcess program;
+        startQuorvane(program, {file}, world.root());
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        // Sent as soon as the copy of the large source has begun.
+        QElapsedTimer waited;
+        waited.start();
+        const auto writingBig = [&] { return !QDir(apps).entryList({".big.bin.*.tmp"}, QDir::Files | QDir::Hidden).isEmpty(); };
+        while (!writingBig() && waited.elapsed() < 60000)
+            ::usleep(1000);
+        ASSERT_TRUE(writingBig()) << "the copy did not begin";
+        ::kill(pid_t(program.processId()), signal);
+        EXPECT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), copyplan::RunFailed);
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+        EXPECT_EQ(TempWorld::readFile(apps + "/a.txt"), "alpha");
+        // The shell pipe's work files (it made the folder) are gone.
+        EXPECT_TRUE(world.workFiles(pid).isEmpty()) << world.workFiles(pid).join(' ').toStdString();
+        const QStringList entries = events();
+        EXPECT_TRUE(entries.contains("1|\\r\\n\\r\\nThe run was stopped before it completed: the program was asked to end (" +
+                                     name + ").")) << entries.join('\n').toStdString();
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
 }
 
 TEST_F(UnattendedRunTest, TheFirstFailureStopsTheTransfersAndTheStatusSaysSo)

@@ -220,6 +220,31 @@ TEST_F(ConfigurationTest, AFileCutShortIsNamedInABoxAndItsRunOptionsAreNotTaken)
     expectConsistent();
 }
 
+TEST_F(ConfigurationTest, AHugeLineThatCantBeReadIsQuotedInPart)
+{
+    // A file opened by mistake: one line of half a million characters where
+    // a source or the destination's end should stand, and one as an element
+    // whose value can't be read (the error names the value too).
+    const QByteArray huge = "<!--" + QByteArray(500000, 'x') + "-->";
+    const QByteArray hugeNumber = "</DESTINATION>\n<BACKGROUND>" + QByteArray(500000, '7') + "</BACKGROUND>";
+    for (const QByteArray& last : {huge, hugeNumber}) {
+        const QByteArray text = QByteArray("<NODE name=\"\\\\ATLAS\">\n<DESTINATION path=\"\\C$\\x\\\">\n") + last +
+                                "\n";
+        write("bad.xml", text);
+        load(file("bad.xml"), [&] { dialogs.message(QStringLiteral("Can't parse configuration:")); });
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        const QString box = dialogs.asked().last().text;
+        const QString lengthNote = QStringLiteral(" (") + QLocale::system().toString(last.size() - (last == huge ? 0 : 15)) +
+                                   QStringLiteral(" characters)");
+        EXPECT_LT(box.size(), 2000) << box.left(200).toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(last.mid(last == huge ? 0 : 15, 100)))) << box.left(300).toStdString();
+        EXPECT_TRUE(box.contains(lengthNote)) << box.toStdString();
+        EXPECT_LT(history().size(), 20000);
+        EXPECT_TRUE(history().endsWith(QStringLiteral("Loaded 1 Node.")));
+    }
+}
+
 TEST_F(ConfigurationTest, GetAsksToSaveAPlanWithSourcesFirst)
 {
     write("plan.xml", handWritten);

@@ -3,6 +3,8 @@
 // IPv6), and the monitor reads them through the real "wincmd netstat".
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -178,6 +180,17 @@ TEST_F(MonitorSocketsTest, AnExecutableNamedLikeARowAddsNoRow)
         EXPECT_NE(row[LocalAddress], QStringLiteral("6.6.6.6:1"));
     EXPECT_TRUE(form->NetView->findItems(QStringLiteral("6.6.6.6:1"), Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty());
     EXPECT_FALSE(form->NetView->findItems(shown, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+
+    // The sample's header counts the TCP rows the table holds: the name's
+    // "TCP" followed by blanks counts for nothing.
+    qint64 tcpRows = 0;
+    const PortTable& table = form->portMonitor().table();
+    for (qsizetype n = 0; n < UsedRows(table); ++n)
+        tcpRows += table[n][Protocol] == QStringLiteral("TCP") ? 1 : 0;
+    const QRegularExpressionMatch header =
+        QRegularExpression(QStringLiteral(" TCP:([0-9][^ \\r\\n\\t]*)")).match(form->txtLog->text());
+    ASSERT_TRUE(header.hasMatch()) << form->txtLog->text().left(400).toStdString();
+    EXPECT_EQ(header.captured(1), QLocale::system().toString(tcpRows));
 }
 
 TEST_F(MonitorSocketsTest, TheReportViewListsTheSocketsWithLinks)

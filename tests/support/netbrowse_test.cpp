@@ -249,9 +249,12 @@ TEST_F(BrowseTest, ASlowDomainIsListedWhenItAnswersAndTheWindowLivesMeanwhile)
 TEST_F(BrowseTest, AListingThatHangsTimesOutAndThePipeAnswersAtOnceAfterwards)
 {
     world.addDomain(QStringLiteral("HUNG"), 0, 60000);
+    // The domains are listed with the usual wait: only the listing meant to
+    // hang gets the short one, so a loaded machine can't time out the rest.
+    GetNetDomains();
+    ASSERT_NE(tree()->node(QStringLiteral("HUNG")), nullptr);
     state().Timings.ShellPauses = 3;
     state().Timings.ShellPauseMs = 100;
-    GetNetDomains();
     form->setFormMousePointer(platform::ui::MousePointer::Hourglass);
     dialogs.message(QStringLiteral("Command timed out (NET VIEW)."), platform::ui::msg::OK, QStringLiteral("Quorvane"),
                     platform::ui::msg::Critical);

@@ -195,15 +195,20 @@ qsizetype UsedRows(const PortTable& table)
     return used;
 }
 
-std::array<ProtocolCount, 8> CountProtocols(const QString& output)
+std::array<ProtocolCount, 8> CountProtocols(const PortTable& table)
 {
-    const QString upper = output.toUpper();
     std::array<ProtocolCount, 8> counts;
-    for (std::size_t i = 0; i < counts.size(); ++i) {
+    for (std::size_t i = 0; i < counts.size(); ++i)
         counts[i].label = QLatin1String(ProtocolLabels[i]);
-        const QString search = QLatin1String(ProtocolNames[i]) + QStringLiteral("  ");
-        for (qsizetype at = upper.indexOf(search); at >= 0; at = upper.indexOf(search, at + 1))
-            ++counts[i].count;
+    const qsizetype used = UsedRows(table);
+    for (qsizetype row = 0; row < used; ++row) {
+        const QString protocol = table[row][Protocol].trimmed().toUpper();
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (protocol == QLatin1String(ProtocolNames[i])) {
+                ++counts[i].count;
+                break;
+            }
+        }
     }
     return counts;
 }

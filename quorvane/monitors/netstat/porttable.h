@@ -61,12 +61,13 @@ PortTable ParsePortTable(const QString& output, Mode mode);
 qsizetype UsedRows(const PortTable& table);
 
 // The protocol counts of a sample's header, in the fixed order TCP, TCPv6,
-// UDP, UDPv6, IP, IPv6, ICMP, ICMPv6: each the number of times the protocol's
-// name in capitals followed by two blanks stands in the output (in capitals).
+// UDP, UDPv6, IP, IPv6, ICMP, ICMPv6: each the number of rows in use whose
+// protocol is that one (compared in capitals). Text elsewhere in a row, such
+// as an executable's name, counts for nothing.
 struct ProtocolCount {
     QString label;  // " TCP:", "  TCPv6:" ...
     qint64 count = 0;
 };
-std::array<ProtocolCount, 8> CountProtocols(const QString& output);
+std::array<ProtocolCount, 8> CountProtocols(const PortTable& table);
 
 }  // namespace monitors::netstat

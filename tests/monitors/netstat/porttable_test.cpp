@@ -161,33 +161,43 @@ TEST(PortTableTest, EveryRowIsKeptHoweverManyThereAre)
     EXPECT_EQ(table[4999][LocalAddress], QStringLiteral("127.0.0.1:4999"));
 }
 
-TEST(PortTableTest, ProtocolCounts)
+TEST(PortTableTest, ProtocolCountsAreTheRowsRead)
 {
     struct Case {
         const char* why;
-        QString output;
+        PortTable table;
         std::array<qint64, 8> counts;  // TCP TCPv6 UDP UDPv6 IP IPv6 ICMP ICMPv6
     };
+    const QString forged = QStringLiteral("[relay TCP  UDP  ICMP  ]");
     const Case cases[] = {
-        {"the bound-ports fixture", fixture(QStringLiteral("netstat-a.txt")), {5, 0, 3, 1, 0, 0, 0, 0}},
-        {"names in any case, two blanks after them", QStringLiteral("tcp  x Tcpv6  y udp z ICMP  "),
+        {"the bound-ports fixture", ParsePortTable(fixture(QStringLiteral("netstat-a.txt")), Mode::BoundPorts),
+         {5, 0, 3, 1, 0, 0, 0, 0}},
+        {"the executables fixture", ParsePortTable(fixture(QStringLiteral("netstat-b.txt")), Mode::Executables),
+         {5, 0, 2, 0, 0, 0, 0, 0}},
+        {"protocols in any case", {row("tcp", "a", "b", "c"), row("Tcpv6", "a", "b", "c"), row("ICMP", "a", "b", "c")},
          {1, 1, 0, 0, 0, 0, 1, 0}},
-        {"IP within another name counts too", QStringLiteral("SHIP  IP  ICMPV6  "), {0, 0, 0, 0, 2, 0, 0, 1}},
-        {"nothing", QString(), {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a name that holds protocols followed by blanks counts once, as its row",
+         {row("TCP", "127.0.0.1:1", "127.0.0.1:2", "ESTABLISHED", "7", forged),
+          row("TCP", "127.0.0.1:2", "127.0.0.1:1", "ESTABLISHED", "7", forged)},
+         {2, 0, 0, 0, 0, 0, 0, 0}},
+        {"rows after the first empty protocol are not in use",
+         {row("UDP", "a", "b", "c"), row("", "", "", ""), row("UDP", "a", "b", "c")}, {0, 0, 1, 0, 0, 0, 0, 0}},
+        {"a protocol outside the eight counts nowhere", {row("SHIP", "a", "b", "c")}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"nothing", {}, {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const auto counts = CountProtocols(c.output);
+        const auto counts = CountProtocols(c.table);
         for (std::size_t n = 0; n < counts.size(); ++n)
             EXPECT_EQ(counts[n].count, c.counts[n]) << counts[n].label.toStdString();
     }
     // The labels, in their fixed order.
-    const auto counts = CountProtocols(QString());
+    const auto counts = CountProtocols(PortTable());
     EXPECT_EQ(counts[0].label, QStringLiteral(" TCP:"));
     EXPECT_EQ(counts[7].label, QStringLiteral("  ICMPv6:"));
 
     // Counts have no upper bound.
-    EXPECT_EQ(CountProtocols(QStringLiteral("UDP  ").repeated(40000))[2].count, 40000);
+    EXPECT_EQ(CountProtocols(PortTable(40000, row("UDP", "a", "b", "c")))[2].count, 40000);
 }
 
 TEST(PortTableTest, ExecutablesModeNeedsXpOrANetstatThatNamesExecutables)
