@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/core/beneath.h"
 #include "platform/core/wmiclasses.h"
 
 namespace platform::wmi::classes {
@@ -206,27 +207,16 @@ struct Lifetime {
     quint32 updated = 0;
 };
 
-struct Descriptor {
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 
 // The lifetimes of the IPv4 addresses, by interface index and address; no
 // value when the kernel cannot be asked.
 std::optional<QHash<QPair<int, QString>, Lifetime>> ipv4Lifetimes()
 {
-    const Descriptor socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-    if (socket.fd < 0)
+    const platform::beneath::Fd socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+    if (socket.get() < 0)
         return std::nullopt;
     timeval timeout{1, 0};
-    ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     struct {
         nlmsghdr header;
@@ -237,13 +227,13 @@ std::optional<QHash<QPair<int, QString>, Lifetime>> ipv4Lifetimes()
     request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
     request.header.nlmsg_seq = 1;
     request.message.ifa_family = AF_INET;
-    if (::send(socket.fd, &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request))
+    if (::send(socket.get(), &request, sizeof request, 0) != static_cast<ssize_t>(sizeof request))
         return std::nullopt;
 
     QHash<QPair<int, QString>, Lifetime> lifetimes;
     alignas(nlmsghdr) char buffer[16384];
     for (;;) {
-        const ssize_t received = ::recv(socket.fd, buffer, sizeof buffer, 0);
+        const ssize_t received = ::recv(socket.get(), buffer, sizeof buffer, 0);
         if (received <= 0)
             return std::nullopt;
         int length = static_cast<int>(received);

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/beneath.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/core/processend.h"
@@ -52,18 +53,6 @@ QString outputFile()
     return ShellOutputFile();
 }
 
-// A descriptor closed when it goes.
-struct Descriptor {
-    explicit Descriptor(int fd = -1) : fd(fd) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 
 QString systemError(int number)
 {
@@ -105,13 +94,13 @@ public:
         if (fd_ >= 0 && drive_ == drive)
             return true;
         release(false);
-        const Descriptor folder(::open(QFile::encodeName(drive).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        int failure = folder.fd < 0 ? errno : 0;
+        const platform::beneath::Fd folder(::open(QFile::encodeName(drive).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int failure = folder.get() < 0 ? errno : 0;
         // A name already taken, or a lock file that a sweep of another
         // instance removed between its making and its lock: a new name.
         for (int attempt = 0; failure == 0 && attempt < 16; ++attempt) {
             const QByteArray name = QFile::encodeName(lockFileName());
-            const int fd = ::openat(folder.fd, name.constData(),
+            const int fd = ::openat(folder.get(), name.constData(),
                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0) {
                 if (errno != EEXIST)
@@ -140,9 +129,9 @@ public:
         if (fd_ < 0)
             return;
         if (removeFile) {
-            const Descriptor folder(::open(QFile::encodeName(drive_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (folder.fd >= 0)
-                ::unlinkat(folder.fd, QFile::encodeName(lockFileName()).constData(), 0);
+            const platform::beneath::Fd folder(::open(QFile::encodeName(drive_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (folder.get() >= 0)
+                ::unlinkat(folder.get(), QFile::encodeName(lockFileName()).constData(), 0);
         }
         ::close(fd_);
         fd_ = -1;
@@ -220,15 +209,15 @@ void removeStaleWorkFiles()
     if (pairs.empty())
         return;
 
-    const Descriptor folder(::open(QFile::encodeName(drive).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::beneath::Fd folder(::open(QFile::encodeName(drive).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const auto remove = [&](const QString& name) {
-        if (::unlinkat(folder.fd, QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT)
+        if (::unlinkat(folder.get(), QFile::encodeName(name).constData(), 0) == 0 || errno == ENOENT)
             return;
         WriteHistory(QStringLiteral("Can't delete C:\\") + name + QStringLiteral("\r\n") + systemError(errno), true,
                      ErrorColor);
     };
     for (const auto& [id, pair] : pairs) {
-        if (folder.fd < 0)
+        if (folder.get() < 0)
             break;
         if (pair.lock.isEmpty()) {
             for (const QString& name : pair.files)
@@ -238,15 +227,15 @@ void removeStaleWorkFiles()
         }
         // The lock is looked at on the lock file itself, opened without
         // following a link or waiting on a FIFO.
-        const Descriptor lock(::openat(folder.fd, QFile::encodeName(pair.lock).constData(),
+        const platform::beneath::Fd lock(::openat(folder.get(), QFile::encodeName(pair.lock).constData(),
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat status {};
-        if (lock.fd < 0 || ::fstat(lock.fd, &status) != 0 || !S_ISREG(status.st_mode))
+        if (lock.get() < 0 || ::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0)
             continue;  // its instance runs
         // Another instance's sweep may have removed it meanwhile.
-        if (::fstat(lock.fd, &status) != 0 || status.st_nlink == 0)
+        if (::fstat(lock.get(), &status) != 0 || status.st_nlink == 0)
             continue;
         for (const QString& name : pair.files)
             remove(name);
