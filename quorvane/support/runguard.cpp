@@ -21,6 +21,20 @@ bool planHasSources()
     return form && form->planHasSources();
 }
 
+// Abort, captioned "&Abort", in Start's place.
+void showAbort(QPushButton* start, QPushButton* abort)
+{
+    if (abort) {
+        abort->show();
+        abort->setEnabled(true);
+        abort->setText(QStringLiteral("&Abort"));
+    }
+    if (start) {
+        start->hide();
+        start->setEnabled(false);
+    }
+}
+
 }  // namespace
 
 void showStart(QPushButton* start, QPushButton* abort, std::optional<bool> enabled)
@@ -97,15 +111,7 @@ void RunGuard::show(const View& view)
     // Inside another run the abort request is that run's as well.
     if (!outer_)
         s.AbortRequested = false;
-    if (abort_) {
-        abort_->show();
-        abort_->setEnabled(true);
-        abort_->setText(QStringLiteral("&Abort"));
-    }
-    if (start_) {
-        start_->hide();
-        start_->setEnabled(false);
-    }
+    showAbort(start_, abort_);
     if (view.pointer) {
         pointer_ = view.pointer;
         setPointer(*view.pointer);
@@ -155,15 +161,7 @@ void RunGuard::giveBack(bool held)
     shown_ = false;
     if (held) {
         // Another run still holds the window: Abort stays in Start's place.
-        if (abort_) {
-            abort_->show();
-            abort_->setEnabled(true);
-            abort_->setText(QStringLiteral("&Abort"));
-        }
-        if (start_) {
-            start_->hide();
-            start_->setEnabled(false);
-        }
+        showAbort(start_, abort_);
         return;
     }
     switch (ending_) {
