@@ -19,6 +19,7 @@
 #include "common/tempworld.h"
 #include "pellicor/filters/recorder/recording.h"
 #include "platform/core/paths.h"
+#include "viewerprocess.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
         }
         // The window follows the log once it holds it open.
         const QString canonical = QFileInfo(log).canonicalFilePath();
-        if (!waitWhileRunning([&] { return openFiles(viewer.processId()).contains(canonical); })) {
+        if (!waitWhileRunning([&] { return viewerprocess::openFiles(viewer.processId()).contains(canonical); })) {
             ADD_FAILURE() << "the viewer did not open the log";
             return false;
         }
@@ -91,15 +92,6 @@ protected:
         while (!condition() && viewer.state() == QProcess::Running && waited.elapsed() < 60000)
             viewer.waitForFinished(5);
         return condition();
-    }
-
-    static QStringList openFiles(qint64 pid)
-    {
-        QStringList files;
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
-            files.append(QFile::symLinkTarget(fds.filePath(fd)));
-        return files;
     }
 
     // Recorders of this test that run now (started, not yet written).
