@@ -116,8 +116,9 @@ TEST(LineStore, TheOldestWholeLinesGoToKeepTheTextWithinItsLimitInBytes)
             text += numbered;
             ASSERT_LE(store.bytes(), c.limit);
             // No more went than needed: one more line would not fit.
-            if (store.origin() > 0)
+            if (store.origin() > 0) {
                 ASSERT_GT(store.bytes() + lineBytes + 4, c.limit);
+            }
         }
         // What is held is the end of everything added, in whole lines, and
         // it is counted from where the dropped text ended.
@@ -287,8 +288,9 @@ void expectRows(const LineStore& store, const QString& text)
         EXPECT_EQ(store.rowLength(row), rows.at(row).size());
         EXPECT_EQ(store.lineOfRow(row), lineOfRow.at(row));
         EXPECT_EQ(store.rowOf(start), row);
-        if (!rows.at(row).isEmpty())
+        if (!rows.at(row).isEmpty()) {
             EXPECT_EQ(store.rowOf(start + rows.at(row).size() - 1), row);
+        }
         start += rows.at(row).size();
         if (row + 1 < rows.size() && lineOfRow.at(row + 1) != lineOfRow.at(row))
             ++start;  // the line end
