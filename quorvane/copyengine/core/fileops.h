@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
+
+#include "platform/core/beneath.h"
 
 // The file operations of a copy run, on local paths: look-ups, a copy that
 // never leaves a truncated file where a good one stood, a backup that never
@@ -69,10 +73,84 @@ FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, cons
 FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
                          QString* usedSuffix, const CopyHooks& hooks = {});
 
+// ---- Inside folders held open ----------------------------------------------
+// The run's own road: the files are opened, made, renamed and removed beneath
+// a folder's descriptor (a share's root, or a destination folder opened
+// beneath it), so nothing outside the share is read or written whatever
+// changes meanwhile; a step out of it is "Access is denied.".
+
+// A file opened to be copied from: a regular file, opened without waiting.
+struct SourceFile {
+    platform::beneath::Fd fd;
+    struct stat info {};
+    QString error;  // why it can't be copied; empty when it can
+};
+// Opens the file at relative beneath root. role names the file in a reason
+// ("The source file"). Nothing that is not a regular file is opened for
+// reading (a named pipe would wait for a writer, a device may act on it).
+SourceFile openSourceIn(const platform::beneath::Folder& root, const QString& relative, const QString& role);
+
+// What stands at name in a folder held open, not following a link; a link
+// is looked at where it leads, beneath root (relative: the entry's path
+// beneath root), and one leading out is an Error. *seen gets the entry's
+// own status when something stands there.
+LookUp lookUpIn(const platform::beneath::Folder& root, const QString& relative,
+                const platform::beneath::Folder& folder, const QString& name, struct stat* seen = nullptr);
+
+// A destination folder held open, its local path (for the temporary file's
+// announcement) and a file's name in it.
+struct Target {
+    const platform::beneath::Folder& folder;
+    QString folderLocal;
+    QString name;
+};
+
+// copyOver into a folder held open. targetSeen is what stands at the name
+// (as lookUpIn saw it), or null for nothing: a name taken meanwhile is
+// looked at again, never replaced unseen.
+FileResult copyInto(SourceFile& source, const Target& target, const struct stat* targetSeen,
+                    const CopyHooks& hooks = {});
+
+// copyToNewName into a folder held open: base is the name the suffixes are
+// appended to.
+FileResult copyToNewNameIn(SourceFile& source, const Target& base, const QString& stamp, QString* usedSuffix,
+                           const CopyHooks& hooks = {});
+
+// deleteFile of a name in a folder held open.
+FileResult deleteIn(const platform::beneath::Folder& folder, const QString& name);
+
+// The name of a temporary file of a copy of name with the number in base 36
+// digits: "." + name + ".qvn" + digits + ".tmp", the name cut short (at a
+// character's start) when the whole would be longer than a name may be.
+QString temporaryName(const QString& name, const QString& digits);
+
 // Whether a folder entry is a temporary file of this program's copies of
-// name: "." + name + ".qvn" + a number in base 36 + ".tmp" (name compared
-// without regard to case).
+// name (temporaryName, name compared without regard to case).
 bool isTemporaryOf(const QString& entry, const QString& name);
+
+// The names of one destination folder for a run: read once, then each name
+// the run writes is added, so that a name is found whatever its case without
+// reading the folder again. The stale temporary files of a name (a program
+// killed during a copy) are removed on the way: a temporary file whose lock
+// is not held by a running writer.
+class FolderNames {
+public:
+    bool isRead() const { return read_; }
+    // Reads the names of the folder; 0 or an errno.
+    int read(const platform::beneath::Folder& folder);
+    // The name as it stands in the folder: the exact name first, else the
+    // first differing only in case; nothing when none.
+    std::optional<QString> find(const QString& name) const;
+    void add(const QString& name);
+    void forget(const QString& name);
+    // Removes the stale temporary files of name from the folder; how many.
+    int removeStaleFor(const platform::beneath::Folder& folder, const QString& name);
+
+private:
+    bool read_ = false;
+    QHash<QString, QStringList> names_;  // by the case-folded name
+    QStringList temporaries_;
+};
 
 // The stale temporary files that copies into one folder left behind (a
 // program killed during a copy): a temporary file whose lock is not held
@@ -87,8 +165,7 @@ public:
 
 private:
     QString folder_;
-    QStringList entries_;
-    bool scanned_ = false;
+    FolderNames names_;
 };
 
 // Deletes a file, read-only or not, after opening it for reading once (a
