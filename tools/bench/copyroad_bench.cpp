@@ -15,7 +15,9 @@
 // FOLDER is where the files are made (default: the current folder; give one
 // on a disk, not a tmpfs). rsync -a is measured when rsync is installed. The
 // program exits non-zero when a target is missed. For the system calls per
-// file: strace -f -c -o calls.txt build/bench/bin/bench_copyroad small
+// file: "bench_copyroad small --make-only" makes the files and the network
+// folder, keeps them, and prints the environment and command line of the
+// unattended run, to be run under strace -f -c.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,6 +100,16 @@ public:
         QFile config(root_ + "/plan.xml");
         if (config.open(QIODevice::WriteOnly))
             config.write(copyplan::writeConfiguration(plan, 0xFFFFFF, {}, {}));
+    }
+
+    // Keeps the files, and prints how to run the unattended run on them.
+    void keep()
+    {
+        dir_.setAutoRemove(false);
+        std::printf("QUORVANE_DRIVE_C=%s/drive_c QUORVANE_NETWORK=%s/network QUORVANE_APPDATA=%s "
+                    "QUORVANE_EVENTLOG=%s/events.log %s/quorvane %s/plan.xml\n",
+                    qPrintable(root_), qPrintable(root_), qPrintable(root_), qPrintable(root_),
+                    qPrintable(QCoreApplication::applicationDirPath()), qPrintable(root_));
     }
 
     QString deploy(const QString& node) const { return root_ + "/network/CORP/" + node + "/C$/Deploy"; }
@@ -216,6 +228,7 @@ int main(int argc, char** argv)
         parent = arguments.at(dir + 1);
         arguments.remove(dir, 2);
     }
+    const bool makeOnly = arguments.removeAll("--make-only") > 0;
     const QString only = arguments.value(0);
     const Shape shapes[] = {
         {"small", "20,000 files of 1 KiB in 200 existing folders, 1 node", {"PC01"}, 200, 20'000, 1024, false, 2.5},
@@ -224,8 +237,14 @@ int main(int argc, char** argv)
          200, 2'000, 512 * 1024, false, 1.2},
     };
     bool kept = true;
-    for (const Shape& shape : shapes)
-        if (only.isEmpty() || only == shape.name)
-            kept &= compare(shape, parent);
+    for (const Shape& shape : shapes) {
+        if (!only.isEmpty() && only != shape.name)
+            continue;
+        if (makeOnly) {
+            World(shape, parent).keep();
+            continue;
+        }
+        kept &= compare(shape, parent);
+    }
     return kept ? 0 : 1;
 }

@@ -296,10 +296,16 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     if (opened == 0) {
         if (!destination_.entries.isRead())
             (void)destination_.entries.read(folder);
-        if (const std::optional<QString> found = destination_.entries.find(place.fileName))
+        const std::optional<QString> found = destination_.entries.find(place.fileName);
+        if (found)
             name = *found;
         const QString entry = destination_.relative.isEmpty() ? name : destination_.relative + QLatin1Char('/') + name;
-        destination = lookUpIn(destination_.root->folder, entry, folder, name, &seen);
+        // A name the folder did not hold, and the run has not written, is
+        // new: the copy takes it only while it is free (nothing to back up).
+        if (!found && destination_.entries.isRead() && !settings_.deleteMode && !settings_.backup)
+            destination.kind = LookUp::Kind::Nothing;
+        else
+            destination = lookUpIn(destination_.root->folder, entry, folder, name, &seen);
         // What a copy killed while it wrote into this folder left of this file.
         if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error)
             destination_.entries.removeStaleFor(folder, name);

@@ -82,12 +82,14 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // goes out of scope unless it was kept.
 class TempFile {
 public:
-    TempFile(const Target& target, const CopyHooks& hooks) : folder_(target.folder.fd()), hooks_(hooks)
+    // mode: the permission bits the file is made with (less the umask).
+    TempFile(const Target& target, const CopyHooks& hooks, mode_t mode = 0600)
+        : folder_(target.folder.fd()), hooks_(hooks)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = encoded(
                 temporaryName(target.name, QString::number(QRandomGenerator::global()->generate(), 36)));
-            Fd fd(::openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            Fd fd(::openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (!fd.valid()) {
                 if (errno != EEXIST) {
                     error_ = errno;
@@ -108,6 +110,7 @@ public:
             // so that closing the written descriptor (and seeing its
             // failure) keeps the file locked until it has been renamed.
             lock_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+            mode_ = opened.st_mode & 07777;
             fd_ = std::move(fd);
             name_ = name;
             announce(target.folderLocal + QLatin1Char('/') + QFile::decodeName(name_));
@@ -132,6 +135,8 @@ public:
     int fd() const { return fd_.get(); }
     int close() { return fd_.close(); }
     const QByteArray& name() const { return name_; }
+    // The permission bits it was made with.
+    mode_t mode() const { return mode_; }
     // The file has become the target: nothing to remove any more.
     void kept()
     {
@@ -152,6 +157,7 @@ private:
     Fd fd_;
     Fd lock_;
     QByteArray name_;
+    mode_t mode_ = 0;
     int error_ = 0;
 };
 
@@ -296,7 +302,8 @@ QString writeTemp(SourceFile& source, TempFile& temp, const CopyHooks& hooks)
         return errnoText(errno);
     if (after.st_size != source.info.st_size || !sameTime(after.st_mtim, source.info.st_mtim))
         return sourceChanged();
-    if (::fchmod(temp.fd(), source.info.st_mode & 0777) != 0)
+    const mode_t mode = source.info.st_mode & 0777;
+    if (temp.mode() != mode && ::fchmod(temp.fd(), mode) != 0)
         return errnoText(errno);
     if (const int error = temp.close())
         return errnoText(error);
@@ -550,7 +557,7 @@ FileResult copyInto(SourceFile& source, const Target& target, const struct stat*
         if (!result.ok())
             return result;
     }
-    TempFile temp(target, hooks);
+    TempFile temp(target, hooks, source.info.st_mode & 0777);
     result.error = writeTemp(source, temp, hooks);
     if (!result.ok())
         return result;
@@ -591,7 +598,7 @@ FileResult copyToNewNameIn(SourceFile& source, const Target& base, const QString
         result.error = source.error;
         return result;
     }
-    TempFile temp(base, hooks);
+    TempFile temp(base, hooks, source.info.st_mode & 0777);
     result.error = writeTemp(source, temp, hooks);
     if (!result.ok())
         return result;
