@@ -494,7 +494,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const platform::beneath::Fol
     }
     timer.start();
     const FileResult copied =
-        copyInto(source, {folder, destination_.local(), name}, destination.kind == LookUp::Kind::Nothing ? nullptr : &seen,
+        copyInto(source, {folder, destination_.local(), name, true}, destination.kind == LookUp::Kind::Nothing ? nullptr : &seen,
                  {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
     addActive(timer);
     if (!copied.ok()) {

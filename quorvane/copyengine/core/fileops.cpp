@@ -74,21 +74,26 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A temporary file in a folder held open, named after a target (see
-// temporaryName). Its writer holds an exclusive lock (flock) on it from its
-// creation until it is renamed or removed; the kernel drops the lock when
-// the writer's process ends in any way, so a temporary file that nobody
-// holds locked is stale (see FolderNames::removeStaleFor). Removed when it
-// goes out of scope unless it was kept.
+// The file a copy writes before it gets its name, in the target's folder
+// (held open). Where the file system allows it, and the caller asks for it,
+// the file has no name at all while it is written (O_TMPFILE): a program
+// killed meanwhile leaves nothing behind, and the file takes the target's
+// name by a link only once whole. Otherwise it is a hidden file named after
+// the target (see temporaryName) whose writer holds an exclusive lock
+// (flock) on it from its creation until it is renamed or removed; the kernel
+// drops the lock when the writer's process ends in any way, so a temporary
+// file that nobody holds locked is stale (see FolderNames::removeStaleFor).
+// Removed when it goes out of scope unless it was kept.
 class TempFile {
 public:
     // mode: the permission bits the file is made with (less the umask).
-    TempFile(const Target& target, const CopyHooks& hooks, mode_t mode = 0600)
-        : folder_(target.folder.fd()), hooks_(hooks)
+    TempFile(const Target& target, const CopyHooks& hooks, mode_t mode, bool unnamed)
+        : folder_(target.folder.fd()), target_(target), hooks_(hooks)
     {
+        if (unnamed && makeUnnamed(mode))
+            return;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = encoded(
-                temporaryName(target.name, QString::number(QRandomGenerator::global()->generate(), 36)));
+            const QByteArray name = freshName();
             Fd fd(::openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (!fd.valid()) {
                 if (errno != EEXIST) {
@@ -109,7 +114,7 @@ public:
             // The lock lives on an open file description of its own making,
             // so that closing the written descriptor (and seeing its
             // failure) keeps the file locked until it has been renamed.
-            lock_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+            second_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
             mode_ = opened.st_mode & 07777;
             fd_ = std::move(fd);
             name_ = name;
@@ -125,7 +130,7 @@ public:
             ::unlinkat(folder_, name_.constData(), 0);
             announce({});
         }
-        lock_.reset();
+        second_.reset();
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -134,18 +139,80 @@ public:
     int openError() const { return error_; }
     int fd() const { return fd_.get(); }
     int close() { return fd_.close(); }
-    const QByteArray& name() const { return name_; }
     // The permission bits it was made with.
     mode_t mode() const { return mode_; }
+
+    // Gives the written file the name only while it is free: 0, EEXIST when
+    // it is taken, another errno (EINVAL: the file system can't tell).
+    int takeFreeName(const QByteArray& name)
+    {
+        if (name_.isEmpty())
+            return link(name);
+        return ::renameat2(folder_, name_.constData(), folder_, name.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    }
+
+    // Gives the written file the name, in place of what stands there (a
+    // file or link, replaced whole at once): 0 or an errno.
+    int takeName(const QByteArray& name)
+    {
+        if (name_.isEmpty()) {
+            // An unnamed file is named beside the target first.
+            for (int attempt = 0; name_.isEmpty(); ++attempt) {
+                const QByteArray temporary = freshName();
+                const int error = link(temporary);
+                if (error == 0)
+                    name_ = temporary;
+                else if (error != EEXIST || attempt >= 100)
+                    return error;
+            }
+        }
+        return ::renameat(folder_, name_.constData(), folder_, name.constData()) == 0 ? 0 : errno;
+    }
+
     // The file has become the target: nothing to remove any more.
     void kept()
     {
-        name_.clear();
-        announce({});
-        lock_.reset();
+        if (!name_.isEmpty()) {
+            name_.clear();
+            announce({});
+        }
+        second_.reset();
     }
 
 private:
+    bool makeUnnamed(mode_t mode)
+    {
+        Fd fd(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        struct stat opened {};
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            return false;
+        // Named later through a description of its own, so that closing the
+        // written descriptor (and seeing its failure) comes first.
+        second_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!second_.valid())
+            return false;
+        mode_ = opened.st_mode & 07777;
+        fd_ = std::move(fd);
+        return true;
+    }
+
+    // Links the unnamed file into the folder under name.
+    int link(const QByteArray& name)
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(second_.get());
+        if (::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        // Without /proc: by the descriptor itself, where that is allowed.
+        return ::linkat(second_.get(), "", folder_, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    }
+
+    QByteArray freshName() const
+    {
+        return encoded(temporaryName(target_.name, QString::number(QRandomGenerator::global()->generate(), 36)));
+    }
+
     void announce(const QString& path)
     {
         if (hooks_.unfinished)
@@ -153,10 +220,11 @@ private:
     }
 
     int folder_;
+    const Target& target_;
     const CopyHooks& hooks_;
     Fd fd_;
-    Fd lock_;
-    QByteArray name_;
+    Fd second_;        // the lock of a named file; the naming one of an unnamed file
+    QByteArray name_;  // a named file's name; empty for an unnamed one
     mode_t mode_ = 0;
     int error_ = 0;
 };
@@ -557,33 +625,35 @@ FileResult copyInto(SourceFile& source, const Target& target, const struct stat*
         if (!result.ok())
             return result;
     }
-    TempFile temp(target, hooks, source.info.st_mode & 0777);
+    TempFile temp(target, hooks, source.info.st_mode & 0777, !targetSeen && target.unnamedWhenNew);
     result.error = writeTemp(source, temp, hooks);
     if (!result.ok())
         return result;
     const QByteArray name = encoded(target.name);
-    const int folder = target.folder.fd();
-    // Where nothing stood, the rename takes the name only while it is free:
+    // Where nothing stood, the file takes the name only while it is free:
     // whatever took it meanwhile is looked at first.
-    bool renamed = false;
+    bool named = false;
     if (!targetSeen) {
-        if (::renameat2(folder, temp.name().constData(), folder, name.constData(), RENAME_NOREPLACE) == 0) {
-            renamed = true;
-        } else if (errno == EEXIST) {
+        const int error = temp.takeFreeName(name);
+        if (error == 0) {
+            named = true;
+        } else if (error == EEXIST) {
             struct stat now {};
-            if (::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (::fstatat(target.folder.fd(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
                 result.error = refusedTarget(now);
                 if (!result.ok())
                     return result;
             }
-        } else if (errno != EINVAL && errno != ENOSYS) {
-            result.error = errnoText(errno);
+        } else if (error != EINVAL && error != ENOSYS && error != EPERM && error != EOPNOTSUPP) {
+            result.error = errnoText(error);
             return result;
         }
     }
-    if (!renamed && ::renameat(folder, temp.name().constData(), folder, name.constData()) != 0) {
-        result.error = errnoText(errno);
-        return result;
+    if (!named) {
+        if (const int error = temp.takeName(name)) {
+            result.error = errnoText(error);
+            return result;
+        }
     }
     temp.kept();
     result.bytes = source.info.st_size;
@@ -598,25 +668,24 @@ FileResult copyToNewNameIn(SourceFile& source, const Target& base, const QString
         result.error = source.error;
         return result;
     }
-    TempFile temp(base, hooks, source.info.st_mode & 0777);
+    TempFile temp(base, hooks, source.info.st_mode & 0777, false);
     result.error = writeTemp(source, temp, hooks);
     if (!result.ok())
         return result;
-    const int folder = base.folder.fd();
     for (int counter = 1;; ++counter) {
         const QString suffix = counter == 1 ? QStringLiteral(".") + stamp
                                             : QStringLiteral(".%1.").arg(counter) + stamp;
         // The rename fails rather than replace a file of that name.
-        if (::renameat2(folder, temp.name().constData(), folder, encoded(base.name + suffix).constData(),
-                        RENAME_NOREPLACE) == 0) {
+        const int error = temp.takeFreeName(encoded(base.name + suffix));
+        if (error == 0) {
             temp.kept();
             if (usedSuffix)
                 *usedSuffix = suffix;
             result.bytes = source.info.st_size;
             return result;
         }
-        if (errno != EEXIST) {
-            result.error = errnoText(errno);
+        if (error != EEXIST) {
+            result.error = errnoText(error);
             return result;
         }
     }

@@ -103,6 +103,9 @@ struct Target {
     const platform::beneath::Folder& folder;
     QString folderLocal;
     QString name;
+    // A new file is written unnamed (where the file system allows it) and
+    // linked under its name once whole: nothing to announce or clean up.
+    bool unnamedWhenNew = false;
 };
 
 // copyOver into a folder held open. targetSeen is what stands at the name

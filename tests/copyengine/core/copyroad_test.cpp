@@ -78,14 +78,19 @@ protected:
         return found;
     }
 
-    // Calls swap once, right after the run's first file has got its name.
+    // Calls swap once, right after the run's first file has been done
+    // (between that file and the next).
     void afterFirstFile(std::function<void()> swap)
     {
-        host.onUnfinished = [this, swap, done = false](const QString& temp) mutable {
-            if (temp.isEmpty() && !done) {
-                done = true;
-                swap();
-            }
+        host.onYield = [this, swap, done = false]() mutable {
+            if (done)
+                return;
+            for (const FakeHost::Entry& entry : std::as_const(host.history))
+                if (entry.text.startsWith("Success.")) {
+                    done = true;
+                    swap();
+                    return;
+                }
         };
     }
 
@@ -181,6 +186,49 @@ TEST_F(CopyRoadTest, LinksThatStayInsideTheShareAreStillFollowed)
     EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Real/a.txt"), "alpha");
     EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Real/d.txt"), "data");
     EXPECT_TRUE(QFileInfo(share("ATLAS") + "/Alias").isSymLink());
+}
+
+TEST_F(CopyRoadTest, ANameTakenWhileItsFileIsWrittenIsLookedAtBeforeItIsReplaced)
+{
+    // The destination is free when looked at; another writer takes the name
+    // as the source is opened. A writable file there is replaced whole; a
+    // read-only one is kept and the copy fails.
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool replaced;
+    } cases[] = {{"writable", 0644, true}, {"read-only", 0444, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = FakeHost();
+        host.answers = {true};
+        const QString apps = share("ATLAS") + "/Apps";
+        QDir(apps).removeRecursively();
+        QDir().mkpath(apps);
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("taken.txt", "from the plan"));
+        bool taken = false;
+        platform::beneath::testing::setBeforeStep([&](const QString& rest) {
+            if (taken || !rest.endsWith("src/taken.txt"))
+                return;
+            taken = true;
+            TempWorld::writeFile(apps + "/taken.txt", "another writer's");
+            ::chmod(QFile::encodeName(apps + "/taken.txt").constData(), c.mode);
+        });
+
+        const copyengine::RunResult result = run(plan.nodes());
+        platform::beneath::testing::setBeforeStep({});
+
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(TempWorld::readFile(apps + "/taken.txt"), c.replaced ? "from the plan" : "another writer's");
+        EXPECT_EQ(result.complete(), c.replaced);
+        if (!c.replaced) {
+            ASSERT_EQ(host.boxes.size(), 1);
+            EXPECT_TRUE(host.boxes[0].contains("\r\n\r\nAccess is denied.\r\n")) << host.boxes[0].toStdString();
+        }
+        EXPECT_EQ(QDir(apps).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"taken.txt"});
+    }
 }
 
 // Counts how often a folder's names are read (each read of a folder is an
