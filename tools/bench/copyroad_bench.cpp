@@ -29,12 +29,39 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 #include "platform/core/paths.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
 namespace {
+
+// The processor time (user and system) of the ended child processes so far.
+double childrenCpuSeconds()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A measured copy: its wall time and the processor time it took.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Measures a copy made by child processes that have ended when it returns.
+template <typename Copy>
+Times measure(Copy copy)
+{
+    const double cpuBefore = childrenCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    copy();
+    return {double(timer.nsecsElapsed()) / 1e9, childrenCpuSeconds() - cpuBefore};
+}
 
 double median(QList<double> values)
 {
@@ -126,28 +153,26 @@ public:
         QProcess::execute("sync", {});
     }
 
-    double toolSeconds(const QString& program, const QStringList& options) const
+    Times cpTimes() const
     {
         prepare();
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& node : shape_.nodes)
-            QProcess::execute(program, options + QStringList{root_ + "/src/.", deploy(node)});
-        return double(timer.nsecsElapsed()) / 1e9;
+        return measure([&] {
+            for (const QString& node : shape_.nodes)
+                QProcess::execute("cp", {"-r", root_ + "/src/.", deploy(node)});
+        });
     }
 
-    double rsyncSeconds() const
+    Times rsyncTimes() const
     {
         prepare();
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& node : shape_.nodes)
-            QProcess::execute("rsync", {"-a", root_ + "/src/", deploy(node) + "/"});
-        return double(timer.nsecsElapsed()) / 1e9;
+        return measure([&] {
+            for (const QString& node : shape_.nodes)
+                QProcess::execute("rsync", {"-a", root_ + "/src/", deploy(node) + "/"});
+        });
     }
 
     // The unattended run; its exit status in *status.
-    double quorvaneSeconds(int* status) const
+    Times quorvaneTimes(int* status) const
     {
         prepare();
         QFile::remove(root_ + "/events.log");
@@ -163,13 +188,12 @@ public:
         environment.insert("QUORVANE_EVENTLOG", root_ + "/events.log");
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(root_);
-        QElapsedTimer timer;
-        timer.start();
-        process.start(QCoreApplication::applicationDirPath() + "/quorvane", {root_ + "/plan.xml"});
-        process.waitForFinished(-1);
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const Times times = measure([&] {
+            process.start(QCoreApplication::applicationDirPath() + "/quorvane", {root_ + "/plan.xml"});
+            process.waitForFinished(-1);
+        });
         *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return seconds;
+        return times;
     }
 
     // Whether every node's copy holds every source file, byte for byte.
@@ -193,17 +217,22 @@ bool compare(const Shape& shape, const QString& parent)
 {
     const World world(shape, parent);
     const bool rsync = !QStandardPaths::findExecutable("rsync").isEmpty();
-    world.toolSeconds("cp", {"-r"});  // every side starts from warm caches
-    QList<double> cp;
-    QList<double> rs;
-    QList<double> quorvane;
+    world.cpTimes();  // every side starts from warm caches
+    QList<double> cp, cpCpu, rs, rsCpu, quorvane, quorvaneCpu;
     int status = 0;
     for (int round = 0; round < 3; ++round) {
-        cp << world.toolSeconds("cp", {"-r"});
-        if (rsync)
-            rs << world.rsyncSeconds();
+        const Times c = world.cpTimes();
+        cp << c.wall;
+        cpCpu << c.cpu;
+        if (rsync) {
+            const Times r = world.rsyncTimes();
+            rs << r.wall;
+            rsCpu << r.cpu;
+        }
         int runStatus = 0;
-        quorvane << world.quorvaneSeconds(&runStatus);
+        const Times q = world.quorvaneTimes(&runStatus);
+        quorvane << q.wall;
+        quorvaneCpu << q.cpu;
         status |= runStatus;
     }
     const bool whole = world.copiesWhole();
@@ -212,6 +241,8 @@ bool compare(const Shape& shape, const QString& parent)
                 shape.what, median(quorvane), median(cp),
                 rsync ? qPrintable(QString::asprintf("%.2f s", median(rs))) : "not installed", ratio, shape.target,
                 status ? ", a run did not complete" : "", whole ? "" : ", a copy differs from its source");
+    std::printf("  processor time (user and system): unattended run %.2f s, cp -r %.2f s, rsync -a %s\n",
+                median(quorvaneCpu), median(cpCpu), rsync ? qPrintable(QString::asprintf("%.2f s", median(rsCpu))) : "-");
     std::fflush(stdout);
     return ratio <= shape.target && status == 0 && whole;
 }

@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 
 namespace copyengine {
@@ -182,6 +181,11 @@ public:
 private:
     bool makeUnnamed(mode_t mode)
     {
+        // An unnamed file is named through /proc (or by a privilege this
+        // process may not have): without it, files are named from the start.
+        static const bool namable = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+        if (!namable)
+            return false;
         Fd fd(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         struct stat opened {};
         if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
@@ -721,52 +725,8 @@ FileResult deleteIn(const Folder& folder, const QString& name)
     return result;
 }
 
-LookUp lookUp(const QString& windowsPath)
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks)
 {
-    const platform::paths::Mapped mapped = platform::paths::toLocal(windowsPath);
-    if (!mapped.ok()) {
-        LookUp refused;
-        refused.kind = LookUp::Kind::Error;
-        refused.error = mapped.error;
-        return refused;
-    }
-    return lookUpLocal(mapped.path);
-}
-
-LookUp lookUpLocal(const QString& localPath)
-{
-    LookUp result;
-    result.localPath = localPath;
-    struct stat info {};
-    if (::stat(encoded(localPath).constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            result.kind = LookUp::Kind::Nothing;
-        } else {
-            result.kind = LookUp::Kind::Error;
-            result.error = errnoText(errno);
-        }
-        return result;
-    }
-    return lookUpLocal(localPath, info);
-}
-
-LookUp lookUpLocal(const QString& localPath, const struct stat& seen)
-{
-    LookUp result;
-    result.localPath = localPath;
-    if (S_ISDIR(seen.st_mode)) {
-        result.kind = LookUp::Kind::Folder;
-    } else {
-        result.kind = LookUp::Kind::File;
-        result.size = seen.st_size;
-    }
-    return result;
-}
-
-FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks,
-                    const struct stat* sourceSeen)
-{
-    Q_UNUSED(sourceSeen);
     FileResult result;
     SourceFile source = openSourcePath(sourceLocal, QStringLiteral("The source file"));
     if (!source.error.isEmpty()) {

@@ -9,30 +9,20 @@
 
 #include "platform/core/beneath.h"
 
-// The file operations of a copy run, on local paths: look-ups, a copy that
-// never leaves a truncated file where a good one stood, a backup that never
-// replaces an earlier one, and a delete. Failures come back as the Windows
-// system's message text, so that the copy log and the boxes read as they do
-// for any other failure of the programs.
+// The file operations of a copy run, inside folders held open (and on local
+// paths): look-ups, a copy that never leaves a truncated file where a good
+// one stood, a backup that never replaces an earlier one, and a delete.
+// Failures come back as the Windows system's message text, so that the copy
+// log and the boxes read as they do for any other failure of the programs.
 namespace copyengine {
 
-// What a look-up of a Windows path found.
+// What a look at a destination found.
 struct LookUp {
     enum class Kind { Nothing, File, Folder, Error };
     Kind kind = Kind::Nothing;
-    QString localPath;  // the mapped path (empty when the mapping was refused)
     QString error;      // Kind::Error: why the path could not be looked at
     qint64 size = 0;    // Kind::File: its size in bytes
 };
-
-// Maps a Windows path and looks at what stands there. A path the mapping
-// refuses (no such node, an offline node, a name that leaves its share) is
-// an Error with the refusal as its text.
-LookUp lookUp(const QString& windowsPath);
-// Looks at what stands at a local path that was mapped before.
-LookUp lookUpLocal(const QString& localPath);
-// The same from what a look at the path has just found.
-LookUp lookUpLocal(const QString& localPath, const struct stat& seen);
 
 // What a long copy reports while it runs.
 struct CopyHooks {
@@ -60,11 +50,9 @@ QString sourceChanged();
 // permission bits. A target without any write permission bit is read-only
 // and is not replaced. A source or target that is not a regular file (a
 // named pipe, a socket, a device) fails at once, without being opened. The
-// kernel copies (copy_file_range) where it can, large buffers elsewhere.
-// sourceSeen, when given, is what a look at the source (not following a
-// link) has just found, and serves as the look before it is opened.
-FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {},
-                    const struct stat* sourceSeen = nullptr);
+// kernel copies (copy_file_range) where it can, large buffers elsewhere; a
+// source with holes keeps them in its copy.
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {});
 
 // Copies a local file to a name that does not exist yet: the first of
 // base + "." + stamp, base + ".2." + stamp, base + ".3." + stamp ... that is
