@@ -52,10 +52,11 @@ protected:
     QString share(const QString& node) const { return copytest::share(world, node); }
     QString outside() const { return world.root() + "/outside"; }
 
-    copyengine::RunResult run(const QList<copyplan::Node>& nodes, bool backup = false)
+    copyengine::RunResult run(const QList<copyplan::Node>& nodes, bool backup = false, bool deleteMode = false)
     {
         copyengine::RunSettings settings;
         settings.backup = backup;
+        settings.deleteMode = deleteMode;
         settings.caption = "Quorvane";
         settings.localNode = "HOST";
         settings.userName = "ANN";
@@ -101,36 +102,61 @@ protected:
 
 TEST_F(CopyRoadTest, ADestinationFolderSwappedForALinkDuringTheRunIsNotWrittenThrough)
 {
+    struct Mode {
+        const char* what;
+        bool backup;
+        bool deleteMode;
+        const char* box;  // how the failure's box starts
+    } modes[] = {
+        {"copy", false, false, "Can't Copy \r\nvictim.txt\r\nTo: \r\n\\\\ATLAS\\C$\\A\\victim.txt\r\n"},
+        {"copy with backups", true, false, "Can't Copy \r\nvictim.txt\r\nTo: \r\n\\\\ATLAS\\C$\\A\\victim.txt\r\n"},
+        {"delete", false, true, "Can't Delete \r\nvictim.txt\r\nFrom: \r\n\\\\ATLAS\\C$\\A\\victim.txt\r\n"},
+    };
     for (const Road road : {Road::Kernel, Road::Walk}) {
-        SCOPED_TRACE(roadName(road));
-        const RoadScope scope(road);
-        host = FakeHost();
-        host.answers = {true};
-        QDir(share("ATLAS") + "/A").removeRecursively();
-        QFile::remove(share("ATLAS") + "/A");
-        QDir(share("ATLAS") + "/A.old").removeRecursively();
-        QDir().mkpath(share("ATLAS") + "/A");
-        CopyPlan plan;
-        plan.addNode("\\\\ATLAS");
-        plan.addSource("\\\\ATLAS", "\\C$\\A\\", source("a1.txt", "first"));
-        plan.addSource("\\\\ATLAS", "\\C$\\A\\", source("victim.txt", "from the plan"));
-        const QMap<QString, QByteArray> before = outsideFiles();
-        afterFirstFile([&] {
-            ASSERT_TRUE(QDir().rename(share("ATLAS") + "/A", share("ATLAS") + "/A.old"));
-            ASSERT_TRUE(QFile::link(outside(), share("ATLAS") + "/A"));
-        });
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::string(roadName(road)) + " " + mode.what);
+            const RoadScope scope(road);
+            host = FakeHost();
+            host.answers = {true};
+            // The link first: a tree removed through it would be the outside one.
+            if (QFileInfo(share("ATLAS") + "/A").isSymLink())
+                ASSERT_TRUE(QFile::remove(share("ATLAS") + "/A"));
+            QDir(share("ATLAS") + "/A").removeRecursively();
+            QDir(share("ATLAS") + "/A.old").removeRecursively();
+            QDir().mkpath(share("ATLAS") + "/A");
+            // What the node has: nothing to copy over, or the files to back up or delete.
+            if (mode.backup || mode.deleteMode) {
+                TempWorld::writeFile(share("ATLAS") + "/A/a1.txt", "old first");
+                TempWorld::writeFile(share("ATLAS") + "/A/victim.txt", "old victim");
+            }
+            CopyPlan plan;
+            plan.addNode("\\\\ATLAS");
+            plan.addSource("\\\\ATLAS", "\\C$\\A\\", source("a1.txt", "first"));
+            plan.addSource("\\\\ATLAS", "\\C$\\A\\", source("victim.txt", "from the plan"));
+            const QMap<QString, QByteArray> before = outsideFiles();
+            afterFirstFile([&] {
+                ASSERT_TRUE(QDir().rename(share("ATLAS") + "/A", share("ATLAS") + "/A.old"));
+                ASSERT_TRUE(QFile::link(outside(), share("ATLAS") + "/A"));
+            });
 
-        const copyengine::RunResult result = run(plan.nodes());
+            const copyengine::RunResult result = run(plan.nodes(), mode.backup, mode.deleteMode);
 
-        EXPECT_EQ(outsideFiles(), before);
-        EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/A.old/a1.txt"), "first");
-        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/A.old/victim.txt"));
-        EXPECT_TRUE(result.failed);
-        EXPECT_EQ(result.filesDone, 1);
-        ASSERT_EQ(host.boxes.size(), 1);
-        EXPECT_TRUE(host.boxes[0].startsWith("Can't Copy \r\nvictim.txt\r\nTo: \r\n\\\\ATLAS\\C$\\A\\victim.txt\r\n\r\n"
-                                             "Access is denied.\r\n"))
-            << host.boxes[0].toStdString();
+            EXPECT_EQ(outsideFiles(), before);
+            EXPECT_EQ(QDir(outside()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList({"p2.txt", "victim.txt"}));
+            if (mode.deleteMode) {
+                EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/A.old/a1.txt"));
+                EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/A.old/victim.txt"), "old victim");
+            } else {
+                EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/A.old/a1.txt"), "first");
+                EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/A.old/victim.txt") && !mode.backup);
+            }
+            EXPECT_TRUE(result.failed);
+            EXPECT_EQ(result.filesDone, 1);
+            ASSERT_EQ(host.boxes.size(), 1);
+            EXPECT_TRUE(host.boxes[0].startsWith(mode.box)) << host.boxes[0].toStdString();
+            EXPECT_TRUE(host.boxes[0].contains("\r\n\r\nAccess is denied.\r\n")) << host.boxes[0].toStdString();
+        }
     }
 }
 
@@ -142,7 +168,8 @@ TEST_F(CopyRoadTest, ASourceFolderSwappedForALinkDuringTheRunIsNotReadThrough)
         host = FakeHost();
         host.answers = {true};
         const QString pub = share("BOREAS") + "/pub";
-        QFile::remove(pub);
+        if (QFileInfo(pub).isSymLink())
+            ASSERT_TRUE(QFile::remove(pub));
         QDir(pub).removeRecursively();
         QDir(pub + ".old").removeRecursively();
         QDir(share("ATLAS") + "/Apps").removeRecursively();
@@ -159,6 +186,7 @@ TEST_F(CopyRoadTest, ASourceFolderSwappedForALinkDuringTheRunIsNotReadThrough)
 
         const copyengine::RunResult result = run(plan.nodes());
 
+        EXPECT_EQ(TempWorld::readFile(outside() + "/p2.txt"), "a secret outside");
         EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/p1.txt"), "shared one");
         EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/p2.txt"));
         EXPECT_EQ(result.filesDone, 1);
