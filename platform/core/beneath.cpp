@@ -136,6 +136,9 @@ int walkOpen(const Folder& base, const QByteArray& relative, int flags, mode_t m
         if (name.isEmpty() || name == ".")
             continue;
         if (name == "..") {
+            // Above the whole tree's root is the root itself.
+            if (reached.empty() && base.where() == "/")
+                continue;
             if (reached.empty())
                 return EXDEV;
             reached.pop_back();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include "platform/core/beneath.h"
 #include "platform/core/net.h"
 #include "platform/core/network.h"
 #include "platform/core/settings.h"
@@ -160,12 +162,6 @@ QString whereItLeads(const QString& path, int depth = 0)
     return base.isEmpty() ? QString() : joined(base, info.fileName());
 }
 
-// The folder a path starts from.
-struct Root {
-    QString folder;
-    QString kind;        // "drive" or "share", for messages
-    bool whole = false;  // the whole local root (Z:): nothing can leave it
-};
 
 // Splits "\\NODE\SHARE\rest" (separators already backslashes) into its node,
 // share and the rest.
@@ -184,87 +180,162 @@ void splitNetworkPath(const QString& path, QString* node, QString* share, QStrin
 
 }  // namespace
 
-Mapped toLocal(const QString& windowsPath)
+Split split(const QString& windowsPath)
 {
     QString path = windowsPath;
     path.replace(kSlash, kBackslash);
 
-    Root root;
+    Split result;
+    const auto refuse = [&](int code, const QString& reason) {
+        const Mapped why = refused(windowsPath, code, reason);
+        Split failed;
+        failed.error = why.error;
+        failed.winError = why.winError;
+        return failed;
+    };
     QString rest;
-    QString node;
-    QString share;
-    const bool network = path.startsWith(QStringLiteral("\\\\"));
-    if (network) {
-        splitNetworkPath(path, &node, &share, &rest);
-        if (node.isEmpty())
-            return refused(windowsPath, winerror::BadNetPath, QStringLiteral("the path names no computer"));
-        if (share.isEmpty())
-            return refused(windowsPath, winerror::BadNetName,
-                           QStringLiteral("the path names no share of \\\\%1").arg(node));
-        for (const QString& name : {node, share})
+    if (path.startsWith(QStringLiteral("\\\\"))) {
+        splitNetworkPath(path, &result.node, &result.share, &rest);
+        if (result.node.isEmpty())
+            return refuse(winerror::BadNetPath, QStringLiteral("the path names no computer"));
+        if (result.share.isEmpty())
+            return refuse(winerror::BadNetName, QStringLiteral("the path names no share of \\\\%1").arg(result.node));
+        for (const QString& name : {result.node, result.share})
             if (const std::optional<QString> why = badComponent(name))
-                return refused(windowsPath, winerror::InvalidName, *why);
-        root.kind = QStringLiteral("share");
+                return refuse(winerror::InvalidName, *why);
+        result.root = QStringLiteral("\\\\") + result.node.toUpper() + kBackslash + result.share.toUpper();
     } else if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter() &&
                path.at(0).unicode() < 128) {
         const QChar letter = path.at(0).toUpper();
         if (letter != QLatin1Char('C') && letter != QLatin1Char('Z'))
-            return refused(windowsPath, winerror::PathNotFound, QStringLiteral("there is no drive %1:").arg(letter));
+            return refuse(winerror::PathNotFound, QStringLiteral("there is no drive %1:").arg(letter));
         if (path.size() > 2 && path.at(2) != kBackslash)
-            return refused(windowsPath, winerror::PathNotFound,
-                           QStringLiteral("a path on a drive must start at its root (%1:\\)").arg(letter));
+            return refuse(winerror::PathNotFound,
+                          QStringLiteral("a path on a drive must start at its root (%1:\\)").arg(letter));
         rest = path.mid(3);
-        root.kind = QStringLiteral("drive");
-        root.whole = letter == QLatin1Char('Z');
-        root.folder = root.whole ? QStringLiteral("/") : settings::driveC();
+        result.root = QString(letter) + QLatin1Char(':');
     } else {
-        return refused(windowsPath, winerror::PathNotFound,
-                       windowsPath.isEmpty() ? QStringLiteral("an empty path")
-                                             : QStringLiteral("not a full path (it needs C:\\, Z:\\ or \\\\NODE\\SHARE)"));
+        return refuse(winerror::PathNotFound,
+                      windowsPath.isEmpty() ? QStringLiteral("an empty path")
+                                            : QStringLiteral("not a full path (it needs C:\\, Z:\\ or \\\\NODE\\SHARE)"));
     }
 
     // The names after the root; a single trailing backslash is allowed.
-    QStringList names;
     if (!rest.isEmpty()) {
-        names = rest.split(kBackslash);
-        if (names.size() > 1 && names.last().isEmpty())
-            names.removeLast();
+        result.names = rest.split(kBackslash);
+        if (result.names.size() > 1 && result.names.last().isEmpty())
+            result.names.removeLast();
     }
-    for (const QString& name : names)
+    for (const QString& name : result.names)
         if (const std::optional<QString> why = badComponent(name))
-            return refused(windowsPath, winerror::InvalidName, *why);
+            return refuse(winerror::InvalidName, *why);
+    return result;
+}
 
-    if (network) {
-        const bool localDrive = QString::compare(node, net::computerName(), Qt::CaseInsensitive) == 0 &&
-                                QString::compare(share, QStringLiteral("C$"), Qt::CaseInsensitive) == 0;
-        if (localDrive) {
-            root.folder = settings::driveC();
-            root.kind = QStringLiteral("drive");
-        } else {
-            const std::optional<network::Node> found = network::findNode(node);
-            if (!found)
-                return refused(windowsPath, winerror::BadNetPath,
-                               QStringLiteral("the computer %1 is not in the network").arg(node));
-            if (!found->online)
-                return refused(windowsPath, winerror::BadNetPath,
-                               QStringLiteral("the computer %1 does not answer (it is offline)").arg(found->name));
-            std::optional<QString> shareFolder = findEntry(found->folder, share);
-            if (!shareFolder || !QFileInfo(joined(found->folder, *shareFolder)).isDir())
-                return refused(windowsPath, winerror::BadNetName,
-                               QStringLiteral("the computer %1 has no share %2").arg(found->name, share));
-            root.folder = joined(found->folder, *shareFolder);
-            // The share itself may not be a link that leads out of its node.
-            if (isSymLink(root.folder)) {
-                QString nodeTarget = canonical(found->folder);
-                if (nodeTarget.isEmpty())
-                    nodeTarget = QDir::cleanPath(QFileInfo(found->folder).absoluteFilePath());
-                if (!inside(whereItLeads(root.folder), nodeTarget) || whereItLeads(root.folder) == nodeTarget)
+Root rootOf(const Split& split, const QString& windowsPath)
+{
+    Root root;
+    const auto refuse = [&](int code, const QString& reason) {
+        const Mapped why = refused(windowsPath, code, reason);
+        Root failed;
+        failed.error = why.error;
+        failed.winError = why.winError;
+        return failed;
+    };
+    if (!split.ok())
+        return refuse(split.winError, split.error);
+    if (split.node.isEmpty()) {
+        root.kind = QStringLiteral("drive");
+        root.whole = split.root == u"Z:";
+        root.folder = root.whole ? QStringLiteral("/") : settings::driveC();
+        return root;
+    }
+    const QString& node = split.node;
+    const QString& share = split.share;
+    root.kind = QStringLiteral("share");
+    const bool localDrive = QString::compare(node, net::computerName(), Qt::CaseInsensitive) == 0 &&
+                            QString::compare(share, QStringLiteral("C$"), Qt::CaseInsensitive) == 0;
+    if (localDrive) {
+        root.folder = settings::driveC();
+        root.kind = QStringLiteral("drive");
+        return root;
+    }
+    const std::optional<network::Node> found = network::findNode(node);
+    if (!found)
+        return refuse(winerror::BadNetPath, QStringLiteral("the computer %1 is not in the network").arg(node));
+    if (!found->online)
+        return refuse(winerror::BadNetPath,
+                      QStringLiteral("the computer %1 does not answer (it is offline)").arg(found->name));
+    std::optional<QString> shareFolder = findEntry(found->folder, share);
+    if (!shareFolder || !QFileInfo(joined(found->folder, *shareFolder)).isDir())
+        return refuse(winerror::BadNetName, QStringLiteral("the computer %1 has no share %2").arg(found->name, share));
+    root.folder = joined(found->folder, *shareFolder);
+    // The share itself may not be a link that leads out of its node.
+    if (isSymLink(root.folder)) {
+        QString nodeTarget = canonical(found->folder);
+        if (nodeTarget.isEmpty())
+            nodeTarget = QDir::cleanPath(QFileInfo(found->folder).absoluteFilePath());
+        if (!inside(whereItLeads(root.folder), nodeTarget) || whereItLeads(root.folder) == nodeTarget)
+            return refuse(winerror::AccessDenied,
+                          QStringLiteral("the share %1 of %2 is a link that leads out of the computer's folder")
+                              .arg(*shareFolder, found->name));
+    }
+    return root;
+}
+
+Mapped findBeneath(const beneath::Folder& folder, const QStringList& names, const Root& root,
+                   const QString& windowsPath)
+{
+    QString relative;
+    bool existing = true;
+    for (const QString& given : names) {
+        QString name = given;
+        const QString at = relative.isEmpty() ? given : relative + kSlash + given;
+        if (existing) {
+            struct stat info {};
+            int looked = beneath::status(folder, at, &info, false);
+            if (looked == ENOENT) {
+                // Another case of the name, else nothing of that name.
+                QStringList entries;
+                looked = beneath::listNames(folder, relative, &entries);
+                existing = false;
+                for (const QString& entry : std::as_const(entries))
+                    if (QString::compare(entry, given, Qt::CaseInsensitive) == 0) {
+                        name = entry;
+                        existing = true;
+                        break;
+                    }
+                if (looked == 0 && existing)
+                    looked = beneath::status(folder, relative.isEmpty() ? name : relative + kSlash + name, &info, false);
+            }
+            if (looked == ENOTDIR || (looked == ENOENT && !existing)) {
+                existing = false;
+            } else if (looked != 0) {
+                return refused(windowsPath, winerror::fromErrno(looked), winerror::text(winerror::fromErrno(looked)));
+            } else if (S_ISLNK(info.st_mode) && !root.whole) {
+                struct stat target {};
+                const QString entry = relative.isEmpty() ? name : relative + kSlash + name;
+                if (beneath::status(folder, entry, &target, true) == EACCES)
                     return refused(windowsPath, winerror::AccessDenied,
-                                   QStringLiteral("the share %1 of %2 is a link that leads out of the computer's folder")
-                                       .arg(*shareFolder, found->name));
+                                   QStringLiteral("\"%1\" is a link that leads out of its %2").arg(name, root.kind));
             }
         }
+        relative = relative.isEmpty() ? name : relative + kSlash + name;
     }
+    return mapped(relative);
+}
+
+Mapped toLocal(const QString& windowsPath)
+{
+    const Split parts = split(windowsPath);
+    const Root root = rootOf(parts, windowsPath);
+    if (!root.ok()) {
+        Mapped failed;
+        failed.error = root.error;
+        failed.winError = root.winError;
+        return failed;
+    }
+    const QStringList& names = parts.names;
 
     // Walk from the root: existing entries are found whatever their case and
     // may not be links that lead out of the root.

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <sys/stat.h>
+
+namespace platform::beneath {
+class Folder;
+}
 
 // The programs think in Windows paths; this maps them to local paths at the
 // boundary. Every file operation of a program goes through it.
@@ -30,6 +35,41 @@ struct Mapped {
 
 // A Windows path to its local path.
 Mapped toLocal(const QString& windowsPath);
+
+// A Windows path split at its root and checked as toLocal checks it, with
+// no look at the file system.
+struct Split {
+    QString root;        // the root: "C:", "Z:" or "\\NODE\SHARE" (in capitals)
+    QString node;        // a network path's computer and share, as given
+    QString share;
+    QStringList names;   // the names after the root, as given
+    QString error;
+    int winError = 0;
+    bool ok() const { return error.isEmpty(); }
+};
+Split split(const QString& windowsPath);
+
+// The local folder a split path starts from, found as toLocal finds it: the
+// node looked up in the network folder, its share found whatever its case
+// (and refused when it is a link leading out of the node's folder), drive
+// C:, or "/" for Z:.
+struct Root {
+    QString folder;
+    QString kind;        // "drive" or "share", for messages
+    bool whole = false;  // Z: (the whole local root): nothing can leave it
+    QString error;       // as toLocal's (windowsPath names the path)
+    int winError = 0;
+    bool ok() const { return error.isEmpty(); }
+};
+Root rootOf(const Split& split, const QString& windowsPath);
+
+// The names of a split path found beneath its root, held open: each existing
+// name in the case found (the exact name first), the names after the first
+// missing one as given; a link that leads out of the root is refused as
+// toLocal refuses it. The result's path is relative to the root ('/'
+// between names; empty for the root itself).
+Mapped findBeneath(const beneath::Folder& folder, const QStringList& names, const Root& root,
+                   const QString& windowsPath);
 
 // The local path of an entry of a folder that toLocal mapped before: the
 // same as toLocal of the folder's Windows path and the name, found without

@@ -6,6 +6,7 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/network.h"
 #include "platform/core/paths.h"
+#include "platform/core/winerror.h"
 
 namespace copyengine {
 
@@ -229,7 +230,7 @@ void CopyRun::RecurseCopyPath(const copyplan::Node& node)
         // A name that is not a node's, or a folder text that would leave the
         // node's share, is never written to.
         place.refusal = refusedNode.isEmpty() ? copyplan::folderTextError(folder.text) : refusedNode;
-        folderLocal_.clear();
+        destination_ = Destination();
         host_.yield();
 
         bool walked = true;
@@ -267,36 +268,54 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     host_.writeHistory(announcement, false, OutputColor);
     log(announcement);
 
-    // Once the folder has been found, its entries are mapped from its local
-    // path (the whole path is mapped again only for a name not found as it
-    // is). An entry found there shows that the folder is still there.
-    struct stat seen {};
-    platform::paths::Mapped entry = platform::paths::toLocalEntry(folderLocal_, place.fileName, &seen);
-    if (!settings_.deleteMode && !(entry.ok() && place.refusal.isEmpty())) {
-        switch (ensureFolder(place)) {
+    // The destination folder is held open for each file (and made first
+    // when missing): its file is looked at, backed up and written beneath it.
+    platform::beneath::Folder folder;
+    int opened = 0;
+    if (!settings_.deleteMode) {
+        switch (ensureFolder(place, &folder)) {
         case FolderState::Ready: break;
         // Abort pressed while mkdir ran is taken at the next source or
         // folder: a source whose folder was made goes on to its transfer.
         case FolderState::Failed: return fail(Failure::Folder, place);
+        case FolderState::Denied: return fail(Failure::Transfer, place);
         }
-        if (!entry.ok())
-            entry = platform::paths::toLocalEntry(folderLocal_, place.fileName, &seen);
-    }
-    if (settings_.deleteMode && !place.refusal.isEmpty()) {
-        lastErrorText_ = place.refusal;
-        return fail(Failure::Transfer, place);
+    } else {
+        if (!place.refusal.isEmpty()) {
+            lastErrorText_ = place.refusal;
+            return fail(Failure::Transfer, place);
+        }
+        opened = openDestination(place, &folder);
     }
 
-    const LookUp destination = entry.ok() ? lookUpLocal(entry.path, seen) : lookUp(place.destFile);
-    // What a copy killed while it wrote into this folder left of this file.
-    if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
-        !destination.localPath.isEmpty()) {
-        const qsizetype slash = destination.localPath.lastIndexOf(QLatin1Char('/'));
-        const QString folder = destination.localPath.left(slash);
-        if (stale_.folder() != folder)
-            stale_.reset(folder);
-        stale_.removeFor(destination.localPath.mid(slash + 1));
+    // The file's name as it stands in the folder, whatever its case; the
+    // folder's names are read once.
+    QString name = place.fileName;
+    LookUp destination;
+    struct stat seen {};
+    if (opened == 0) {
+        if (!destination_.entries.isRead())
+            (void)destination_.entries.read(folder);
+        const std::optional<QString> found = destination_.entries.find(place.fileName);
+        if (found)
+            name = *found;
+        const QString entry = destination_.relative.isEmpty() ? name : destination_.relative + QLatin1Char('/') + name;
+        // A name the folder did not hold, and the run has not written, is
+        // new: the copy takes it only while it is free (nothing to back up).
+        if (!found && destination_.entries.isRead() && !settings_.deleteMode && !settings_.backup)
+            destination.kind = LookUp::Kind::Nothing;
+        else
+            destination = lookUpIn(destination_.root->folder, entry, folder, name, &seen);
+        // What a copy killed while it wrote into this folder left of this file.
+        if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error)
+            destination_.entries.removeStaleFor(folder, name);
+    } else if (opened == ENOENT) {
+        destination.kind = LookUp::Kind::Nothing;
+    } else {
+        destination.kind = LookUp::Kind::Error;
+        destination.error = lastErrorText_;
     }
+
     if (settings_.backup && destination.kind != LookUp::Kind::Nothing && destination.kind != LookUp::Kind::Folder) {
         const QString stamp = backupStamp(QDateTime::currentDateTime());
         backupPath_ = place.destFile + QLatin1Char('.') + stamp;
@@ -306,11 +325,16 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
         if (destination.kind == LookUp::Kind::Error) {
             backup.error = destination.error;
         } else {
+            const QString entry =
+                destination_.relative.isEmpty() ? name : destination_.relative + QLatin1Char('/') + name;
+            SourceFile old = openSourceIn(destination_.root->folder, entry, QStringLiteral("The file to back up"));
             QString suffix;
-            backup = copyToNewName(destination.localPath, destination.localPath, stamp, &suffix,
-                                   {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
-            if (backup.ok())
+            backup = copyToNewNameIn(old, {folder, destination_.local(), name}, stamp, &suffix,
+                                     {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
+            if (backup.ok()) {
                 backupPath_ = place.destFile + suffix;
+                destination_.entries.add(name + suffix);
+            }
         }
         addActive(timer);
         if (!backup.ok()) {
@@ -321,47 +345,119 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
         log(QStringLiteral("CREATED BACKUP: ") + backupPath_);
         host_.setStatus(QStringLiteral("Created backup: ") + backupPath_);
     }
-    return transfer(place, destination);
+    return transfer(place, folder, name, destination, seen);
 }
 
-CopyRun::FolderState CopyRun::ensureFolder(const Place& place)
+QString CopyRun::Destination::local() const
+{
+    if (!root)
+        return {};
+    const QString& top = root->root.folder;
+    if (relative.isEmpty())
+        return top;
+    return top.endsWith(QLatin1Char('/')) ? top + relative : top + QLatin1Char('/') + relative;
+}
+
+CopyRun::HeldRoot* CopyRun::heldRoot(const platform::paths::Split& split, const QString& windowsPath)
+{
+    std::unique_ptr<HeldRoot>& held = roots_[split.root];
+    if (!held) {
+        // The node is looked up once a run: a node folder moved meanwhile is
+        // still the one held.
+        held = std::make_unique<HeldRoot>();
+        held->root = platform::paths::rootOf(split, windowsPath);
+        if (!held->root.ok())
+            held->error = held->root.error;
+        else if (const int error = platform::beneath::Folder::open(held->root.folder, &held->folder))
+            held->error = windowsPath + QStringLiteral(": ") + platform::winerror::text(platform::winerror::fromErrno(error));
+    }
+    return held.get();
+}
+
+int CopyRun::openDestination(const Place& place, platform::beneath::Folder* folder)
+{
+    if (!destination_.root) {
+        const platform::paths::Split split = platform::paths::split(place.folderPath);
+        if (!split.ok()) {
+            lastErrorText_ = split.error;
+            return EINVAL;
+        }
+        destination_.root = heldRoot(split, place.folderPath);
+        destination_.names = split.names;
+    }
+    if (!destination_.root->error.isEmpty()) {
+        lastErrorText_ = destination_.root->error;
+        return EACCES;
+    }
+    if (!destination_.found) {
+        const platform::paths::Mapped found = platform::paths::findBeneath(
+            destination_.root->folder, destination_.names, destination_.root->root, place.folderPath);
+        if (!found.ok()) {
+            lastErrorText_ = found.error;
+            return EACCES;
+        }
+        destination_.relative = found.path;
+    }
+    const int error = platform::beneath::openFolder(destination_.root->folder, destination_.relative, folder);
+    if (error == 0) {
+        destination_.found = true;
+        return 0;
+    }
+    if (error == ENOENT || error == ENOTDIR) {
+        // Gone (or never there): looked up afresh next time.
+        destination_.found = false;
+        destination_.entries = FolderNames();
+        return ENOENT;
+    }
+    lastErrorText_ = platform::winerror::text(platform::winerror::fromErrno(error));
+    return error;
+}
+
+CopyRun::FolderState CopyRun::ensureFolder(const Place& place, platform::beneath::Folder* folder)
 {
     if (!place.refusal.isEmpty()) {
         lastErrorText_ = place.refusal;
         return FolderState::Failed;
     }
-    // The folder is looked at again for every source not found in it; its
-    // path is mapped once it has been found.
-    const LookUp folder = folderLocal_.isEmpty() ? lookUp(place.folderPath) : lookUpLocal(folderLocal_);
-    if (folder.kind == LookUp::Kind::Folder) {
-        folderLocal_ = folder.localPath;
+    // A folder found before that can no longer be opened beneath its share
+    // (swapped for a link that leads out) is not written to.
+    const bool foundBefore = destination_.found;
+    const int opened = openDestination(place, folder);
+    if (opened == 0)
         return FolderState::Ready;
-    }
-    folderLocal_.clear();
+    if (foundBefore && opened != ENOENT)
+        return FolderState::Denied;
+    const QString lookedError = opened == ENOENT ? QString() : lastErrorText_;
     QElapsedTimer timer;
     timer.start();
     lastErrorText_ = host_.makeFolder(place.folderPath);
     addActive(timer);
     // Only the folder itself says whether mkdir made it: its output is empty
     // as well when the command gave no answer.
-    const LookUp again = lookUp(place.folderPath);
-    if (again.kind == LookUp::Kind::Folder) {
-        folderLocal_ = again.localPath;
+    const QString mkdirText = lastErrorText_;
+    const int again = openDestination(place, folder);
+    const QString againError = lastErrorText_;
+    if (again == 0) {
         const QString created = QStringLiteral("CREATED FOLDER: ") + place.folderPath;
         host_.setStatus(created);
         host_.writeHistory(created, false, OutputColor);
         log(QStringLiteral("CREATED FOLDER: ") + CrLf + place.folderPath);
         return FolderState::Ready;
     }
+    lastErrorText_ = mkdirText;
     // A command that timed out leaves no text of its own.
-    if (lastErrorText_.trimmed().isEmpty())
-        lastErrorText_ = again.kind == LookUp::Kind::Error
-                             ? again.error
-                             : QStringLiteral("mkdir gave no answer, and the folder does not exist.");
+    if (lastErrorText_.trimmed().isEmpty()) {
+        if (again != ENOENT)
+            lastErrorText_ = againError;
+        else
+            lastErrorText_ = lookedError.isEmpty() ? QStringLiteral("mkdir gave no answer, and the folder does not exist.")
+                                                   : lookedError;
+    }
     return FolderState::Failed;
 }
 
-CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
+CopyRun::Step CopyRun::transfer(const Place& place, const platform::beneath::Folder& folder, const QString& name,
+                                const LookUp& destination, const struct stat& seen)
 {
     QElapsedTimer timer;
     if (settings_.deleteMode) {
@@ -377,12 +473,13 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
             return fail(Failure::Transfer, place);
         }
         timer.start();
-        const FileResult removed = deleteFile(destination.localPath);
+        const FileResult removed = deleteIn(folder, name);
         addActive(timer);
         if (!removed.ok()) {
             lastErrorText_ = removed.error;
             return fail(Failure::Transfer, place);
         }
+        destination_.entries.forget(name);
         return succeed(place, removed.bytes);
     }
 
@@ -390,39 +487,67 @@ CopyRun::Step CopyRun::transfer(const Place& place, const LookUp& destination)
         lastErrorText_ = destination.error;
         return fail(Failure::Transfer, place);
     }
-    struct stat sourceSeen {};
-    bool seen = false;
-    const platform::paths::Mapped source = mapSource(place, &sourceSeen, &seen);
-    if (!source.ok()) {
+    SourceFile source = openSource(place);
+    if (!source.error.isEmpty()) {
         lastErrorText_ = source.error;
         return fail(Failure::Transfer, place);
     }
     timer.start();
-    const FileResult copied = copyOver(source.path, destination.localPath,
-                                       {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }},
-                                       seen ? &sourceSeen : nullptr);
+    const FileResult copied =
+        copyInto(source, {folder, destination_.local(), name, true}, destination.kind == LookUp::Kind::Nothing ? nullptr : &seen,
+                 {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
     addActive(timer);
     if (!copied.ok()) {
         lastErrorText_ = copied.error;
         return fail(Failure::Transfer, place);
     }
+    destination_.entries.add(name);
     // What now stands at the destination is the file written, whole.
     return succeed(place, copied.bytes);
 }
 
-platform::paths::Mapped CopyRun::mapSource(const Place& place, struct stat* entrySeen, bool* seen)
+SourceFile CopyRun::openSource(const Place& place)
 {
     // The sources of a folder of the plan mostly share a local folder: it is
-    // mapped once, and each source as an entry of it.
+    // found once, and each source opened beneath its root by its name there.
     const QString folder = place.source.left(place.source.lastIndexOf(QLatin1Char('\\')));
     if (folder != sourceFolder_) {
         sourceFolder_ = folder;
-        const platform::paths::Mapped mapped = platform::paths::toLocal(folder);
-        sourceFolderLocal_ = mapped.ok() ? mapped.path : QString();
+        sourceRoot_ = nullptr;
+        const platform::paths::Split split = platform::paths::split(folder);
+        if (split.ok()) {
+            sourceRoot_ = heldRoot(split, folder);
+            if (sourceRoot_->error.isEmpty())
+                sourceRelative_ = platform::paths::findBeneath(sourceRoot_->folder, split.names, sourceRoot_->root, folder);
+        }
     }
-    const platform::paths::Mapped entry = platform::paths::toLocalEntry(sourceFolderLocal_, place.fileName, entrySeen);
-    *seen = entry.ok();
-    return entry.ok() ? entry : platform::paths::toLocal(place.source);
+    const QString role = QStringLiteral("The source file");
+    if (sourceRoot_ && sourceRoot_->error.isEmpty() && sourceRelative_.ok()) {
+        const QString& relative = sourceRelative_.path;
+        SourceFile source = openSourceIn(sourceRoot_->folder,
+                                         relative.isEmpty() ? place.fileName : relative + QLatin1Char('/') + place.fileName, role);
+        if (source.error != platform::winerror::text(platform::winerror::FileNotFound))
+            return source;
+    }
+    // Not found by its name as given (another case of it?), or its folder
+    // could not be mapped: the whole path is mapped, with the reason when it can't be.
+    SourceFile source;
+    const platform::paths::Split split = platform::paths::split(place.source);
+    if (!split.ok()) {
+        source.error = split.error;
+        return source;
+    }
+    HeldRoot* root = heldRoot(split, place.source);
+    if (!root->error.isEmpty()) {
+        source.error = root->error;
+        return source;
+    }
+    const platform::paths::Mapped found = platform::paths::findBeneath(root->folder, split.names, root->root, place.source);
+    if (!found.ok()) {
+        source.error = found.error;
+        return source;
+    }
+    return openSourceIn(root->folder, found.path, role);
 }
 
 CopyRun::Step CopyRun::succeed(const Place& place, qint64 size)

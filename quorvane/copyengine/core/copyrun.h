@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "quorvane/copyengine/core/copylog.h"
 #include "platform/core/paths.h"
@@ -125,17 +127,42 @@ public:
 private:
     enum class Step { Next, StopFolder };
     enum class Failure { Folder, Backup, Transfer };
-    // The destination folder: there (found or made), or not made.
-    enum class FolderState { Ready, Failed };
+    // The destination folder: there (found or made), not made, or there but
+    // not to be used (a step out of its share).
+    enum class FolderState { Ready, Failed, Denied };
+
+    // A share or drive a run reads or writes, held open from its first use
+    // to the run's end: every path of the run on it is taken beneath it.
+    struct HeldRoot {
+        platform::paths::Root root;
+        platform::beneath::Folder folder;
+        QString error;  // why it can't be used; empty when it can
+    };
+    // The plan folder being written: where it is beneath its root once found,
+    // and its names.
+    struct Destination {
+        HeldRoot* root = nullptr;
+        QStringList names;      // the Windows path's names after the root
+        QString relative;       // found beneath the root
+        bool found = false;
+        QString local() const;  // its local path, for the temporary's announcement
+        FolderNames entries;
+    };
 
     struct Place;  // the node, folder and source being handled
     Step sourceStep(const Place& place);
-    FolderState ensureFolder(const Place& place);
-    Step transfer(const Place& place, const LookUp& destination);
+    // The destination folder opened into *folder, made first when missing.
+    FolderState ensureFolder(const Place& place, platform::beneath::Folder* folder);
+    // Opens the destination folder, looking it up first when it was not
+    // found before; 0, ENOENT (not there), or an errno with lastErrorText_ set.
+    int openDestination(const Place& place, platform::beneath::Folder* folder);
+    Step transfer(const Place& place, const platform::beneath::Folder& folder, const QString& name,
+                  const LookUp& destination, const struct stat& seen);
     Step succeed(const Place& place, qint64 size);
-    // The source's local path; *seen tells whether *entrySeen holds what a
-    // look at it found on the way.
-    platform::paths::Mapped mapSource(const Place& place, struct stat* entrySeen, bool* seen);
+    // The root of a Windows path, held open for the rest of the run.
+    HeldRoot* heldRoot(const platform::paths::Split& split, const QString& windowsPath);
+    // The source, opened beneath its root.
+    SourceFile openSource(const Place& place);
     Step fail(Failure kind, const Place& place);
     void writeCancel();
     void writeSummary();
@@ -157,13 +184,12 @@ private:
     qint64 progressMax_ = 2;
     QString lastErrorText_;
     QString backupPath_;
-    // The current destination folder's local path once a look-up found it.
-    QString folderLocal_;
-    // The Windows folder of the last source mapped, and its local path.
+    std::map<QString, std::unique_ptr<HeldRoot>> roots_;  // by the root's name (paths::Split::root)
+    Destination destination_;
+    // The Windows folder of the last source mapped, and where it is.
     QString sourceFolder_;
-    QString sourceFolderLocal_;
-    // The stale temporary files of the folder the run writes into.
-    StaleTemporaries stale_;
+    HeldRoot* sourceRoot_ = nullptr;
+    platform::paths::Mapped sourceRelative_;
 };
 
 // The time stamp of a backup's name: the day without a leading zero, the

@@ -1,10 +1,13 @@
 #include "quorvane/copyengine/core/fileops.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 
 namespace copyengine {
@@ -63,65 +65,35 @@ QString notRegularFile(const QString& role, mode_t mode)
     return role + QStringLiteral(" is ") + fileKind(mode) + QStringLiteral(", not a regular file.");
 }
 
-// A file descriptor that closes itself.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            fd_ = other.fd_;
-            other.fd_ = -1;
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    // Closes, giving the close's own failure (a write that failed late) as an errno.
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_ = -1;
-};
+using platform::beneath::Fd;
+using platform::beneath::Folder;
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A temporary file in a folder, named after a target: "." + name + ".qvn" +
-// a random number in base 36 + ".tmp". Its writer holds an exclusive lock
+// The file a copy writes before it gets its name, in the target's folder
+// (held open). Where the file system allows it, and the caller asks for it,
+// the file has no name at all while it is written (O_TMPFILE): a program
+// killed meanwhile leaves nothing behind, and the file takes the target's
+// name by a link only once whole. Otherwise it is a hidden file named after
+// the target (see temporaryName) whose writer holds an exclusive lock
 // (flock) on it from its creation until it is renamed or removed; the kernel
 // drops the lock when the writer's process ends in any way, so a temporary
-// file that nobody holds locked is stale (see removeStaleTemporaries).
+// file that nobody holds locked is stale (see FolderNames::removeStaleFor).
 // Removed when it goes out of scope unless it was kept.
 class TempFile {
 public:
-    TempFile(const QString& folder, const QString& name, const CopyHooks& hooks) : hooks_(hooks)
+    // mode: the permission bits the file is made with (less the umask).
+    TempFile(const Target& target, const CopyHooks& hooks, mode_t mode, bool unnamed)
+        : folder_(target.folder.fd()), target_(target), hooks_(hooks)
     {
+        if (unnamed && makeUnnamed(mode))
+            return;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate = folder + QStringLiteral("/.") + name + QStringLiteral(".qvn") +
-                                      QString::number(QRandomGenerator::global()->generate(), 36) +
-                                      QStringLiteral(".tmp");
-            const QByteArray path = encoded(candidate);
-            Fd fd(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            const QByteArray name = freshName();
+            Fd fd(::openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
             if (!fd.valid()) {
                 if (errno != EEXIST) {
                     error_ = errno;
@@ -134,17 +106,18 @@ public:
             if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
                 continue;
             // A clean-up removes a file, never puts another in its place: a
-            // file that still has its name is this one.
+            // file that still has its name is this one; and it has no other.
             struct stat opened {};
-            if (::fstat(fd.get(), &opened) != 0 || opened.st_nlink == 0)
+            if (::fstat(fd.get(), &opened) != 0 || opened.st_nlink != 1 || !S_ISREG(opened.st_mode))
                 continue;
             // The lock lives on an open file description of its own making,
             // so that closing the written descriptor (and seeing its
             // failure) keeps the file locked until it has been renamed.
-            lock_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+            second_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+            mode_ = opened.st_mode & 07777;
             fd_ = std::move(fd);
-            path_ = candidate;
-            announce(path_);
+            name_ = name;
+            announce(target.folderLocal + QLatin1Char('/') + QFile::decodeName(name_));
             return;
         }
         error_ = EEXIST;
@@ -152,11 +125,11 @@ public:
     ~TempFile()
     {
         fd_.reset();
-        if (!path_.isEmpty()) {
-            ::unlink(encoded(path_).constData());
+        if (!name_.isEmpty()) {
+            ::unlinkat(folder_, name_.constData(), 0);
             announce({});
         }
-        lock_.reset();
+        second_.reset();
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -165,75 +138,141 @@ public:
     int openError() const { return error_; }
     int fd() const { return fd_.get(); }
     int close() { return fd_.close(); }
-    const QString& path() const { return path_; }
+    // The permission bits it was made with.
+    mode_t mode() const { return mode_; }
+
+    // Gives the written file the name only while it is free: 0, EEXIST when
+    // it is taken, another errno (EINVAL: the file system can't tell).
+    int takeFreeName(const QByteArray& name)
+    {
+        if (name_.isEmpty())
+            return link(name);
+        return ::renameat2(folder_, name_.constData(), folder_, name.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    }
+
+    // Gives the written file the name, in place of what stands there (a
+    // file or link, replaced whole at once): 0 or an errno.
+    int takeName(const QByteArray& name)
+    {
+        if (name_.isEmpty()) {
+            // An unnamed file is named beside the target first.
+            for (int attempt = 0; name_.isEmpty(); ++attempt) {
+                const QByteArray temporary = freshName();
+                const int error = link(temporary);
+                if (error == 0)
+                    name_ = temporary;
+                else if (error != EEXIST || attempt >= 100)
+                    return error;
+            }
+        }
+        return ::renameat(folder_, name_.constData(), folder_, name.constData()) == 0 ? 0 : errno;
+    }
+
     // The file has become the target: nothing to remove any more.
     void kept()
     {
-        path_.clear();
-        announce({});
-        lock_.reset();
+        if (!name_.isEmpty()) {
+            name_.clear();
+            announce({});
+        }
+        second_.reset();
     }
 
 private:
+    bool makeUnnamed(mode_t mode)
+    {
+        // An unnamed file is named through /proc (or by a privilege this
+        // process may not have): without it, files are named from the start.
+        static const bool namable = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+        if (!namable)
+            return false;
+        Fd fd(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        struct stat opened {};
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            return false;
+        // Named later through a description of its own, so that closing the
+        // written descriptor (and seeing its failure) comes first.
+        second_ = Fd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!second_.valid())
+            return false;
+        mode_ = opened.st_mode & 07777;
+        fd_ = std::move(fd);
+        return true;
+    }
+
+    // Links the unnamed file into the folder under name.
+    int link(const QByteArray& name)
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(second_.get());
+        if (::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        // Without /proc: by the descriptor itself, where that is allowed.
+        return ::linkat(second_.get(), "", folder_, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    }
+
+    QByteArray freshName() const
+    {
+        return encoded(temporaryName(target_.name, QString::number(QRandomGenerator::global()->generate(), 36)));
+    }
+
     void announce(const QString& path)
     {
         if (hooks_.unfinished)
             hooks_.unfinished(path);
     }
 
+    int folder_;
+    const Target& target_;
     const CopyHooks& hooks_;
     Fd fd_;
-    Fd lock_;
-    QString path_;
+    Fd second_;        // the lock of a named file; the naming one of an unnamed file
+    QByteArray name_;  // a named file's name; empty for an unnamed one
+    mode_t mode_ = 0;
     int error_ = 0;
 };
 
-// Copies the whole of in to out: the kernel's copy where the file systems
-// allow it, else through a large buffer. An errno on failure, else 0.
-int copyData(int in, int out, qint64 size, const CopyHooks& hooks)
+// Copies the bytes of in from offset from up to offset to (to the end when
+// to is negative) to the same offsets of out: the kernel's copy while
+// *kernel holds and the file systems allow it (else *kernel is cleared),
+// through a large buffer otherwise. An errno on failure, else 0.
+int copySpan(int in, int out, qint64 from, qint64 to, bool* kernel, const std::function<void()>& slice)
 {
-    QElapsedTimer sinceSlice;
-    sinceSlice.start();
-    auto slice = [&] {
-        if (hooks.slice && sinceSlice.elapsed() >= SliceMs) {
-            hooks.slice();
-            sinceSlice.restart();
-        }
-    };
-
-    bool kernel = true;
-    qint64 copied = 0;
-    while (kernel) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, KernelChunk, 0);
+    off_t inAt = off_t(from);
+    off_t outAt = off_t(from);
+    while (*kernel && (to < 0 || inAt < to)) {
+        const size_t want = to < 0 ? KernelChunk : size_t(qMin<qint64>(qint64(KernelChunk), to - inAt));
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, want, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             // File systems or kernels that cannot copy between these files.
-            if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
-                                errno == EBADF || errno == EPERM)) {
-                kernel = false;
+            if (inAt == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
+                              errno == EBADF || errno == EPERM)) {
+                *kernel = false;
                 break;
             }
             return errno;
         }
         if (n == 0) {
-            // Some files (those of /proc, for one) read as empty here.
-            if (copied == 0 && size > 0)
-                kernel = false;
+            // Some files (those of /proc, for one) read as empty here; a
+            // file cut short meanwhile is caught by the look after the copy.
+            if (inAt == 0 && to != 0)
+                *kernel = false;
             else
                 return 0;
             break;
         }
-        copied += n;
-        // A file that grew meanwhile is caught by the look after the copy.
-        if (size > 0 && copied >= size)
-            return 0;
         slice();
     }
+    if (*kernel)
+        return 0;
 
     std::unique_ptr<char[]> buffer(new char[BufferSize]);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.get(), BufferSize);
+    while (to < 0 || inAt < to) {
+        const size_t want = to < 0 ? BufferSize : size_t(qMin<qint64>(qint64(BufferSize), to - inAt));
+        const ssize_t n = ::pread(in, buffer.get(), want, inAt);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -242,58 +281,77 @@ int copyData(int in, int out, qint64 size, const CopyHooks& hooks)
         if (n == 0)
             return 0;
         for (ssize_t done = 0; done < n;) {
-            const ssize_t written = ::write(out, buffer.get() + done, size_t(n - done));
+            const ssize_t written = ::pwrite(out, buffer.get() + done, size_t(n - done), outAt);
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
                 return errno;
             }
             done += written;
+            outAt += written;
         }
+        inAt += n;
         slice();
     }
+    return 0;
 }
 
-struct OpenSource {
-    Fd fd;
-    struct stat info {};
-    QString error;
-};
-
-// Opens a file to copy from; what stands there must be a regular file.
-// Nothing else is opened at all (a named pipe would wait for a writer, a
-// device may act on being opened), and the opening itself never waits.
-OpenSource openSource(const QString& sourceLocal, const QString& role, const struct stat* seen = nullptr)
+// Copies the whole of in to out (a new, empty file). A file with holes
+// (fewer blocks than its size needs) is copied by its parts of data only,
+// so that the copy keeps the holes. An errno on failure, else 0.
+int copyData(int in, int out, const struct stat& info, const CopyHooks& hooks)
 {
-    OpenSource source;
-    const QByteArray path = encoded(sourceLocal);
-    struct stat before {};
-    if (seen && !S_ISLNK(seen->st_mode)) {
-        before = *seen;
-    } else if (::stat(path.constData(), &before) != 0) {
-        source.error = errnoText(errno);
-        return source;
+    QElapsedTimer sinceSlice;
+    sinceSlice.start();
+    const std::function<void()> slice = [&] {
+        if (hooks.slice && sinceSlice.elapsed() >= SliceMs) {
+            hooks.slice();
+            sinceSlice.restart();
+        }
+    };
+    bool kernel = true;
+    const qint64 size = info.st_size;
+    if (size <= 0 || qint64(info.st_blocks) * 512 >= size)
+        return copySpan(in, out, 0, size > 0 ? size : -1, &kernel, slice);
+
+    qint64 at = 0;
+    while (at < size) {
+        off_t data = ::lseek(in, off_t(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break;  // nothing but a hole up to the end
+            if (errno != EINVAL && errno != EOPNOTSUPP)
+                return errno;
+            data = off_t(at);  // holes can't be told here: all of it is data
+        }
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = off_t(size);
+        if (const int error = copySpan(in, out, data, hole, &kernel, slice))
+            return error;
+        at = hole;
+        slice();
     }
-    // A folder is not a file to copy.
-    if (S_ISDIR(before.st_mode)) {
-        source.error = platform::winerror::text(platform::winerror::FileNotFound);
-        return source;
+    // The holes up to the end, and the size.
+    while (::ftruncate(out, off_t(size)) != 0) {
+        if (errno != EINTR)
+            return errno;
     }
-    if (!S_ISREG(before.st_mode)) {
-        source.error = notRegularFile(role, before.st_mode);
-        return source;
-    }
-    source.fd = Fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!source.fd.valid()) {
-        source.error = errnoText(errno);
-    } else if (::fstat(source.fd.get(), &source.info) != 0) {
-        source.error = errnoText(errno);
-    } else if (!S_ISREG(source.info.st_mode)) {
-        // Replaced between the look and the opening.
-        source.error = S_ISDIR(source.info.st_mode) ? platform::winerror::text(platform::winerror::FileNotFound)
-                                                    : notRegularFile(role, source.info.st_mode);
-    }
-    return source;
+    return 0;
+}
+
+// Opens a local file to copy from by its path (links on it followed).
+SourceFile openSourcePath(const QString& sourceLocal, const QString& role)
+{
+    static const Folder everything = [] {
+        Folder root;
+        (void)Folder::open(QStringLiteral("/"), &root);
+        return root;
+    }();
+    const QString relative = QDir::cleanPath(sourceLocal).mid(1);
+    return openSourceIn(everything, relative, role);
 }
 
 bool sameTime(const struct timespec& a, const struct timespec& b)
@@ -305,18 +363,19 @@ bool sameTime(const struct timespec& a, const struct timespec& b)
 // renamed; the reason of a failure, empty on success. A source whose size or
 // modification time is not the same after its data was read as before it
 // changed meanwhile, and its copy is no copy of it.
-QString writeTemp(OpenSource& source, TempFile& temp, const CopyHooks& hooks)
+QString writeTemp(SourceFile& source, TempFile& temp, const CopyHooks& hooks)
 {
     if (!temp.valid())
         return errnoText(temp.openError());
-    if (const int error = copyData(source.fd.get(), temp.fd(), source.info.st_size, hooks))
+    if (const int error = copyData(source.fd.get(), temp.fd(), source.info, hooks))
         return errnoText(error);
     struct stat after {};
     if (::fstat(source.fd.get(), &after) != 0)
         return errnoText(errno);
     if (after.st_size != source.info.st_size || !sameTime(after.st_mtim, source.info.st_mtim))
         return sourceChanged();
-    if (::fchmod(temp.fd(), source.info.st_mode & 0777) != 0)
+    const mode_t mode = source.info.st_mode & 0777;
+    if (temp.mode() != mode && ::fchmod(temp.fd(), mode) != 0)
         return errnoText(errno);
     if (const int error = temp.close())
         return errnoText(error);
@@ -334,6 +393,45 @@ QString nameOf(const QString& local)
     return local.mid(local.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// Why a destination that stands at a name can't be replaced; empty when it can.
+QString refusedTarget(const struct stat& target)
+{
+    // A read-only target (no write bit for anyone) is not replaced, nor is a
+    // folder of that name; nor anything else that is not a regular file (a
+    // link is replaced, not followed).
+    if (S_ISDIR(target.st_mode) || (S_ISREG(target.st_mode) && (target.st_mode & 0222) == 0))
+        return accessDenied();
+    if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode))
+        return notRegularFile(QStringLiteral("The destination file"), target.st_mode);
+    return {};
+}
+
+// The longest a name may be, in bytes.
+constexpr qsizetype NameMax = NAME_MAX;
+const QLatin1String TempTag(".qvn");
+const QLatin1String TempEnd(".tmp");
+
+// A name cut to at most bytes bytes, at a character's start.
+QByteArray cutName(const QByteArray& name, qsizetype bytes)
+{
+    if (name.size() <= bytes)
+        return name;
+    qsizetype cut = qMax<qsizetype>(bytes, 0);
+    while (cut > 0 && (uchar(name.at(cut)) & 0xc0) == 0x80)
+        --cut;
+    return name.left(cut);
+}
+
+bool base36(QStringView digits)
+{
+    if (digits.isEmpty())
+        return false;
+    for (QChar c : digits)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 QString sourceChanged()
@@ -341,85 +439,151 @@ QString sourceChanged()
     return QStringLiteral("The source changed while it was copied.");
 }
 
+QString temporaryName(const QString& name, const QString& digits)
+{
+    const qsizetype room = NameMax - 1 - TempTag.size() - digits.size() - TempEnd.size();
+    return QLatin1Char('.') + QFile::decodeName(cutName(encoded(name), room)) + TempTag + digits + TempEnd;
+}
+
 bool isTemporaryOf(const QString& entry, const QString& name)
 {
-    // "." + name + ".qvn" + base-36 digits + ".tmp"
-    const qsizetype head = 1 + name.size() + 4;
-    if (!entry.startsWith(QLatin1Char('.')) || !entry.endsWith(QLatin1String(".tmp")) || entry.size() <= head + 4)
+    // "." + name (or its start) + ".qvn" + base-36 digits + ".tmp"
+    if (!entry.startsWith(QLatin1Char('.')) || !entry.endsWith(TempEnd))
         return false;
-    if (QStringView(entry).mid(1, name.size()).compare(name, Qt::CaseInsensitive) != 0 ||
-        QStringView(entry).mid(1 + name.size(), 4) != QLatin1String(".qvn"))
+    const qsizetype tag = entry.lastIndexOf(TempTag, entry.size() - TempEnd.size() - 1);
+    if (tag < 1)
         return false;
-    for (QChar c : QStringView(entry).mid(head, entry.size() - head - 4))
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-            return false;
-    return true;
+    const QStringView digits = QStringView(entry).mid(tag + TempTag.size(), entry.size() - TempEnd.size() - tag - TempTag.size());
+    if (!base36(digits))
+        return false;
+    // The name as temporaryName would have put it with that many digits.
+    return QString::compare(entry, temporaryName(name, digits.toString()), Qt::CaseInsensitive) == 0;
+}
+
+int FolderNames::read(const Folder& folder)
+{
+    QStringList entries;
+    if (const int error = platform::beneath::listNames(folder, QString(), &entries))
+        return error;
+    names_.clear();
+    temporaries_.clear();
+    entries.sort();
+    for (const QString& entry : std::as_const(entries)) {
+        names_[entry.toCaseFolded()].append(entry);
+        if (entry.startsWith(QLatin1Char('.')) && entry.endsWith(TempEnd) && entry.contains(TempTag))
+            temporaries_ << entry;
+    }
+    read_ = true;
+    return 0;
+}
+
+std::optional<QString> FolderNames::find(const QString& name) const
+{
+    const auto found = names_.constFind(name.toCaseFolded());
+    if (found == names_.cend() || found->isEmpty())
+        return std::nullopt;
+    return found->contains(name) ? name : found->first();
+}
+
+void FolderNames::add(const QString& name)
+{
+    QStringList& same = names_[name.toCaseFolded()];
+    if (!same.contains(name))
+        same.append(name);
+}
+
+void FolderNames::forget(const QString& name)
+{
+    const auto found = names_.find(name.toCaseFolded());
+    if (found == names_.end())
+        return;
+    found->removeAll(name);
+    if (found->isEmpty())
+        names_.erase(found);
+}
+
+int FolderNames::removeStaleFor(const Folder& folder, const QString& name)
+{
+    int removed = 0;
+    for (qsizetype i = temporaries_.size() - 1; i >= 0; --i) {
+        if (!isTemporaryOf(temporaries_.at(i), name))
+            continue;
+        const QString entry = temporaries_.takeAt(i);
+        const QByteArray path = encoded(entry);
+        // Only a regular file whose lock nobody holds: its writer has ended.
+        // The lock taken here keeps a writer that has just created it from
+        // going on with it (it checks that its file is still there).
+        Fd fd(::openat(folder.fd(), path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+        struct stat opened {};
+        struct stat named {};
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
+            ::fstatat(folder.fd(), path.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, named))
+            continue;
+        if (::unlinkat(folder.fd(), path.constData(), 0) == 0) {
+            ++removed;
+            forget(entry);
+        }
+    }
+    return removed;
 }
 
 void StaleTemporaries::reset(const QString& folderLocal)
 {
     folder_ = folderLocal;
-    entries_.clear();
-    scanned_ = false;
+    names_ = FolderNames();
 }
 
 int StaleTemporaries::removeFor(const QString& name)
 {
     if (folder_.isEmpty())
         return 0;
-    if (!scanned_) {
-        // One look at the folder serves every file the run writes there.
-        scanned_ = true;
-        if (DIR* dir = ::opendir(encoded(folder_).constData())) {
-            while (const dirent* entry = ::readdir(dir)) {
-                const QString text = QFile::decodeName(entry->d_name);
-                if (text.startsWith(QLatin1Char('.')) && text.endsWith(QLatin1String(".tmp")) &&
-                    text.contains(QLatin1String(".qvn")))
-                    entries_ << text;
-            }
-            ::closedir(dir);
-        }
-    }
-    int removed = 0;
-    for (qsizetype i = entries_.size() - 1; i >= 0; --i) {
-        if (!isTemporaryOf(entries_.at(i), name))
-            continue;
-        const QByteArray path = encoded(folder_ + QLatin1Char('/') + entries_.at(i));
-        entries_.removeAt(i);
-        // Only a regular file whose lock nobody holds: its writer has ended.
-        // The lock taken here keeps a writer that has just created it from
-        // going on with it (it checks that its file is still there).
-        Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-        struct stat opened {};
-        struct stat named {};
-        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || ::lstat(path.constData(), &named) != 0 ||
-            !sameFile(opened, named))
-            continue;
-        if (::unlink(path.constData()) == 0)
-            ++removed;
-    }
-    return removed;
+    Folder folder;
+    if (Folder::open(folder_, &folder) != 0)
+        return 0;
+    // One look at the folder serves every file written there.
+    if (!names_.isRead() && names_.read(folder) != 0)
+        return 0;
+    return names_.removeStaleFor(folder, name);
 }
 
-LookUp lookUp(const QString& windowsPath)
+SourceFile openSourceIn(const Folder& root, const QString& relative, const QString& role)
 {
-    const platform::paths::Mapped mapped = platform::paths::toLocal(windowsPath);
-    if (!mapped.ok()) {
-        LookUp refused;
-        refused.kind = LookUp::Kind::Error;
-        refused.error = mapped.error;
-        return refused;
+    SourceFile source;
+    struct stat before {};
+    if (const int error = platform::beneath::status(root, relative, &before, true)) {
+        source.error = errnoText(error);
+        return source;
     }
-    return lookUpLocal(mapped.path);
+    // A folder is not a file to copy.
+    if (S_ISDIR(before.st_mode)) {
+        source.error = platform::winerror::text(platform::winerror::FileNotFound);
+        return source;
+    }
+    if (!S_ISREG(before.st_mode)) {
+        source.error = notRegularFile(role, before.st_mode);
+        return source;
+    }
+    if (const int error = platform::beneath::openFile(root, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, &source.fd)) {
+        source.error = errnoText(error);
+    } else if (::fstat(source.fd.get(), &source.info) != 0) {
+        source.error = errnoText(errno);
+    } else if (!S_ISREG(source.info.st_mode)) {
+        // Replaced between the look and the opening.
+        source.error = S_ISDIR(source.info.st_mode) ? platform::winerror::text(platform::winerror::FileNotFound)
+                                                    : notRegularFile(role, source.info.st_mode);
+    }
+    if (!source.error.isEmpty())
+        source.fd.reset();
+    return source;
 }
 
-LookUp lookUpLocal(const QString& localPath)
+LookUp lookUpIn(const Folder& root, const QString& relative, const Folder& folder, const QString& name,
+                struct stat* seen)
 {
     LookUp result;
-    result.localPath = localPath;
     struct stat info {};
-    if (::stat(encoded(localPath).constData(), &info) != 0) {
+    if (::fstatat(folder.fd(), encoded(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             result.kind = LookUp::Kind::Nothing;
         } else {
@@ -428,68 +592,87 @@ LookUp lookUpLocal(const QString& localPath)
         }
         return result;
     }
-    return lookUpLocal(localPath, info);
-}
-
-LookUp lookUpLocal(const QString& localPath, const struct stat& seen)
-{
-    LookUp result;
-    result.localPath = localPath;
-    if (S_ISDIR(seen.st_mode)) {
+    if (seen)
+        *seen = info;
+    if (S_ISLNK(info.st_mode)) {
+        // Where the link leads, which may not be out of the root.
+        struct stat target {};
+        if (const int error = platform::beneath::status(root, relative, &target, true)) {
+            if (error != ENOENT) {
+                result.kind = LookUp::Kind::Error;
+                result.error = errnoText(error);
+                return result;
+            }
+            result.kind = LookUp::Kind::File;  // a link to nothing: replaced as a link
+            return result;
+        }
+        info = target;
+    }
+    if (S_ISDIR(info.st_mode)) {
         result.kind = LookUp::Kind::Folder;
     } else {
         result.kind = LookUp::Kind::File;
-        result.size = seen.st_size;
+        result.size = info.st_size;
     }
     return result;
 }
 
-FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks,
-                    const struct stat* sourceSeen)
+FileResult copyInto(SourceFile& source, const Target& target, const struct stat* targetSeen, const CopyHooks& hooks)
 {
     FileResult result;
-    OpenSource source = openSource(sourceLocal, QStringLiteral("The source file"), sourceSeen);
     if (!source.error.isEmpty()) {
         result.error = source.error;
         return result;
     }
-    // A read-only target (no write bit for anyone) is not replaced, nor is a
-    // folder of that name; nor anything else that is not a regular file (a
-    // link is replaced, not followed).
-    struct stat target {};
-    if (::lstat(encoded(targetLocal).constData(), &target) == 0) {
-        if (S_ISDIR(target.st_mode) || (S_ISREG(target.st_mode) && (target.st_mode & 0222) == 0)) {
-            result.error = accessDenied();
+    if (targetSeen) {
+        result.error = refusedTarget(*targetSeen);
+        if (!result.ok())
             return result;
-        }
-        if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) {
-            result.error = notRegularFile(QStringLiteral("The destination file"), target.st_mode);
-            return result;
-        }
     }
-    TempFile temp(folderOf(targetLocal), nameOf(targetLocal), hooks);
+    TempFile temp(target, hooks, source.info.st_mode & 0777, !targetSeen && target.unnamedWhenNew);
     result.error = writeTemp(source, temp, hooks);
     if (!result.ok())
         return result;
-    if (::rename(encoded(temp.path()).constData(), encoded(targetLocal).constData()) != 0) {
-        result.error = errnoText(errno);
-        return result;
+    const QByteArray name = encoded(target.name);
+    // Where nothing stood, the file takes the name only while it is free:
+    // whatever took it meanwhile is looked at first.
+    bool named = false;
+    if (!targetSeen) {
+        const int error = temp.takeFreeName(name);
+        if (error == 0) {
+            named = true;
+        } else if (error == EEXIST) {
+            struct stat now {};
+            if (::fstatat(target.folder.fd(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+                result.error = refusedTarget(now);
+                if (!result.ok())
+                    return result;
+            }
+        } else if (error != EINVAL && error != ENOSYS && error != EPERM && error != EOPNOTSUPP) {
+            result.error = errnoText(error);
+            return result;
+        }
+    }
+    if (!named) {
+        if (const int error = temp.takeName(name)) {
+            result.error = errnoText(error);
+            return result;
+        }
     }
     temp.kept();
     result.bytes = source.info.st_size;
     return result;
 }
 
-FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
-                         QString* usedSuffix, const CopyHooks& hooks)
+FileResult copyToNewNameIn(SourceFile& source, const Target& base, const QString& stamp, QString* usedSuffix,
+                           const CopyHooks& hooks)
 {
     FileResult result;
-    OpenSource source = openSource(sourceLocal, QStringLiteral("The file to back up"));
     if (!source.error.isEmpty()) {
         result.error = source.error;
         return result;
     }
-    TempFile temp(folderOf(baseLocal), nameOf(baseLocal), hooks);
+    TempFile temp(base, hooks, source.info.st_mode & 0777, false);
     result.error = writeTemp(source, temp, hooks);
     if (!result.ok())
         return result;
@@ -497,26 +680,27 @@ FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, c
         const QString suffix = counter == 1 ? QStringLiteral(".") + stamp
                                             : QStringLiteral(".%1.").arg(counter) + stamp;
         // The rename fails rather than replace a file of that name.
-        if (::renameat2(AT_FDCWD, encoded(temp.path()).constData(), AT_FDCWD,
-                        encoded(baseLocal + suffix).constData(), RENAME_NOREPLACE) == 0) {
+        const int error = temp.takeFreeName(encoded(base.name + suffix));
+        if (error == 0) {
             temp.kept();
             if (usedSuffix)
                 *usedSuffix = suffix;
             result.bytes = source.info.st_size;
             return result;
         }
-        if (errno != EEXIST) {
-            result.error = errnoText(errno);
+        if (error != EEXIST) {
+            result.error = errnoText(error);
             return result;
         }
     }
 }
 
-FileResult deleteFile(const QString& local)
+FileResult deleteIn(const Folder& folder, const QString& name)
 {
     FileResult result;
+    const QByteArray entryName = encoded(name);
     struct stat entry {};
-    if (::lstat(encoded(local).constData(), &entry) != 0) {
+    if (::fstatat(folder.fd(), entryName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         result.error = errnoText(errno);
         return result;
     }
@@ -525,7 +709,7 @@ FileResult deleteFile(const QString& local)
         return result;
     }
     {
-        Fd probe(::open(encoded(local).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        Fd probe(::openat(folder.fd(), entryName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
         struct stat info {};
         if (!probe.valid() && errno != ELOOP) {
             result.error = errnoText(errno);
@@ -534,11 +718,58 @@ FileResult deleteFile(const QString& local)
         if (probe.valid() && ::fstat(probe.get(), &info) == 0)
             result.bytes = info.st_size;
     }
-    if (::unlink(encoded(local).constData()) != 0) {
+    if (::unlinkat(folder.fd(), entryName.constData(), 0) != 0) {
         result.error = errnoText(errno);
         result.bytes = 0;
     }
     return result;
+}
+
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks)
+{
+    FileResult result;
+    SourceFile source = openSourcePath(sourceLocal, QStringLiteral("The source file"));
+    if (!source.error.isEmpty()) {
+        result.error = source.error;
+        return result;
+    }
+    Folder folder;
+    if (const int error = Folder::open(folderOf(targetLocal), &folder)) {
+        result.error = errnoText(error);
+        return result;
+    }
+    const Target target{folder, folderOf(targetLocal), nameOf(targetLocal)};
+    struct stat seen {};
+    const bool there = ::fstatat(folder.fd(), encoded(target.name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
+    return copyInto(source, target, there ? &seen : nullptr, hooks);
+}
+
+FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
+                         QString* usedSuffix, const CopyHooks& hooks)
+{
+    FileResult result;
+    SourceFile source = openSourcePath(sourceLocal, QStringLiteral("The file to back up"));
+    if (!source.error.isEmpty()) {
+        result.error = source.error;
+        return result;
+    }
+    Folder folder;
+    if (const int error = Folder::open(folderOf(baseLocal), &folder)) {
+        result.error = errnoText(error);
+        return result;
+    }
+    return copyToNewNameIn(source, {folder, folderOf(baseLocal), nameOf(baseLocal)}, stamp, usedSuffix, hooks);
+}
+
+FileResult deleteFile(const QString& local)
+{
+    Folder folder;
+    if (const int error = Folder::open(folderOf(local), &folder)) {
+        FileResult result;
+        result.error = errnoText(error);
+        return result;
+    }
+    return deleteIn(folder, nameOf(local));
 }
 
 }  // namespace copyengine

@@ -1,34 +1,28 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
-// The file operations of a copy run, on local paths: look-ups, a copy that
-// never leaves a truncated file where a good one stood, a backup that never
-// replaces an earlier one, and a delete. Failures come back as the Windows
-// system's message text, so that the copy log and the boxes read as they do
-// for any other failure of the programs.
+#include "platform/core/beneath.h"
+
+// The file operations of a copy run, inside folders held open (and on local
+// paths): look-ups, a copy that never leaves a truncated file where a good
+// one stood, a backup that never replaces an earlier one, and a delete.
+// Failures come back as the Windows system's message text, so that the copy
+// log and the boxes read as they do for any other failure of the programs.
 namespace copyengine {
 
-// What a look-up of a Windows path found.
+// What a look at a destination found.
 struct LookUp {
     enum class Kind { Nothing, File, Folder, Error };
     Kind kind = Kind::Nothing;
-    QString localPath;  // the mapped path (empty when the mapping was refused)
     QString error;      // Kind::Error: why the path could not be looked at
     qint64 size = 0;    // Kind::File: its size in bytes
 };
-
-// Maps a Windows path and looks at what stands there. A path the mapping
-// refuses (no such node, an offline node, a name that leaves its share) is
-// an Error with the refusal as its text.
-LookUp lookUp(const QString& windowsPath);
-// Looks at what stands at a local path that was mapped before.
-LookUp lookUpLocal(const QString& localPath);
-// The same from what a look at the path has just found.
-LookUp lookUpLocal(const QString& localPath, const struct stat& seen);
 
 // What a long copy reports while it runs.
 struct CopyHooks {
@@ -56,11 +50,9 @@ QString sourceChanged();
 // permission bits. A target without any write permission bit is read-only
 // and is not replaced. A source or target that is not a regular file (a
 // named pipe, a socket, a device) fails at once, without being opened. The
-// kernel copies (copy_file_range) where it can, large buffers elsewhere.
-// sourceSeen, when given, is what a look at the source (not following a
-// link) has just found, and serves as the look before it is opened.
-FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {},
-                    const struct stat* sourceSeen = nullptr);
+// kernel copies (copy_file_range) where it can, large buffers elsewhere; a
+// source with holes keeps them in its copy.
+FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, const CopyHooks& hooks = {});
 
 // Copies a local file to a name that does not exist yet: the first of
 // base + "." + stamp, base + ".2." + stamp, base + ".3." + stamp ... that is
@@ -69,10 +61,87 @@ FileResult copyOver(const QString& sourceLocal, const QString& targetLocal, cons
 FileResult copyToNewName(const QString& sourceLocal, const QString& baseLocal, const QString& stamp,
                          QString* usedSuffix, const CopyHooks& hooks = {});
 
+// ---- Inside folders held open ----------------------------------------------
+// The run's own road: the files are opened, made, renamed and removed beneath
+// a folder's descriptor (a share's root, or a destination folder opened
+// beneath it), so nothing outside the share is read or written whatever
+// changes meanwhile; a step out of it is "Access is denied.".
+
+// A file opened to be copied from: a regular file, opened without waiting.
+struct SourceFile {
+    platform::beneath::Fd fd;
+    struct stat info {};
+    QString error;  // why it can't be copied; empty when it can
+};
+// Opens the file at relative beneath root. role names the file in a reason
+// ("The source file"). Nothing that is not a regular file is opened for
+// reading (a named pipe would wait for a writer, a device may act on it).
+SourceFile openSourceIn(const platform::beneath::Folder& root, const QString& relative, const QString& role);
+
+// What stands at name in a folder held open, not following a link; a link
+// is looked at where it leads, beneath root (relative: the entry's path
+// beneath root), and one leading out is an Error. *seen gets the entry's
+// own status when something stands there.
+LookUp lookUpIn(const platform::beneath::Folder& root, const QString& relative,
+                const platform::beneath::Folder& folder, const QString& name, struct stat* seen = nullptr);
+
+// A destination folder held open, its local path (for the temporary file's
+// announcement) and a file's name in it.
+struct Target {
+    const platform::beneath::Folder& folder;
+    QString folderLocal;
+    QString name;
+    // A new file is written unnamed (where the file system allows it) and
+    // linked under its name once whole: nothing to announce or clean up.
+    bool unnamedWhenNew = false;
+};
+
+// copyOver into a folder held open. targetSeen is what stands at the name
+// (as lookUpIn saw it), or null for nothing: a name taken meanwhile is
+// looked at again, never replaced unseen.
+FileResult copyInto(SourceFile& source, const Target& target, const struct stat* targetSeen,
+                    const CopyHooks& hooks = {});
+
+// copyToNewName into a folder held open: base is the name the suffixes are
+// appended to.
+FileResult copyToNewNameIn(SourceFile& source, const Target& base, const QString& stamp, QString* usedSuffix,
+                           const CopyHooks& hooks = {});
+
+// deleteFile of a name in a folder held open.
+FileResult deleteIn(const platform::beneath::Folder& folder, const QString& name);
+
+// The name of a temporary file of a copy of name with the number in base 36
+// digits: "." + name + ".qvn" + digits + ".tmp", the name cut short (at a
+// character's start) when the whole would be longer than a name may be.
+QString temporaryName(const QString& name, const QString& digits);
+
 // Whether a folder entry is a temporary file of this program's copies of
-// name: "." + name + ".qvn" + a number in base 36 + ".tmp" (name compared
-// without regard to case).
+// name (temporaryName, name compared without regard to case).
 bool isTemporaryOf(const QString& entry, const QString& name);
+
+// The names of one destination folder for a run: read once, then each name
+// the run writes is added, so that a name is found whatever its case without
+// reading the folder again. The stale temporary files of a name (a program
+// killed during a copy) are removed on the way: a temporary file whose lock
+// is not held by a running writer.
+class FolderNames {
+public:
+    bool isRead() const { return read_; }
+    // Reads the names of the folder; 0 or an errno.
+    int read(const platform::beneath::Folder& folder);
+    // The name as it stands in the folder: the exact name first, else the
+    // first differing only in case; nothing when none.
+    std::optional<QString> find(const QString& name) const;
+    void add(const QString& name);
+    void forget(const QString& name);
+    // Removes the stale temporary files of name from the folder; how many.
+    int removeStaleFor(const platform::beneath::Folder& folder, const QString& name);
+
+private:
+    bool read_ = false;
+    QHash<QString, QStringList> names_;  // by the case-folded name
+    QStringList temporaries_;
+};
 
 // The stale temporary files that copies into one folder left behind (a
 // program killed during a copy): a temporary file whose lock is not held
@@ -87,8 +156,7 @@ public:
 
 private:
     QString folder_;
-    QStringList entries_;
-    bool scanned_ = false;
+    FolderNames names_;
 };
 
 // Deletes a file, read-only or not, after opening it for reading once (a

@@ -1,0 +1,409 @@
+// The copy run's road through the share: folders held open beneath it while
+// they change, a folder's names read once, long names, sparse files and a
+// node folder that moves during the run.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/tempworld.h"
+#include "copyengine/copyworld.h"
+#include "fakehost.h"
+#include "platform/core/beneath.h"
+#include "platform/core/paths.h"
+#include "quorvane/copyengine/core/copyrun.h"
+#include "quorvane/copyplan/core/copyplan.h"
+
+using copyplan::CopyPlan;
+
+namespace {
+
+enum class Road { Kernel, Walk };
+
+// Resolves by the name-by-name walk (as without openat2) for its lifetime.
+class RoadScope {
+public:
+    explicit RoadScope(Road road) { platform::beneath::testing::forceWalk(road == Road::Walk); }
+    ~RoadScope() { platform::beneath::testing::forceWalk(false); }
+};
+
+const char* roadName(Road road)
+{
+    return road == Road::Walk ? "walk" : "openat2";
+}
+
+class CopyRoadTest : public ::testing::Test {
+protected:
+    CopyRoadTest()
+    {
+        copytest::addCorp(world);
+        QDir().mkpath(world.driveC() + "/Logs");
+        TempWorld::writeFile(outside() + "/victim.txt", "outside's own");
+        TempWorld::writeFile(outside() + "/p2.txt", "a secret outside");
+    }
+
+    QString source(const QString& name, const QByteArray& bytes) { return copytest::source(world, name, bytes); }
+    QString share(const QString& node) const { return copytest::share(world, node); }
+    QString outside() const { return world.root() + "/outside"; }
+
+    copyengine::RunResult run(const QList<copyplan::Node>& nodes, bool backup = false, bool deleteMode = false)
+    {
+        copyengine::RunSettings settings;
+        settings.backup = backup;
+        settings.deleteMode = deleteMode;
+        settings.caption = "Quorvane";
+        settings.localNode = "HOST";
+        settings.userName = "ANN";
+        settings.copyLogPath = "C:\\Logs\\QVN_1_test.log";
+        copyengine::CopyRun run(host, settings);
+        run.openLog();
+        run.run(nodes);
+        return run.result();
+    }
+
+    // Every file outside the network folder's shares that a run must not touch.
+    QMap<QString, QByteArray> outsideFiles() const
+    {
+        QMap<QString, QByteArray> found;
+        QDirIterator it(outside(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            found.insert(path, TempWorld::readFile(path));
+        }
+        return found;
+    }
+
+    // Calls swap once, right after the run's first file has been done
+    // (between that file and the next).
+    void afterFirstFile(std::function<void()> swap)
+    {
+        host.onYield = [this, swap, done = false]() mutable {
+            if (done)
+                return;
+            for (const FakeHost::Entry& entry : std::as_const(host.history))
+                if (entry.text.startsWith("Success.")) {
+                    done = true;
+                    swap();
+                    return;
+                }
+        };
+    }
+
+    TempWorld world;
+    FakeHost host;
+    CopyPlan plan;
+};
+
+TEST_F(CopyRoadTest, ADestinationFolderSwappedForALinkDuringTheRunIsNotWrittenThrough)
+{
+    struct Mode {
+        const char* what;
+        bool backup;
+        bool deleteMode;
+        const char* box;  // how the failure's box starts
+    } modes[] = {
+        {"copy", false, false, "Can't Copy \r\nvictim.txt\r\nTo: \r\n\\\\ATLAS\\C$\\A\\victim.txt\r\n"},
+        {"copy with backups", true, false, "Can't Copy \r\nvictim.txt\r\nTo: \r\n\\\\ATLAS\\C$\\A\\victim.txt\r\n"},
+        {"delete", false, true, "Can't Delete \r\nvictim.txt\r\nFrom: \r\n\\\\ATLAS\\C$\\A\\victim.txt\r\n"},
+    };
+    for (const Road road : {Road::Kernel, Road::Walk}) {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::string(roadName(road)) + " " + mode.what);
+            const RoadScope scope(road);
+            host = FakeHost();
+            host.answers = {true};
+            // The link first: a tree removed through it would be the outside one.
+            if (QFileInfo(share("ATLAS") + "/A").isSymLink())
+                ASSERT_TRUE(QFile::remove(share("ATLAS") + "/A"));
+            QDir(share("ATLAS") + "/A").removeRecursively();
+            QDir(share("ATLAS") + "/A.old").removeRecursively();
+            QDir().mkpath(share("ATLAS") + "/A");
+            // What the node has: nothing to copy over, or the files to back up or delete.
+            if (mode.backup || mode.deleteMode) {
+                TempWorld::writeFile(share("ATLAS") + "/A/a1.txt", "old first");
+                TempWorld::writeFile(share("ATLAS") + "/A/victim.txt", "old victim");
+            }
+            CopyPlan plan;
+            plan.addNode("\\\\ATLAS");
+            plan.addSource("\\\\ATLAS", "\\C$\\A\\", source("a1.txt", "first"));
+            plan.addSource("\\\\ATLAS", "\\C$\\A\\", source("victim.txt", "from the plan"));
+            const QMap<QString, QByteArray> before = outsideFiles();
+            afterFirstFile([&] {
+                ASSERT_TRUE(QDir().rename(share("ATLAS") + "/A", share("ATLAS") + "/A.old"));
+                ASSERT_TRUE(QFile::link(outside(), share("ATLAS") + "/A"));
+            });
+
+            const copyengine::RunResult result = run(plan.nodes(), mode.backup, mode.deleteMode);
+
+            EXPECT_EQ(outsideFiles(), before);
+            EXPECT_EQ(QDir(outside()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList({"p2.txt", "victim.txt"}));
+            if (mode.deleteMode) {
+                EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/A.old/a1.txt"));
+                EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/A.old/victim.txt"), "old victim");
+            } else {
+                EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/A.old/a1.txt"), "first");
+                EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/A.old/victim.txt") && !mode.backup);
+            }
+            EXPECT_TRUE(result.failed);
+            EXPECT_EQ(result.filesDone, 1);
+            ASSERT_EQ(host.boxes.size(), 1);
+            EXPECT_TRUE(host.boxes[0].startsWith(mode.box)) << host.boxes[0].toStdString();
+            EXPECT_TRUE(host.boxes[0].contains("\r\n\r\nAccess is denied.\r\n")) << host.boxes[0].toStdString();
+        }
+    }
+}
+
+TEST_F(CopyRoadTest, ASourceFolderSwappedForALinkDuringTheRunIsNotReadThrough)
+{
+    for (const Road road : {Road::Kernel, Road::Walk}) {
+        SCOPED_TRACE(roadName(road));
+        const RoadScope scope(road);
+        host = FakeHost();
+        host.answers = {true};
+        const QString pub = share("BOREAS") + "/pub";
+        if (QFileInfo(pub).isSymLink())
+            ASSERT_TRUE(QFile::remove(pub));
+        QDir(pub).removeRecursively();
+        QDir(pub + ".old").removeRecursively();
+        QDir(share("ATLAS") + "/Apps").removeRecursively();
+        TempWorld::writeFile(pub + "/p1.txt", "shared one");
+        TempWorld::writeFile(pub + "/p2.txt", "shared two");
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", "\\\\BOREAS\\C$\\pub\\p1.txt");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", "\\\\BOREAS\\C$\\pub\\p2.txt");
+        afterFirstFile([&] {
+            ASSERT_TRUE(QDir().rename(pub, pub + ".old"));
+            ASSERT_TRUE(QFile::link(outside(), pub));
+        });
+
+        const copyengine::RunResult result = run(plan.nodes());
+
+        EXPECT_EQ(TempWorld::readFile(outside() + "/p2.txt"), "a secret outside");
+        EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Apps/p1.txt"), "shared one");
+        EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/p2.txt"));
+        EXPECT_EQ(result.filesDone, 1);
+        ASSERT_EQ(host.boxes.size(), 1);
+        EXPECT_TRUE(host.boxes[0].startsWith("Can't Copy \r\np2.txt\r\n")) << host.boxes[0].toStdString();
+        EXPECT_TRUE(host.boxes[0].contains("\r\n\r\nAccess is denied.\r\n")) << host.boxes[0].toStdString();
+    }
+}
+
+TEST_F(CopyRoadTest, LinksThatStayInsideTheShareAreStillFollowed)
+{
+    // A destination folder that is a link to another folder of the share, and
+    // a source reached through one.
+    QDir().mkpath(share("ATLAS") + "/Real");
+    ASSERT_TRUE(QFile::link("Real", share("ATLAS") + "/Alias"));
+    TempWorld::writeFile(share("BOREAS") + "/data/d.txt", "data");
+    ASSERT_TRUE(QFile::link(share("BOREAS") + "/data", share("BOREAS") + "/pub"));
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Alias\\", source("a.txt", "alpha"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Alias\\", "\\\\BOREAS\\C$\\pub\\d.txt");
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Real/a.txt"), "alpha");
+    EXPECT_EQ(TempWorld::readFile(share("ATLAS") + "/Real/d.txt"), "data");
+    EXPECT_TRUE(QFileInfo(share("ATLAS") + "/Alias").isSymLink());
+}
+
+TEST_F(CopyRoadTest, ANameTakenWhileItsFileIsWrittenIsLookedAtBeforeItIsReplaced)
+{
+    // The destination is free when looked at; another writer takes the name
+    // as the source is opened. A writable file there is replaced whole; a
+    // read-only one is kept and the copy fails.
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool replaced;
+    } cases[] = {{"writable", 0644, true}, {"read-only", 0444, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = FakeHost();
+        host.answers = {true};
+        const QString apps = share("ATLAS") + "/Apps";
+        QDir(apps).removeRecursively();
+        QDir().mkpath(apps);
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("taken.txt", "from the plan"));
+        bool taken = false;
+        platform::beneath::testing::setBeforeStep([&](const QString& rest) {
+            if (taken || !rest.endsWith("src/taken.txt"))
+                return;
+            taken = true;
+            TempWorld::writeFile(apps + "/taken.txt", "another writer's");
+            ::chmod(QFile::encodeName(apps + "/taken.txt").constData(), c.mode);
+        });
+
+        const copyengine::RunResult result = run(plan.nodes());
+        platform::beneath::testing::setBeforeStep({});
+
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(TempWorld::readFile(apps + "/taken.txt"), c.replaced ? "from the plan" : "another writer's");
+        EXPECT_EQ(result.complete(), c.replaced);
+        if (!c.replaced) {
+            ASSERT_EQ(host.boxes.size(), 1);
+            EXPECT_TRUE(host.boxes[0].contains("\r\n\r\nAccess is denied.\r\n")) << host.boxes[0].toStdString();
+        }
+        EXPECT_EQ(QDir(apps).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"taken.txt"});
+    }
+}
+
+// Counts how often a folder's names are read (each read of a folder is an
+// access event of the folder itself) while its files are made and renamed.
+class FolderReads {
+public:
+    explicit FolderReads(const QString& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_ACCESS | IN_CREATE | IN_MOVED_TO);
+    }
+    ~FolderReads() { ::close(fd_); }
+    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
+    int reads()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if ((event->mask & IN_ACCESS) && (event->mask & IN_ISDIR) && event->len == 0)
+                    ++reads_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return reads_;
+    }
+
+private:
+    int fd_;
+    int watch_ = -1;
+    int reads_ = 0;
+};
+
+TEST_F(CopyRoadTest, NewFilesIntoAFolderReadItsNamesOnceAndStillFindEveryCase)
+{
+    const QString apps = share("ATLAS") + "/Apps";
+    QDir().mkpath(apps);
+    TempWorld::writeFile(apps + "/OLD.TXT", "old");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("old.txt", "replaces OLD.TXT"));
+    for (int i = 0; i < 40; ++i)
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(QString("new%1.txt").arg(i), "new"));
+    // The name of a file the run itself wrote, in another case.
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("sub/NEW7.TXT", "new in capitals"));
+    FolderReads reads(apps);
+    ASSERT_TRUE(reads.watching());
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    ASSERT_TRUE(result.complete()) << host.historyText().toStdString();
+    EXPECT_LE(reads.reads(), 2);
+    EXPECT_EQ(TempWorld::readFile(apps + "/OLD.TXT"), "replaces OLD.TXT");
+    EXPECT_EQ(TempWorld::readFile(apps + "/new7.txt"), "new in capitals");
+    EXPECT_EQ(QDir(apps).entryList(QDir::Files | QDir::Hidden).size(), 41);
+}
+
+TEST_F(CopyRoadTest, NamesUpToTheLongestAreCopiedAndTheirStaleTemporariesRemoved)
+{
+    const QString apps = share("ATLAS") + "/Apps";
+    QDir().mkpath(apps);
+    plan.addNode("\\\\ATLAS");
+    QStringList names;
+    for (const int bytes : {239, 240, 247, 250, 255}) {
+        const QString name = QString(bytes - 4, QLatin1Char(char('a' + bytes % 26))) + ".txt";
+        names << name;
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(name, QByteArray::number(bytes)));
+    }
+    // Two bytes a character (254 bytes), its temporary's name cut at a character's start.
+    const QString wideName = QString(125, QChar(0x00e9)) + ".txt";
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(wideName, "wide"));
+    // What a killed copy of the longest name left.
+    const QString stale = "." + names.last().left(255 - 1 - 4 - 3 - 4) + ".qvn1x7.tmp";
+    ASSERT_EQ(QFile::encodeName(stale).size(), 255);
+    TempWorld::writeFile(apps + "/" + stale, "part of an old copy");
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+    for (const QString& name : names)
+        EXPECT_EQ(TempWorld::readFile(apps + "/" + name), QByteArray::number(QFile::encodeName(name).size()));
+    EXPECT_EQ(TempWorld::readFile(apps + "/" + wideName), "wide");
+    EXPECT_EQ(QDir(apps).entryList(QDir::Files | QDir::Hidden).size(), names.size() + 1);
+}
+
+TEST_F(CopyRoadTest, ASparseSourceKeepsItsHoles)
+{
+    const QString local = world.root() + "/src/disk.img";
+    const qint64 size = qint64(64) << 20;
+    QDir().mkpath(world.root() + "/src");
+    {
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size));
+        for (const qint64 at : {qint64(1) << 20, qint64(40) << 20}) {
+            ASSERT_TRUE(file.seek(at));
+            ASSERT_EQ(file.write(QByteArray(4096, 'd')), 4096);
+        }
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(local).constData(), &info), 0);
+    if (qint64(info.st_blocks) * 512 >= size)
+        GTEST_SKIP() << "the file system keeps no holes";
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Images\\", platform::paths::toWindows(local).path);
+    // Data up to the end too: a file whose last bytes are data.
+    const QString tail = source("tail.img", QByteArray());
+    {
+        QFile file(world.root() + "/src/tail.img");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.seek(size - 10));
+        ASSERT_EQ(file.write("0123456789"), 10);
+    }
+    plan.addSource("\\\\ATLAS", "\\C$\\Images\\", tail);
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    ASSERT_TRUE(result.complete()) << host.historyText().toStdString();
+    for (const char* name : {"disk.img", "tail.img"}) {
+        SCOPED_TRACE(name);
+        const QString copy = share("ATLAS") + "/Images/" + name;
+        struct stat copied {};
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &copied), 0);
+        EXPECT_EQ(copied.st_size, size);
+        EXPECT_LT(qint64(copied.st_blocks) * 512, qint64(1) << 20);
+        EXPECT_EQ(TempWorld::readFile(copy), TempWorld::readFile(world.root() + "/src/" + name));
+    }
+}
+
+TEST_F(CopyRoadTest, ANodeFolderMovedToAnotherDomainDuringTheRunIsTheOneWritten)
+{
+    QDir().mkpath(share("ATLAS") + "/Apps");
+    QDir().mkpath(share("ATLAS") + "/Tools");
+    world.addDomain("BRANCH");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "alpha"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Tools\\", source("b.txt", "beta"));
+    afterFirstFile([&] {
+        ASSERT_TRUE(QDir().rename(world.network() + "/CORP/ATLAS", world.network() + "/BRANCH/ATLAS"));
+    });
+
+    const copyengine::RunResult result = run(plan.nodes());
+
+    EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+    EXPECT_TRUE(host.boxes.isEmpty()) << host.boxes.join('\n').toStdString();
+    EXPECT_TRUE(host.folderCommands.isEmpty());
+    EXPECT_EQ(TempWorld::readFile(world.network() + "/BRANCH/ATLAS/C$/Apps/a.txt"), "alpha");
+    EXPECT_EQ(TempWorld::readFile(world.network() + "/BRANCH/ATLAS/C$/Tools/b.txt"), "beta");
+    EXPECT_FALSE(QFileInfo::exists(world.network() + "/CORP/ATLAS"));
+}
+
+}  // namespace

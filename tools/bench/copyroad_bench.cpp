@@ -1,0 +1,281 @@
+// The copy road against "cp -r" and "rsync -a" of the same files into the
+// same folders, measured in one run of this program on a disk (not tmpfs),
+// alternating, medians of three. The copies are those of the unattended run
+// (quorvane started with a configuration file), from its start to its end.
+//  1. small:   20,000 files of 1 KiB in 200 existing folders to one node;
+//              target: at most 2.5 times cp's time.
+//  2. onefolder: 10,000 new files into one existing folder (the folder is
+//              emptied before each copy); target: at most 3 times cp's time.
+//  3. large:   2,000 files of 512 KiB in 200 existing folders to 4 nodes;
+//              target: at most 1.2 times cp's time.
+// The network folder holds three domains of 40 nodes each.
+//
+// How to run: build with -DQUORVANE_BENCH=ON (tools/bench/run does), then
+//   build/bench/bin/bench_copyroad [small|onefolder|large] [--dir FOLDER]
+// FOLDER is where the files are made (default: the current folder; give one
+// on a disk, not a tmpfs). rsync -a is measured when rsync is installed. The
+// program exits non-zero when a target is missed. For the system calls per
+// file: "bench_copyroad small --make-only" makes the files and the network
+// folder, keeps them, and prints the environment and command line of the
+// unattended run, to be run under strace -f -c.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+
+#include "platform/core/paths.h"
+#include "quorvane/copyplan/core/configfile.h"
+#include "quorvane/copyplan/core/copyplan.h"
+
+namespace {
+
+// The processor time (user and system) of the ended child processes so far.
+double childrenCpuSeconds()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A measured copy: its wall time and the processor time it took.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Measures a copy made by child processes that have ended when it returns.
+template <typename Copy>
+Times measure(Copy copy)
+{
+    const double cpuBefore = childrenCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    copy();
+    return {double(timer.nsecsElapsed()) / 1e9, childrenCpuSeconds() - cpuBefore};
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+struct Shape {
+    const char* name;
+    const char* what;
+    QStringList nodes;
+    int folders;    // source folders (each a destination folder), or 0: one flat folder
+    int files;      // files in all
+    qint64 size;    // bytes a file
+    bool fresh;     // the destination folder is emptied before each copy
+    double target;  // the most the run may take, in cp's times
+};
+
+class World {
+public:
+    World(const Shape& shape, const QString& parent) : shape_(shape), dir_(parent + "/copyroad-XXXXXX")
+    {
+        root_ = dir_.path();
+        QDir().mkpath(root_ + "/drive_c/Logs");
+        for (const char* domain : {"CORP", "LAB", "WORKGROUP"}) {
+            for (int n = 0; n < 40; ++n) {
+                const QString name = QString(domain) == "CORP" && n < shape.nodes.size()
+                                         ? shape.nodes.at(n)
+                                         : QStringLiteral("%1%2").arg(domain).arg(n, 2, 10, QLatin1Char('0'));
+                const QString folder = root_ + "/network/" + domain + "/" + name;
+                QDir().mkpath(folder + "/C$");
+                QFile ini(folder + "/node.ini");
+                if (ini.open(QIODevice::WriteOnly))
+                    ini.write(QStringLiteral("[node]\r\naddress=127.0.0.%1\r\n").arg(n + 2).toLatin1());
+            }
+        }
+        QByteArray block(shape.size + 4096, '\0');
+        QRandomGenerator random(7);
+        for (qsizetype i = 0; i + 4 <= block.size(); i += 4)
+            *reinterpret_cast<quint32*>(block.data() + i) = random.generate();
+
+        copyplan::CopyPlan plan;
+        for (const QString& node : shape.nodes)
+            plan.addNode("\\\\" + node);
+        const int folders = qMax(shape.folders, 1);
+        const int perFolder = shape.files / folders;
+        for (int f = 0; f < folders; ++f) {
+            const QString name = shape.folders ? QStringLiteral("d%1").arg(f, 3, 10, QLatin1Char('0')) : QString();
+            const QString sourceFolder = shape.folders ? root_ + "/src/" + name : root_ + "/src";
+            QDir().mkpath(sourceFolder);
+            for (int n = 0; n < perFolder; ++n) {
+                const QString path = QStringLiteral("%1/file%2.bin").arg(sourceFolder).arg(n);
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(block.constData() + (f * 131 + n * 17) % 4096, shape.size);
+                const QString destination = shape.folders ? "\\C$\\Deploy\\" + name + "\\" : QStringLiteral("\\C$\\Deploy\\");
+                for (const QString& node : shape.nodes)
+                    plan.addSource("\\\\" + node, destination, platform::paths::toWindows(path).path);
+            }
+            for (const QString& node : shape.nodes)
+                QDir().mkpath(deploy(node) + (shape.folders ? "/" + name : QString()));
+        }
+        QFile config(root_ + "/plan.xml");
+        if (config.open(QIODevice::WriteOnly))
+            config.write(copyplan::writeConfiguration(plan, 0xFFFFFF, {}, {}));
+    }
+
+    // Keeps the files, and prints how to run the unattended run on them.
+    void keep()
+    {
+        dir_.setAutoRemove(false);
+        std::printf("QUORVANE_DRIVE_C=%s/drive_c QUORVANE_NETWORK=%s/network QUORVANE_APPDATA=%s "
+                    "QUORVANE_EVENTLOG=%s/events.log %s/quorvane %s/plan.xml\n",
+                    qPrintable(root_), qPrintable(root_), qPrintable(root_), qPrintable(root_),
+                    qPrintable(QCoreApplication::applicationDirPath()), qPrintable(root_));
+    }
+
+    QString deploy(const QString& node) const { return root_ + "/network/CORP/" + node + "/C$/Deploy"; }
+
+    // Empties the destination folders when the copies are to be new files.
+    void prepare() const
+    {
+        if (!shape_.fresh)
+            return;
+        for (const QString& node : shape_.nodes) {
+            QDir(deploy(node)).removeRecursively();
+            QDir().mkpath(deploy(node));
+        }
+        QProcess::execute("sync", {});
+    }
+
+    Times cpTimes() const
+    {
+        prepare();
+        return measure([&] {
+            for (const QString& node : shape_.nodes)
+                QProcess::execute("cp", {"-r", root_ + "/src/.", deploy(node)});
+        });
+    }
+
+    Times rsyncTimes() const
+    {
+        prepare();
+        return measure([&] {
+            for (const QString& node : shape_.nodes)
+                QProcess::execute("rsync", {"-a", root_ + "/src/", deploy(node) + "/"});
+        });
+    }
+
+    // The unattended run; its exit status in *status.
+    Times quorvaneTimes(int* status) const
+    {
+        prepare();
+        QFile::remove(root_ + "/events.log");
+        QDir(root_ + "/drive_c/Logs").removeRecursively();
+        QDir().mkpath(root_ + "/drive_c/Logs");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(display));
+        environment.insert("QUORVANE_DRIVE_C", root_ + "/drive_c");
+        environment.insert("QUORVANE_NETWORK", root_ + "/network");
+        environment.insert("QUORVANE_APPDATA", root_);
+        environment.insert("QUORVANE_EVENTLOG", root_ + "/events.log");
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(root_);
+        const Times times = measure([&] {
+            process.start(QCoreApplication::applicationDirPath() + "/quorvane", {root_ + "/plan.xml"});
+            process.waitForFinished(-1);
+        });
+        *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return times;
+    }
+
+    // Whether every node's copy holds every source file, byte for byte.
+    bool copiesWhole() const
+    {
+        for (const QString& node : shape_.nodes) {
+            if (QProcess::execute("diff", {"-r", "-q", root_ + "/src", deploy(node)}) != 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    Shape shape_;
+    QTemporaryDir dir_;
+    QString root_;
+};
+
+// Each side three times, alternating; true when the target is kept.
+bool compare(const Shape& shape, const QString& parent)
+{
+    const World world(shape, parent);
+    const bool rsync = !QStandardPaths::findExecutable("rsync").isEmpty();
+    world.cpTimes();  // every side starts from warm caches
+    QList<double> cp, cpCpu, rs, rsCpu, quorvane, quorvaneCpu;
+    int status = 0;
+    for (int round = 0; round < 3; ++round) {
+        const Times c = world.cpTimes();
+        cp << c.wall;
+        cpCpu << c.cpu;
+        if (rsync) {
+            const Times r = world.rsyncTimes();
+            rs << r.wall;
+            rsCpu << r.cpu;
+        }
+        int runStatus = 0;
+        const Times q = world.quorvaneTimes(&runStatus);
+        quorvane << q.wall;
+        quorvaneCpu << q.cpu;
+        status |= runStatus;
+    }
+    const bool whole = world.copiesWhole();
+    const double ratio = median(quorvane) / median(cp);
+    std::printf("%s: unattended run %.2f s, cp -r %.2f s, rsync -a %s, ratio to cp %.2f (target at most %.1f)%s%s\n",
+                shape.what, median(quorvane), median(cp),
+                rsync ? qPrintable(QString::asprintf("%.2f s", median(rs))) : "not installed", ratio, shape.target,
+                status ? ", a run did not complete" : "", whole ? "" : ", a copy differs from its source");
+    std::printf("  processor time (user and system): unattended run %.2f s, cp -r %.2f s, rsync -a %s\n",
+                median(quorvaneCpu), median(cpCpu), rsync ? qPrintable(QString::asprintf("%.2f s", median(rsCpu))) : "-");
+    std::fflush(stdout);
+    return ratio <= shape.target && status == 0 && whole;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments().mid(1);
+    QString parent = QDir::currentPath();
+    const qsizetype dir = arguments.indexOf("--dir");
+    if (dir >= 0 && dir + 1 < arguments.size()) {
+        parent = arguments.at(dir + 1);
+        arguments.remove(dir, 2);
+    }
+    const bool makeOnly = arguments.removeAll("--make-only") > 0;
+    const QString only = arguments.value(0);
+    const Shape shapes[] = {
+        {"small", "20,000 files of 1 KiB in 200 existing folders, 1 node", {"PC01"}, 200, 20'000, 1024, false, 2.5},
+        {"onefolder", "10,000 new files into one existing folder, 1 node", {"PC01"}, 0, 10'000, 1024, true, 3.0},
+        {"large", "2,000 files of 512 KiB in 200 existing folders, 4 nodes", {"ATLAS", "BOREAS", "CALLISTO", "DELPHI"},
+         200, 2'000, 512 * 1024, false, 1.2},
+    };
+    bool kept = true;
+    for (const Shape& shape : shapes) {
+        if (!only.isEmpty() && only != shape.name)
+            continue;
+        if (makeOnly) {
+            World(shape, parent).keep();
+            continue;
+        }
+        kept &= compare(shape, parent);
+    }
+    return kept ? 0 : 1;
+}
