@@ -86,14 +86,10 @@ TEST_F(UnattendedRunTest, ACompleteRunCopiesEverythingAndEndsWithStatusZero)
 // says it did not complete.
 TEST_F(UnattendedRunTest, ASignalDuringACopyStopsTheRunWithItsUnfinishedCopyRemoved)
 {
-    // A large source, so that the copy is writing it when the signal comes
-    // (sparse: it takes no room).
-    const QString bigLocal = world.root() + "/src/big.bin";
-    TempWorld::writeFile(bigLocal, QByteArray());
-    ASSERT_TRUE(QFile::resize(bigLocal, qint64(1) << 30));
+    using copytest::OverOldCopies;
     plan.addNode("\\\\ATLAS");
-    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "alpha"));
-    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", platform::paths::toWindows(bigLocal).path);
+    for (const QString& path : OverOldCopies::sources(world))
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", path);
     const QString file = world.root() + "/plan.xml";
     TempWorld::writeFile(file, copyplan::writeConfiguration(plan, 0xFFFFFF, copyplan::RunOptions{}, {}));
     const QString apps = share("ATLAS") + "/Apps";
@@ -102,25 +98,27 @@ TEST_F(UnattendedRunTest, ASignalDuringACopyStopsTheRunWithItsUnfinishedCopyRemo
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const QString name = platform::TerminationWatch::signalName(signal);
         SCOPED_TRACE(name.toStdString());
-        QDir(apps).removeRecursively();
+        OverOldCopies::placeOld(apps);
         QFile::remove(world.eventLog());
         QProcess program;
         startQuorvane(program, {file}, world.root());
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
-        // Sent as soon as the copy of the large source has begun.
+        // Sent as soon as the run is under way.
         QElapsedTimer waited;
         waited.start();
-        const auto writingBig = [&] { return !QDir(apps).entryList({".big.bin.*.tmp"}, QDir::Files | QDir::Hidden).isEmpty(); };
-        while (!writingBig() && waited.elapsed() < 60000)
+        while (!OverOldCopies::begun(apps) && program.state() == QProcess::Running && waited.elapsed() < 60000)
             ::usleep(1000);
-        ASSERT_TRUE(writingBig()) << "the copy did not begin";
-        ::kill(pid_t(program.processId()), signal);
+        ASSERT_TRUE(OverOldCopies::begun(apps)) << "the copy did not begin";
+        ::kill(pid_t(pid), signal);
         EXPECT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), copyplan::RunFailed);
         EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
-        EXPECT_EQ(TempWorld::readFile(apps + "/a.txt"), "alpha");
+        // Each file old or whole, and the run stopped before its end.
+        QStringList torn;
+        EXPECT_LT(OverOldCopies::copied(apps, &torn), OverOldCopies::Count);
+        EXPECT_TRUE(torn.isEmpty()) << torn.join(' ').toStdString();
         // The shell pipe's work files (it made the folder) are gone.
         EXPECT_TRUE(world.workFiles(pid).isEmpty()) << world.workFiles(pid).join(' ').toStdString();
         const QStringList entries = events();

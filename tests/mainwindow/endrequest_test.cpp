@@ -103,21 +103,17 @@ protected:
 
 TEST_F(EndRequestTest, ASignalDuringACopyRemovesTheUnfinishedCopyAndEndsWithStatusZero)
 {
-    // A large source, so that the copy is writing it when the signal comes
-    // (sparse: it takes no room).
-    const QString bigLocal = world.root() + QStringLiteral("/src/big.bin");
-    TempWorld::writeFile(bigLocal, QByteArray());
-    ASSERT_TRUE(QFile::resize(bigLocal, qint64(1) << 30));
+    using copytest::OverOldCopies;
     const QString apps = copytest::share(world, atlas) + QStringLiteral("/Apps");
-    const auto writingBig = [&] {
-        return !QDir(apps).entryList({QStringLiteral(".big.bin.*.tmp")}, QDir::Files | QDir::Hidden).isEmpty();
-    };
-    const Ended ended = endIn(QStringLiteral("copy"), SIGTERM,
-                              {source(QStringLiteral("a.txt"), "alpha"), platform::paths::toWindows(bigLocal).path},
-                              writingBig);
+    OverOldCopies::placeOld(apps);
+    const Ended ended = endIn(QStringLiteral("copy"), SIGTERM, OverOldCopies::sources(world),
+                              [&] { return OverOldCopies::begun(apps); });
     expectEndedInOrder(ended);
     EXPECT_TRUE(temporaries(apps).isEmpty()) << temporaries(apps).join(' ').toStdString();
-    EXPECT_EQ(TempWorld::readFile(apps + QStringLiteral("/a.txt")), "alpha");
+    // Each file old or whole, and the run stopped before its end.
+    QStringList torn;
+    EXPECT_LT(OverOldCopies::copied(apps, &torn), OverOldCopies::Count);
+    EXPECT_TRUE(torn.isEmpty()) << torn.join(' ').toStdString();
     // A run is on: the close would not have asked to save.
     EXPECT_FALSE(ended.errors.contains("not saved")) << ended.errors.toStdString();
 }
