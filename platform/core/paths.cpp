@@ -178,6 +178,17 @@ void splitNetworkPath(const QString& path, QString* node, QString* share, QStrin
         *rest = body.mid(endShare + 1);
 }
 
+// A refusal as a result of another kind that carries its error and code.
+template <class Result>
+Result refusedAs(const QString& windowsPath, int code, const QString& reason)
+{
+    const Mapped why = refused(windowsPath, code, reason);
+    Result failed;
+    failed.error = why.error;
+    failed.winError = why.winError;
+    return failed;
+}
+
 }  // namespace
 
 Split split(const QString& windowsPath)
@@ -186,13 +197,7 @@ Split split(const QString& windowsPath)
     path.replace(kSlash, kBackslash);
 
     Split result;
-    const auto refuse = [&](int code, const QString& reason) {
-        const Mapped why = refused(windowsPath, code, reason);
-        Split failed;
-        failed.error = why.error;
-        failed.winError = why.winError;
-        return failed;
-    };
+    const auto refuse = [&](int code, const QString& reason) { return refusedAs<Split>(windowsPath, code, reason); };
     QString rest;
     if (path.startsWith(QStringLiteral("\\\\"))) {
         splitNetworkPath(path, &result.node, &result.share, &rest);
@@ -235,13 +240,7 @@ Split split(const QString& windowsPath)
 Root rootOf(const Split& split, const QString& windowsPath)
 {
     Root root;
-    const auto refuse = [&](int code, const QString& reason) {
-        const Mapped why = refused(windowsPath, code, reason);
-        Root failed;
-        failed.error = why.error;
-        failed.winError = why.winError;
-        return failed;
-    };
+    const auto refuse = [&](int code, const QString& reason) { return refusedAs<Root>(windowsPath, code, reason); };
     if (!split.ok())
         return refuse(split.winError, split.error);
     if (split.node.isEmpty()) {

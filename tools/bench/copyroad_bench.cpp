@@ -32,6 +32,7 @@
 #include <sys/resource.h>
 
 #include "platform/core/paths.h"
+#include "unattendedrun.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -179,17 +180,8 @@ public:
         QDir(root_ + "/drive_c/Logs").removeRecursively();
         QDir().mkpath(root_ + "/drive_c/Logs");
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(display));
-        environment.insert("QUORVANE_DRIVE_C", root_ + "/drive_c");
-        environment.insert("QUORVANE_NETWORK", root_ + "/network");
-        environment.insert("QUORVANE_APPDATA", root_);
-        environment.insert("QUORVANE_EVENTLOG", root_ + "/events.log");
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(root_);
         const Times times = measure([&] {
-            process.start(QCoreApplication::applicationDirPath() + "/quorvane", {root_ + "/plan.xml"});
+            startUnattended(process, root_);
             process.waitForFinished(-1);
         });
         *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

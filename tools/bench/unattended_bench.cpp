@@ -21,6 +21,7 @@
 
 #include "filesizes.h"
 #include "platform/core/paths.h"
+#include "unattendedrun.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -99,18 +100,9 @@ public:
         QFile::remove(root_ + "/events.log");
         QDir(root_ + "/Logs").removeRecursively();
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(display));
-        environment.insert("QUORVANE_DRIVE_C", root_ + "/drive_c");
-        environment.insert("QUORVANE_NETWORK", root_ + "/network");
-        environment.insert("QUORVANE_APPDATA", root_);
-        environment.insert("QUORVANE_EVENTLOG", root_ + "/events.log");
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(root_);
         QElapsedTimer timer;
         timer.start();
-        process.start(QCoreApplication::applicationDirPath() + "/quorvane", {root_ + "/plan.xml"});
+        startUnattended(process, root_);
         process.waitForFinished(-1);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
