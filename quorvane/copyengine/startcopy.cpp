@@ -272,7 +272,11 @@ void CopyRunner::start()
     c.progress->setRange(1, barValue(progressMax, progressMax));
     c.progress->setValue(1);
     c.progress->show();
-    copyRun.show({c.start, c.abort, RunGuard::Ending::StartEnabled, true, platform::ui::MousePointer::ArrowHourglass});
+    copyRun.show({.start = c.start,
+                  .abort = c.abort,
+                  .ending = RunGuard::Ending::StartEnabled,
+                  .busyTrees = true,
+                  .pointer = platform::ui::MousePointer::ArrowHourglass});
     for (QAction* option : {c.backup, c.deleteSources, c.createLogs})
         option->setEnabled(false);
 
