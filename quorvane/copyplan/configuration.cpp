@@ -149,8 +149,8 @@ bool copyplan::CopyPlanPanel::SaveConfiguration()
 
 void copyplan::CopyPlanPanel::mnuGetConfig_Click()
 {
-    // A run holds the plan: none is loaded in its place meanwhile.
-    if (RunGuard::planHeld())
+    // A run holds the plan, or changes it: none is loaded in its place meanwhile.
+    if (RunGuard::planBusy())
         return;
     State& s = state();
     if (!s.CommandLineMode && ui_.cmdGO->isEnabled()) {
@@ -170,7 +170,7 @@ void copyplan::CopyPlanPanel::mnuGetConfig_Click()
         return;
     if (!ui_.comdlg1->FileName.isEmpty())
         ConfigPath = ui_.comdlg1->FileName;
-    if (RunGuard::planHeld())
+    if (RunGuard::planBusy())
         return;
     ParseConfiguration();
 }
@@ -197,8 +197,8 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
 
     form_.stopPortMonitor();
     platform::ui::DoEvents();
-    // A run that started during the events holds the plan.
-    if (RunGuard::planHeld())
+    // A run that started during the events holds the plan or changes it.
+    if (RunGuard::planBusy())
         return;
     window_.resetConfiguration();
     const QString loading = QStringLiteral("Loading Configuration: ") + fileTitle(path) + QStringLiteral("..");

@@ -17,8 +17,10 @@
 
 void frmQuorvane::mnuReset_Click()
 {
-    // The plan a copy or a run over all selected nodes holds stays as it is.
-    if (modQuorvane::RunGuard::planHeld())
+    // The plan a copy or a run over all selected nodes holds stays as it is,
+    // and one being changed (">>", "<<", a load, a drop) is not emptied under
+    // the change.
+    if (modQuorvane::RunGuard::planBusy())
         return;
     // Neither minimised nor maximised (a hidden window stays hidden).
     setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));

@@ -88,6 +88,10 @@ public:
     // True while a copy run or a run over all selected nodes is under way:
     // the copy plan is not changed meanwhile (its commands are refused).
     static bool planHeld() { return active({RunKind::Copy, RunKind::AllNodes}); }
+    // Whether a plan loaded or reset now would be undone or mixed with
+    // another: the plan is held, or a change of it (">>", "<<", a load, a
+    // drop) is under way.
+    static bool planBusy() { return active({RunKind::Copy, RunKind::AllNodes, RunKind::PlanChange}); }
 
     // Raises TreeBusy now, before the run shows; its end gives it back as
     // it found it.

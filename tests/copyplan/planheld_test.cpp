@@ -207,6 +207,51 @@ TEST_F(PlanHeldTest, CopyAllDuringRemoveAllLeavesRemoveAllItsWindow)
     expectConsistent();
 }
 
+// Get Configuration and Reset Configuration while "<<" walks the list: a
+// plan loaded or reset inside the walk would be emptied by its next steps,
+// so both are disabled and refused until the walk has ended.
+TEST_F(PlanHeldTest, NoConfigurationIsLoadedOrResetWhileRemoveAllWalks)
+{
+    world.addDomain(QStringLiteral("BIG"));
+    for (int i = 0; i < 40; ++i)
+        world.addNode(QStringLiteral("BIG"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
+    form->mnuRefreshDomains_Click();
+    openDomain(QStringLiteral("BIG"));
+    form->CopyAll->click();
+    ASSERT_EQ(selected().size(), 40);
+    const QString historyBefore = history();
+
+    int tried = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!RunGuard::active({RunKind::PlanChange}) || selected().isEmpty())
+            return;
+        ++tried;
+        form->mnuGetConfig->setVisible(true);
+        form->mnuReset->setVisible(true);
+        EXPECT_FALSE(form->mnuGetConfig->isEnabled());
+        EXPECT_FALSE(form->mnuReset->isEnabled());
+        // Asked all the same (a shortcut, a menu opened before the walk).
+        form->mnuGetConfig_Click();
+        form->mnuReset_Click();
+    });
+    tick.start();
+    QTest::mouseClick(form->RemoveAll, Qt::LeftButton);
+    tick.stop();
+
+    EXPECT_GT(tried, 1);
+    // No file dialog, no question: nothing was loaded, and nothing reset.
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_FALSE(history().contains(QStringLiteral("Reset Configuration.")))
+        << history().mid(historyBefore.size()).toStdString();
+    EXPECT_TRUE(selected().isEmpty());
+    EXPECT_TRUE(plan().isEmpty());
+    EXPECT_TRUE(form->mnuGetConfig->isEnabled());
+    EXPECT_TRUE(form->mnuReset->isEnabled());
+    expectConsistent();
+}
+
 // Network > Refresh Domains while a domain's nodes are listed is refused, as
 // the tree's clicks are: the listing fills its domain and counts its nodes.
 TEST_F(PlanHeldTest, RefreshDomainsDuringANodeListingIsRefused)
