@@ -547,6 +547,15 @@ QString ShellPipe(const QString& commandLine)
 
 void DeleteShellWorkFiles()
 {
+    // A command still under way is ended first, with what it started: the
+    // batch's last line would otherwise write the output file again once it
+    // is gone, with no lock file beside it. The tree is killed, which takes
+    // a few milliseconds; a batch that has ended is left alone.
+    QString error;
+    const qint64 batch = state().ShellBatchPid;
+    if (batch > 0 && platform::process::startedIds().contains(batch) && !platform::process::endTree(batch, &error))
+        WriteHistory(QStringLiteral("Can't end the command of ") + batchFile() + QStringLiteral("\r\n") + error, true,
+                     ErrorColor);
     QFile::remove(localPath(batchFile()));
     QFile::remove(localPath(outputFile()));
     instance().release(true);

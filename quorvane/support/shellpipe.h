@@ -29,7 +29,8 @@ QString ShellOutput(const QString& commandLine);
 // Runs a console command and returns its whole output, without the batch's
 // marker line; an empty text when it timed out or failed.
 QString ShellPipe(const QString& commandLine);
-// Deletes this instance's two work files and its lock file (shutdown).
+// Ends the command under way, if any, with the processes it started, then
+// deletes this instance's two work files and its lock file (shutdown).
 void DeleteShellWorkFiles();
 
 }  // namespace modQuorvane

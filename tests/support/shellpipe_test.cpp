@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
 
 #include "common/eventturns.h"
 #include "common/fulldisk.h"
@@ -15,6 +16,7 @@
 #include "platform/core/process.h"
 #include "platform/core/settings.h"
 #include "quorvane/support/cmdline.h"
+#include "quorvane/support/shelljob.h"
 #include "quorvane/support/shellpipe.h"
 #include "quorvane/support/state.h"
 #include "supportfixture.h"
@@ -425,6 +427,43 @@ TEST_F(ShellPipeTest, ACommandThatTimesOutIsEndedAndTheNextOneRuns)
     EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
     EXPECT_NE(state().ShellBatchPid, timedOut);
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// The shutdown comes while a command runs (the program ends right after it,
+// and nobody waits for the command any more): the command is ended with what
+// it started, and nothing writes a work file once they are removed.
+TEST_F(ShellPipeTest, TheShutdownEndsTheCommandUnderWayAndNoWorkFileComesBack)
+{
+    world.addDomain(QStringLiteral("LATE"), 0, 2000);
+    ShellJob job;
+    QString error;
+    ASSERT_TRUE(job.start(QStringLiteral("net view /domain:LATE>") + ShellOutputFile(), &error)) << error.toStdString();
+    const qint64 batch = state().ShellBatchPid;
+    // The command runs once its output file is there: the batch has been read
+    // and the listing is being waited for.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(local(ShellOutputFile())); }, 30000));
+    ASSERT_TRUE(platform::process::isRunning(batch));
+    // The batch runs in a process group of its own, which its children share.
+    const pid_t group = ::getpgid(pid_t(batch));
+    ASSERT_GT(group, 1);
+    ASSERT_NE(group, ::getpgrp());
+    const auto groupMembers = [group] {
+        QList<qint64> members;
+        for (const qint64 pid : platform::process::processIds())
+            if (::getpgid(pid_t(pid)) == group && platform::process::isRunning(pid))
+                members << pid;
+        return members;
+    };
+
+    DeleteShellWorkFiles();
+    EXPECT_FALSE(platform::process::isRunning(batch));
+    EXPECT_EQ(groupMembers(), QList<qint64>{});
+    EXPECT_EQ(world.workFiles(QCoreApplication::applicationPid()), QStringList{});
+    // Well after the listing would have been written: still nothing.
+    QTest::qWait(3000);
+    EXPECT_EQ(groupMembers(), QList<qint64>{});
+    EXPECT_EQ(world.workFiles(QCoreApplication::applicationPid()), QStringList{});
+    EXPECT_FALSE(history().contains(QStringLiteral("Can't"))) << history().toStdString();
 }
 
 // A command whose output fills the disk: the batch's marker line cannot
