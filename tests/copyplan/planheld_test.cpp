@@ -58,6 +58,17 @@ protected:
         return sources;
     }
 
+    // Domain BIG of 40 nodes listed, and all of them selected with ">>".
+    void selectForty()
+    {
+        world.addDomain(QStringLiteral("BIG"));
+        for (int i = 0; i < 40; ++i)
+            world.addNode(QStringLiteral("BIG"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
+        form->mnuRefreshDomains_Click();
+        openDomain(QStringLiteral("BIG"));
+        form->CopyAll->click();
+    }
+
     // Clicks Start; `during` runs at every turn of the event loop while the copy runs.
     void copy(const std::function<void()>& during)
     {
@@ -163,12 +174,7 @@ TEST_F(PlanHeldTest, SaveDuringACopyLeavesTheCopyPathsTreeBusy)
 // empties the list; only then is Start back.
 TEST_F(PlanHeldTest, CopyAllDuringRemoveAllLeavesRemoveAllItsWindow)
 {
-    world.addDomain(QStringLiteral("BIG"));
-    for (int i = 0; i < 40; ++i)
-        world.addNode(QStringLiteral("BIG"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
-    form->mnuRefreshDomains_Click();
-    openDomain(QStringLiteral("BIG"));
-    form->CopyAll->click();
+    selectForty();
     ASSERT_EQ(selected().size(), 40);
 
     bool clicked = false;
@@ -212,12 +218,7 @@ TEST_F(PlanHeldTest, CopyAllDuringRemoveAllLeavesRemoveAllItsWindow)
 // so both are disabled and refused until the walk has ended.
 TEST_F(PlanHeldTest, NoConfigurationIsLoadedOrResetWhileRemoveAllWalks)
 {
-    world.addDomain(QStringLiteral("BIG"));
-    for (int i = 0; i < 40; ++i)
-        world.addNode(QStringLiteral("BIG"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
-    form->mnuRefreshDomains_Click();
-    openDomain(QStringLiteral("BIG"));
-    form->CopyAll->click();
+    selectForty();
     ASSERT_EQ(selected().size(), 40);
     const QString historyBefore = history();
 
