@@ -23,37 +23,6 @@ QByteArray encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Closes a descriptor once, reporting the close's own failure.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Hands the descriptor on; it is no longer closed here.
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    // 0, or the errno of a failed close.
-    int close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
-
 // Writes every byte; 0, or the errno of the write that failed, with the
 // count of bytes that went in before it in *written when asked for.
 int writeEvery(int fd, const char* data, qint64 left, qint64* written = nullptr)
@@ -198,6 +167,23 @@ QString WriteResult::reason() const
     return winerror::text(winError());
 }
 
+namespace {
+
+// Writes the whole of a file about to be given its name, flushes it and
+// closes it; 0, or the errno of the step that failed. The data must be on the
+// disk before the name is given to it: a full disk or a failing device may
+// only tell now. A file system that cannot flush (EINVAL) has nothing to flush.
+int writeFlushed(beneath::Fd& file, const QByteArray& bytes)
+{
+    if (const int error = writeEvery(file.get(), bytes.constData(), bytes.size()))
+        return error;
+    if (::fsync(file.get()) != 0 && errno != EINVAL)
+        return errno;
+    return file.close();
+}
+
+}  // namespace
+
 WriteResult replaceFile(const QString& localPath, const QByteArray& bytes)
 {
     const QString target = followLinks(localPath);
@@ -205,7 +191,7 @@ WriteResult replaceFile(const QString& localPath, const QByteArray& bytes)
         return {refused};
 
     QString temporary;
-    Descriptor file(createTemporary(target, &temporary));
+    beneath::Fd file(createTemporary(target, &temporary));
     if (file.get() < 0)
         return {errno};
     const auto failed = [&temporary](int number) {
@@ -219,14 +205,7 @@ WriteResult replaceFile(const QString& localPath, const QByteArray& bytes)
     if (::stat(encoded(target).constData(), &old) == 0)
         (void)::fchmod(file.get(), old.st_mode & 07777);
 
-    if (const int error = writeEvery(file.get(), bytes.constData(), bytes.size()))
-        return failed(error);
-    // The data must be on the disk before the name is given to it: a full
-    // disk or a failing device may only tell now. A file system that cannot
-    // flush (EINVAL) has nothing to flush.
-    if (::fsync(file.get()) != 0 && errno != EINVAL)
-        return failed(errno);
-    if (const int error = file.close())
+    if (const int error = writeFlushed(file, bytes))
         return failed(error);
     if (::rename(encoded(temporary).constData(), encoded(target).constData()) != 0)
         return failed(errno);
@@ -273,11 +252,7 @@ WriteResult replaceFile(const beneath::Folder& folder, const QString& relative, 
         return failed(EACCES);
     if (exists)
         (void)::fchmod(file.get(), oldMode);
-    if (const int error = writeEvery(file.get(), bytes.constData(), bytes.size()))
-        return failed(error);
-    if (::fsync(file.get()) != 0 && errno != EINVAL)
-        return failed(errno);
-    if (const int error = file.close())
+    if (const int error = writeFlushed(file, bytes))
         return failed(error);
     if (::renameat(parent.fd(), temporary.constData(), parent.fd(), encodedName.constData()) != 0)
         return failed(errno);
@@ -321,7 +296,7 @@ WriteResult AppendFile::open(const QString& localPath)
         return {refused};
     // Not blocking, should a pipe take the file's place meanwhile: it is
     // refused below.
-    Descriptor file(::open(encoded(localPath).constData(),
+    beneath::Fd file(::open(encoded(localPath).constData(),
                            O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
     if (file.get() < 0)
         return {errno == ENXIO ? EACCES : errno};
@@ -389,7 +364,7 @@ WriteResult AppendFile::close()
 {
     if (fd_ < 0)
         return {};
-    Descriptor file(fd_);
+    beneath::Fd file(fd_);
     fd_ = -1;
     return {file.close()};
 }
