@@ -58,6 +58,16 @@ protected:
         return false;
     }
 
+    // The window gone with the frame, and of the queued commands only those
+    // under way at the request started: some, and far from all.
+    void expectEndedBeforeTheQueue(const QPointer<frmTarvik>& watched) const
+    {
+        EXPECT_FALSE(watched);
+        const qsizetype started = finalStarts();
+        EXPECT_GE(started, 1);
+        EXPECT_LT(started, Hits);
+    }
+
     // Once every recorder started has written: how many commands started.
     qsizetype finalStarts() const
     {
@@ -80,10 +90,7 @@ TEST_F(QueuedStartsTest, TheSessionsEndStartsNoQueuedCommand)
     // The windows go with their launchers: nothing queued is started on the way.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->hasClosed());
-    EXPECT_FALSE(watched);
-    const qsizetype started = finalStarts();
-    EXPECT_GE(started, 1);
-    EXPECT_LT(started, Hits);
+    expectEndedBeforeTheQueue(watched);
 }
 
 TEST_F(QueuedStartsTest, ASignalToEndStartsNoQueuedCommand)
@@ -98,10 +105,7 @@ TEST_F(QueuedStartsTest, ASignalToEndStartsNoQueuedCommand)
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_TRUE(waitFor([&] { return frame->hasClosed(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(watched);
-    const qsizetype started = finalStarts();
-    EXPECT_GE(started, 1);
-    EXPECT_LT(started, Hits);
+    expectEndedBeforeTheQueue(watched);
 }
 
 TEST_F(QueuedStartsTest, ClosingTheLastWindowStartsNoQueuedCommand)
@@ -123,8 +127,5 @@ TEST_F(QueuedStartsTest, ClosingTheLastWindowStartsNoQueuedCommand)
     guard.stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->hasClosed());
-    EXPECT_FALSE(watched);
-    const qsizetype started = finalStarts();
-    EXPECT_GE(started, 1);
-    EXPECT_LT(started, Hits);
+    expectEndedBeforeTheQueue(watched);
 }
