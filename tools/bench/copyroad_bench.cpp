@@ -87,18 +87,7 @@ public:
     {
         root_ = dir_.path();
         QDir().mkpath(root_ + "/drive_c/Logs");
-        for (const char* domain : {"CORP", "LAB", "WORKGROUP"}) {
-            for (int n = 0; n < 40; ++n) {
-                const QString name = QString(domain) == "CORP" && n < shape.nodes.size()
-                                         ? shape.nodes.at(n)
-                                         : QStringLiteral("%1%2").arg(domain).arg(n, 2, 10, QLatin1Char('0'));
-                const QString folder = root_ + "/network/" + domain + "/" + name;
-                QDir().mkpath(folder + "/C$");
-                QFile ini(folder + "/node.ini");
-                if (ini.open(QIODevice::WriteOnly))
-                    ini.write(QStringLiteral("[node]\r\naddress=127.0.0.%1\r\n").arg(n + 2).toLatin1());
-            }
-        }
+        makeNetwork(root_, shape.nodes);
         QByteArray block(shape.size + 4096, '\0');
         QRandomGenerator random(7);
         for (qsizetype i = 0; i + 4 <= block.size(); i += 4)

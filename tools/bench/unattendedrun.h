@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -20,4 +23,23 @@ inline void startUnattended(QProcess& process, const QString& root)
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(root);
     process.start(QCoreApplication::applicationDirPath() + "/quorvane", {root + "/plan.xml"});
+}
+
+// The network folder below root: three domains of 40 nodes, each with a C$
+// share; the first nodes of CORP are named `nodes` (the plan's), the others
+// by their domain and number.
+inline void makeNetwork(const QString& root, const QStringList& nodes)
+{
+    for (const char* domain : {"CORP", "LAB", "WORKGROUP"}) {
+        for (int n = 0; n < 40; ++n) {
+            const QString name = QString(domain) == "CORP" && n < nodes.size()
+                                     ? nodes.at(n)
+                                     : QStringLiteral("%1%2").arg(domain).arg(n, 2, 10, QLatin1Char('0'));
+            const QString folder = root + "/network/" + domain + "/" + name;
+            QDir().mkpath(folder + "/C$");
+            QFile ini(folder + "/node.ini");
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write(QStringLiteral("[node]\r\naddress=127.0.0.%1\r\n").arg(n + 2).toLatin1());
+        }
+    }
 }
