@@ -1,12 +1,13 @@
-// MKDIR / MD: creates folders with all missing parents, through the path mapping.
+// MKDIR / MD: creates folders with all missing parents, through the path
+// mapping, each level made beneath its share (or drive) held open.
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
 
 #include "platform/console/batchline.h"
 #include "platform/console/commands.h"
+#include "platform/core/beneath.h"
 #include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 
@@ -14,46 +15,56 @@ namespace platform::console {
 
 namespace {
 
-bool isFolder(const QByteArray& path)
+QString refusal(int winError, const QString& reason)
 {
-    struct stat info {};
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return winError ? winerror::text(winError) : reason;
 }
 
-// Creates a local folder and its missing parents; 0 or the errno of the step
-// that failed.
-int makePath(const QByteArray& path)
+QString errnoText(int error)
 {
-    if (::mkdir(path.constData(), 0777) == 0)
-        return 0;
-    const int error = errno;
-    if (error == EEXIST)
-        return isFolder(path) ? 0 : ENOTDIR;
-    if (error != ENOENT)
-        return error;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash <= 0)
-        return error;
-    if (const int parentError = makePath(path.left(slash)))
-        return parentError;
-    if (::mkdir(path.constData(), 0777) == 0)
-        return 0;
-    return errno == EEXIST && isFolder(path) ? 0 : errno;
+    return winerror::text(winerror::fromErrno(error));
 }
 
-// Creates one folder; the message of a failure, or an empty text.
+// Creates one folder and its missing parents; the message of a failure, or an
+// empty text. The share is held open and every level is looked at and made
+// name by name beneath it (the way a copy run takes every step), so a folder
+// swapped for a link that leads out meanwhile is refused, never made through.
 QString makeFolder(const QString& given)
 {
-    const paths::Mapped mapped = paths::toLocal(absoluteWindowsPath(given));
-    if (!mapped.ok())
-        return mapped.winError ? winerror::text(mapped.winError) : mapped.error;
-    QByteArray local = QFile::encodeName(mapped.path);
-    while (local.size() > 1 && local.endsWith('/'))
-        local.chop(1);
-    if (QFileInfo::exists(mapped.path))
-        return QStringLiteral("A subdirectory or file %1 already exists.").arg(given);
-    if (const int error = makePath(local))
-        return winerror::text(winerror::fromErrno(error));
+    const QString windowsPath = absoluteWindowsPath(given);
+    const paths::Split split = paths::split(windowsPath);
+    const paths::Root root = paths::rootOf(split, windowsPath);
+    if (!root.ok())
+        return refusal(root.winError, root.error);
+    beneath::Folder share;
+    if (const int error = beneath::Folder::open(root.folder, &share))
+        return errnoText(error);
+    // The names as they stand (whatever their case), links leading out refused.
+    const paths::Mapped found = paths::findBeneath(share, split.names, root, windowsPath);
+    if (!found.ok())
+        return refusal(found.winError, found.error);
+    const QString exists = QStringLiteral("A subdirectory or file %1 already exists.").arg(given);
+    struct stat info {};
+    if (found.path.isEmpty() || beneath::status(share, found.path, &info, false) == 0)
+        return exists;
+
+    QString level;
+    for (const QString& name : found.path.split(QLatin1Char('/'))) {
+        level = level.isEmpty() ? name : level + QLatin1Char('/') + name;
+        const int made = beneath::makeFolder(share, level);
+        if (made == 0)
+            continue;
+        if (made != EEXIST)
+            return errnoText(made);
+        // There already (made meanwhile, or a link): it must lead to a folder beneath the share.
+        const int looked = beneath::status(share, level, &info, true);
+        if (looked == EACCES)
+            return errnoText(looked);
+        if (looked != 0)
+            return errnoText(ENOTDIR);  // a link to nothing
+        if (!S_ISDIR(info.st_mode))
+            return level == found.path ? exists : errnoText(ENOTDIR);
+    }
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "platform/core/beneath.h"
+#include "platform/core/beneathcalls.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <vector>
@@ -21,8 +23,6 @@ namespace {
 constexpr int MaxLinks = 40;
 
 std::atomic<bool> walkForced{false};
-// openat2 is missing (an older kernel, or a filter that refuses it).
-std::atomic<bool> noOpenat2{false};
 
 std::function<void(const QString&)>& beforeStep()
 {
@@ -92,6 +92,25 @@ QByteArray whereIs(int fd)
     return target;
 }
 
+// An absolute link's text without its "." names and doubled slashes, which
+// lead nowhere else ("/a/./b//c" is "/a/b/c"); a ".." is kept, and such a
+// text is compared as it stands.
+QByteArray withoutDots(const QByteArray& target)
+{
+    QByteArray clean;
+    for (const QByteArray& name : target.split('/')) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        clean += '/' + name;
+    }
+    // What the text's end says stays: "/" (a folder) or "/." (a folder that is there).
+    if (target.endsWith("/."))
+        clean += "/.";
+    else if (target.endsWith('/'))
+        clean += '/';
+    return clean.isEmpty() ? QByteArray("/") : clean;
+}
+
 // Resolves a path beneath base name by name, as openat2 with RESOLVE_BENEATH
 // does, for kernels without it and for absolute links into the folder (which
 // openat2 refuses whatever they lead to): each name is opened with
@@ -119,6 +138,7 @@ int walkOpen(const Folder& base, const QByteArray& relative, int flags, mode_t m
                 where = base.where();
             if (where.isEmpty())
                 return EXDEV;
+            target = withoutDots(target);
             const QByteArray root = where == "/" ? QByteArray() : where;
             if (target != root && !target.startsWith(root + '/'))
                 return EXDEV;
@@ -152,6 +172,10 @@ int walkOpen(const Folder& base, const QByteArray& relative, int flags, mode_t m
         }
 
         if (!rest.empty()) {
+            // A last name followed by "/" (from a link's text) must be a
+            // folder: a file is never made there, whatever stands at it.
+            if ((flags & O_CREAT) && std::all_of(rest.begin(), rest.end(), [](const QByteArray& n) { return n.isEmpty(); }))
+                return EISDIR;
             Fd next(::openat(current(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             if (!next.valid())
                 return errno;
@@ -213,7 +237,8 @@ int openBeneath(const Folder& base, const QByteArray& relative, int flags, mode_
 {
     if (!base.valid())
         return EBADF;
-    if (!walkForced.load(std::memory_order_relaxed) && !noOpenat2.load(std::memory_order_relaxed)) {
+    bool kernelRefused = false;
+    if (!walkForced.load(std::memory_order_relaxed) && openat2Usable()) {
         open_how how {};
         how.flags = quint64(flags | O_CLOEXEC);
         how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
@@ -221,7 +246,9 @@ int openBeneath(const Folder& base, const QByteArray& relative, int flags, mode_
         const QByteArray path = relative.isEmpty() ? QByteArray(".") : relative;
         for (int attempt = 0; attempt < 3; ++attempt) {
             step(relative);
-            const int fd = int(::syscall(SYS_openat2, base.fd(), path.constData(), &how, sizeof how));
+            const int fd = refusedBySeam(FsCall::OpenAt2)
+                               ? -1
+                               : int(::syscall(SYS_openat2, base.fd(), path.constData(), &how, sizeof how));
             if (fd >= 0) {
                 *out = Fd(fd);
                 return 0;
@@ -229,18 +256,28 @@ int openBeneath(const Folder& base, const QByteArray& relative, int flags, mode_
             const int error = errno;
             if (error == EINTR || error == EAGAIN)
                 continue;
-            if (error == ENOSYS) {
-                noOpenat2 = true;
-                break;
-            }
             // A step out, which may be an absolute link that leads in: the
-            // walk tells. Anything else is the answer.
-            if (error != EXDEV && error != ELOOP)
+            // walk tells.
+            if (error == EXDEV || error == ELOOP)
+                break;
+            // openat2 itself refused (a kernel without it, a filter of
+            // system calls, flags it does not know): the walk gives the
+            // answer, which is an answer of the file system when it fails
+            // the same way.
+            if (error == ENOSYS)
+                openat2Refused();
+            else if (!beneath::refusal(FsCall::OpenAt2, error))
                 return error;
+            kernelRefused = true;
             break;
         }
     }
-    return refusal(walkOpen(base, relative, flags, mode, out));
+    const int walked = walkOpen(base, relative, flags, mode, out);
+    // Where the walk got through, the refusal was the kernel road's own: it
+    // is not asked again.
+    if (kernelRefused && walked == 0)
+        openat2Refused();
+    return refusal(walked);
 }
 
 // Opens the folder part of a path (base itself when there is none) and gives the last name.

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include <fcntl.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include "platform/core/settings.h"
 
@@ -15,8 +17,38 @@ namespace platform::eventlog {
 
 namespace {
 
+// Descriptors held in reserve for the entries: a process that has run out of
+// descriptors (or a system that has) still writes its entries, above all the
+// one that says why it failed. The reserve is let go for an entry (syslog's
+// socket and the file each take one) and taken again after it.
+class Reserve {
+public:
+    Reserve() { take(); }
+    ~Reserve() { release(); }
+    Reserve(const Reserve&) = delete;
+    Reserve& operator=(const Reserve&) = delete;
+    void take()
+    {
+        for (int& fd : fds_)
+            if (fd < 0)
+                fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    void release()
+    {
+        for (int& fd : fds_) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
 struct State {
     std::mutex mutex;
+    Reserve reserve;
     QString source;         // set by setSource(); empty: the default
     QByteArray syslogIdent;  // must outlive openlog()
     QString openedAs;       // the ident syslog was opened with
@@ -29,6 +61,9 @@ State& state()
     static State instance;
     return instance;
 }
+
+// The reserve is taken when the program starts, while descriptors are free.
+[[maybe_unused]] const bool reserveTaken = (state(), true);
 
 QString defaultSource()
 {
@@ -93,6 +128,11 @@ void report(EventType type, const QString& text)
     const QString source = s.source.isEmpty() ? defaultSource() : s.source;
     if (type == EventType::Error)
         ++s.errors;
+    s.reserve.release();
+    struct Retake {
+        Reserve& reserve;
+        ~Retake() { reserve.take(); }
+    } retake{s.reserve};
 
     if (s.openedAs != source) {
         closelog();

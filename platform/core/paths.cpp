@@ -189,6 +189,17 @@ Result refusedAs(const QString& windowsPath, int code, const QString& reason)
     return failed;
 }
 
+// Whether the link at relative beneath the root leads out of it, as the
+// root held open (opened into *held on the first call) tells: a link that
+// climbs above the root, even to come back into it, leads out.
+bool leadsOut(const Root& root, beneath::Folder* held, const QString& relative)
+{
+    if (!held->valid() && beneath::Folder::open(root.folder, held) != 0)
+        return true;
+    struct stat info {};
+    return beneath::status(*held, relative, &info, true) == EACCES;
+}
+
 }  // namespace
 
 Split split(const QString& windowsPath)
@@ -337,11 +348,12 @@ Mapped toLocal(const QString& windowsPath)
     const QStringList& names = parts.names;
 
     // Walk from the root: existing entries are found whatever their case and
-    // may not be links that lead out of the root.
-    QString rootTarget = canonical(root.folder);
-    if (rootTarget.isEmpty())
-        rootTarget = QDir::cleanPath(QFileInfo(root.folder).absoluteFilePath());
+    // may not be links that lead out of the root. Where a link leads is
+    // told by the root held open, as every later open beneath it tells it:
+    // the path given here is the one the file operations take.
+    beneath::Folder rootFolder;
     QString current = root.folder;
+    QString relative;
     bool existing = true;
     for (const QString& given : names) {
         QString name = given;
@@ -352,7 +364,8 @@ Mapped toLocal(const QString& windowsPath)
                 existing = false;
         }
         current = joined(current, name);
-        if (existing && !root.whole && isSymLink(current) && !inside(whereItLeads(current), rootTarget))
+        relative = relative.isEmpty() ? name : relative + kSlash + name;
+        if (existing && !root.whole && isSymLink(current) && leadsOut(root, &rootFolder, relative))
             return refused(windowsPath, winerror::AccessDenied,
                            QStringLiteral("\"%1\" is a link that leads out of its %2").arg(name, root.kind));
     }

@@ -17,7 +17,7 @@ constexpr Message kMessages[] = {
     {1, "Incorrect function."},
     {2, "The system cannot find the file specified."},
     {3, "The system cannot find the path specified."},
-    {4, "The system cannot open the file."},
+    {4, "The system cannot open the file: too many open files."},
     {5, "Access is denied."},
     {6, "The handle is invalid."},
     {8, "Not enough storage is available to process this command."},
@@ -100,6 +100,8 @@ int fromErrno(int errnoValue)
     case ETXTBSY: return SharingViolation;
     case ENAMETOOLONG: return FilenameTooLong;
     case EINVAL: return InvalidParameter;
+    case EMFILE:
+    case ENFILE: return TooManyOpenFiles;
     default: return GenFailure;
     }
 }

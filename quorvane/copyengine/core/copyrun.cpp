@@ -210,6 +210,12 @@ void CopyRun::writeSummary()
 
 void CopyRun::RecurseCopyPath(const copyplan::Node& node)
 {
+    walkNode(node);
+    leaveNode(node.name.startsWith(QLatin1Char('\\')) ? node.name : QStringLiteral("\\") + node.name);
+}
+
+void CopyRun::walkNode(const copyplan::Node& node)
+{
     const QString nodeText = node.name.startsWith(QLatin1Char('\\')) ? node.name : QStringLiteral("\\") + node.name;
     const QString refusedNode = nodeRefusal(node.name);
     for (const copyplan::Folder& folder : node.folders) {
@@ -289,26 +295,30 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
     }
 
     // The file's name as it stands in the folder, whatever its case; the
-    // folder's names are read once.
+    // folder's names are read once, and once more before a name is taken
+    // for new when another has changed the folder since.
     QString name = place.fileName;
     LookUp destination;
     struct stat seen {};
     if (opened == 0) {
-        if (!destination_.entries.isRead())
-            (void)destination_.entries.read(folder);
-        const std::optional<QString> found = destination_.entries.find(place.fileName);
-        if (found)
-            name = *found;
-        const QString entry = destination_.relative.isEmpty() ? name : destination_.relative + QLatin1Char('/') + name;
-        // A name the folder did not hold, and the run has not written, is
-        // new: the copy takes it only while it is free (nothing to back up).
-        if (!found && destination_.entries.isRead() && !settings_.deleteMode && !settings_.backup)
-            destination.kind = LookUp::Kind::Nothing;
-        else
-            destination = lookUpIn(destination_.root->folder, entry, folder, name, &seen);
+        for (bool readAgain = false;; readAgain = true) {
+            const std::optional<QString> found = findName(folder, place.fileName, readAgain);
+            name = found.value_or(place.fileName);
+            // A name the folder did not hold, and the run has not written,
+            // is new: the copy takes it only while it is free (nothing to
+            // back up).
+            if (!found && destination_.entries.isRead() && !settings_.deleteMode && !settings_.backup)
+                destination.kind = LookUp::Kind::Nothing;
+            else
+                destination = lookUpIn(destination_.root->folder, folder, name, &seen);
+            if (readAgain || destination.kind != LookUp::Kind::Nothing || !destination_.entries.isRead() ||
+                !destination_.entries.changedByAnother(folder))
+                break;
+        }
         // What a copy killed while it wrote into this folder left of this file.
-        if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error)
-            destination_.entries.removeStaleFor(folder, name);
+        if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
+            destination_.entries.removeStaleFor(folder, name) > 0)
+            destination_.entries.changedByRun(folder);
     } else if (opened == ENOENT) {
         destination.kind = LookUp::Kind::Nothing;
     } else {
@@ -325,15 +335,16 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
         if (destination.kind == LookUp::Kind::Error) {
             backup.error = destination.error;
         } else {
-            const QString entry =
-                destination_.relative.isEmpty() ? name : destination_.relative + QLatin1Char('/') + name;
-            SourceFile old = openSourceIn(destination_.root->folder, entry, QStringLiteral("The file to back up"));
+            // The file backed up is the one in the folder held, where the
+            // new copy is written.
+            SourceFile old = openEntryIn(destination_.root->folder, folder, name, QStringLiteral("The file to back up"));
             QString suffix;
             backup = copyToNewNameIn(old, {folder, destination_.local(), name}, stamp, &suffix,
                                      {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
             if (backup.ok()) {
                 backupPath_ = place.destFile + suffix;
                 destination_.entries.add(name + suffix);
+                destination_.entries.changedByRun(folder);
             }
         }
         addActive(timer);
@@ -358,20 +369,43 @@ QString CopyRun::Destination::local() const
     return top.endsWith(QLatin1Char('/')) ? top + relative : top + QLatin1Char('/') + relative;
 }
 
-CopyRun::HeldRoot* CopyRun::heldRoot(const platform::paths::Split& split, const QString& windowsPath)
+std::shared_ptr<CopyRun::HeldRoot> CopyRun::heldRoot(const platform::paths::Split& split, const QString& windowsPath)
 {
-    std::unique_ptr<HeldRoot>& held = roots_[split.root];
-    if (!held) {
-        // The node is looked up once a run: a node folder moved meanwhile is
-        // still the one held.
-        held = std::make_unique<HeldRoot>();
-        held->root = platform::paths::rootOf(split, windowsPath);
-        if (!held->root.ok())
-            held->error = held->root.error;
-        else if (const int error = platform::beneath::Folder::open(held->root.folder, &held->folder))
-            held->error = windowsPath + QStringLiteral(": ") + platform::winerror::text(platform::winerror::fromErrno(error));
+    for (qsizetype i = roots_.size() - 1; i >= 0; --i) {
+        if (roots_.at(i).first == split.root) {
+            // Used last now.
+            roots_.move(i, roots_.size() - 1);
+            return roots_.last().second;
+        }
     }
-    return held.get();
+    // The node is looked up once while its roots are held: a node folder
+    // moved meanwhile is still the one held.
+    auto held = std::make_shared<HeldRoot>();
+    held->root = platform::paths::rootOf(split, windowsPath);
+    if (!held->root.ok())
+        held->error = held->root.error;
+    else if (const int error = platform::beneath::Folder::open(held->root.folder, &held->folder))
+        held->error = windowsPath + QStringLiteral(": ") + platform::winerror::text(platform::winerror::fromErrno(error));
+    // The root used longest ago is let go (its user, if any, keeps it while it works on it).
+    if (roots_.size() >= MaxHeldRoots)
+        roots_.removeFirst();
+    roots_.append({split.root, held});
+    return held;
+}
+
+void CopyRun::leaveNode(const QString& nodeText)
+{
+    destination_ = Destination();
+    const QString prefix = nodeText.toUpper() + QLatin1Char('\\');
+    roots_.removeIf([&](const QPair<QString, std::shared_ptr<HeldRoot>>& held) { return held.first.startsWith(prefix); });
+}
+
+std::optional<QString> CopyRun::findName(const platform::beneath::Folder& folder, const QString& name, bool readAgain)
+{
+    FolderNames& entries = destination_.entries;
+    if (!entries.isRead() || readAgain)
+        (void)entries.read(folder);
+    return entries.find(name);
 }
 
 int CopyRun::openDestination(const Place& place, platform::beneath::Folder* folder)
@@ -427,7 +461,6 @@ CopyRun::FolderState CopyRun::ensureFolder(const Place& place, platform::beneath
         return FolderState::Ready;
     if (foundBefore && opened != ENOENT)
         return FolderState::Denied;
-    const QString lookedError = opened == ENOENT ? QString() : lastErrorText_;
     QElapsedTimer timer;
     timer.start();
     lastErrorText_ = host_.makeFolder(place.folderPath);
@@ -444,15 +477,16 @@ CopyRun::FolderState CopyRun::ensureFolder(const Place& place, platform::beneath
         log(QStringLiteral("CREATED FOLDER: ") + CrLf + place.folderPath);
         return FolderState::Ready;
     }
-    lastErrorText_ = mkdirText;
-    // A command that timed out leaves no text of its own.
-    if (lastErrorText_.trimmed().isEmpty()) {
-        if (again != ENOENT)
-            lastErrorText_ = againError;
-        else
-            lastErrorText_ = lookedError.isEmpty() ? QStringLiteral("mkdir gave no answer, and the folder does not exist.")
-                                                   : lookedError;
-    }
+    // A folder that is not there: what mkdir said is the reason (a command
+    // that timed out leaves no text of its own). One that can't be used
+    // beneath its share (a link leading out of it, a file in a folder's
+    // place): the share's own look says why, whatever mkdir said.
+    if (again != ENOENT)
+        lastErrorText_ = againError;
+    else if (mkdirText.trimmed().isEmpty())
+        lastErrorText_ = QStringLiteral("mkdir gave no answer, and the folder does not exist.");
+    else
+        lastErrorText_ = mkdirText;
     return FolderState::Failed;
 }
 
@@ -480,6 +514,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const platform::beneath::Fol
             return fail(Failure::Transfer, place);
         }
         destination_.entries.forget(name);
+        destination_.entries.changedByRun(folder);
         return succeed(place, removed.bytes);
     }
 
@@ -502,6 +537,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const platform::beneath::Fol
         return fail(Failure::Transfer, place);
     }
     destination_.entries.add(name);
+    destination_.entries.changedByRun(folder);
     // What now stands at the destination is the file written, whole.
     return succeed(place, copied.bytes);
 }
@@ -537,7 +573,7 @@ SourceFile CopyRun::openSource(const Place& place)
         source.error = split.error;
         return source;
     }
-    HeldRoot* root = heldRoot(split, place.source);
+    const std::shared_ptr<HeldRoot> root = heldRoot(split, place.source);
     if (!root->error.isEmpty()) {
         source.error = root->error;
         return source;

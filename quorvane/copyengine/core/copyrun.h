@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <optional>
 
 #include "quorvane/copyengine/core/copylog.h"
 #include "platform/core/paths.h"
@@ -131,8 +131,8 @@ private:
     // not to be used (a step out of its share).
     enum class FolderState { Ready, Failed, Denied };
 
-    // A share or drive a run reads or writes, held open from its first use
-    // to the run's end: every path of the run on it is taken beneath it.
+    // A share or drive a run reads or writes, held open while the run works
+    // on it: every path of the run on it is taken beneath it.
     struct HeldRoot {
         platform::paths::Root root;
         platform::beneath::Folder folder;
@@ -141,7 +141,7 @@ private:
     // The plan folder being written: where it is beneath its root once found,
     // and its names.
     struct Destination {
-        HeldRoot* root = nullptr;
+        std::shared_ptr<HeldRoot> root;
         QStringList names;      // the Windows path's names after the root
         QString relative;       // found beneath the root
         bool found = false;
@@ -159,8 +159,16 @@ private:
     Step transfer(const Place& place, const platform::beneath::Folder& folder, const QString& name,
                   const LookUp& destination, const struct stat& seen);
     Step succeed(const Place& place, qint64 size);
-    // The root of a Windows path, held open for the rest of the run.
-    HeldRoot* heldRoot(const platform::paths::Split& split, const QString& windowsPath);
+    // The root of a Windows path, held open while it is in use: a few roots
+    // used last are kept (the shares of the node being walked, the drive
+    // and shares the sources come from), the others let go.
+    std::shared_ptr<HeldRoot> heldRoot(const platform::paths::Split& split, const QString& windowsPath);
+    // The walk has left a node: its shares are let go.
+    void leaveNode(const QString& nodeText);
+    void walkNode(const copyplan::Node& node);
+    // The destination's names, read again when the folder was changed by
+    // another since the run last read or wrote it; the name as it stands.
+    std::optional<QString> findName(const platform::beneath::Folder& folder, const QString& name, bool readAgain);
     // The source, opened beneath its root.
     SourceFile openSource(const Place& place);
     Step fail(Failure kind, const Place& place);
@@ -184,11 +192,14 @@ private:
     qint64 progressMax_ = 2;
     QString lastErrorText_;
     QString backupPath_;
-    std::map<QString, std::unique_ptr<HeldRoot>> roots_;  // by the root's name (paths::Split::root)
+    // The roots held, by the root's name (paths::Split::root), the one used
+    // last at the end; at most MaxHeldRoots.
+    static constexpr qsizetype MaxHeldRoots = 8;
+    QList<QPair<QString, std::shared_ptr<HeldRoot>>> roots_;
     Destination destination_;
     // The Windows folder of the last source mapped, and where it is.
     QString sourceFolder_;
-    HeldRoot* sourceRoot_ = nullptr;
+    std::shared_ptr<HeldRoot> sourceRoot_;
     platform::paths::Mapped sourceRelative_;
 };
 

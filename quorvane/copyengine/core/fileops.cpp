@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/beneathcalls.h"
 #include "platform/core/winerror.h"
 
 namespace copyengine {
@@ -141,13 +142,18 @@ public:
     // The permission bits it was made with.
     mode_t mode() const { return mode_; }
 
+    // Whether it was made without a name (and has none yet).
+    bool unnamed() const { return unnamed_ && name_.isEmpty(); }
+
     // Gives the written file the name only while it is free: 0, EEXIST when
-    // it is taken, another errno (EINVAL: the file system can't tell).
+    // it is taken, another errno. Where the file system refuses the step
+    // that never replaces, another such step is taken (see renameNoReplace);
+    // an unnamed file that can't be named gives the refusal (see unnamed()).
     int takeFreeName(const QByteArray& name)
     {
         if (name_.isEmpty())
-            return link(name);
-        return ::renameat2(folder_, name_.constData(), folder_, name.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+            return platform::beneath::linkUnnamed(second_.get(), folder_, name.constData());
+        return platform::beneath::renameNoReplace(folder_, name_.constData(), name.constData());
     }
 
     // Gives the written file the name, in place of what stands there (a
@@ -158,7 +164,7 @@ public:
             // An unnamed file is named beside the target first.
             for (int attempt = 0; name_.isEmpty(); ++attempt) {
                 const QByteArray temporary = freshName();
-                const int error = link(temporary);
+                const int error = platform::beneath::linkUnnamed(second_.get(), folder_, temporary.constData());
                 if (error == 0)
                     name_ = temporary;
                 else if (error != EEXIST || attempt >= 100)
@@ -186,7 +192,7 @@ private:
         static const bool namable = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
         if (!namable)
             return false;
-        Fd fd(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        Fd fd(platform::beneath::openUnnamed(folder_, mode));
         struct stat opened {};
         if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
             return false;
@@ -197,19 +203,8 @@ private:
             return false;
         mode_ = opened.st_mode & 07777;
         fd_ = std::move(fd);
+        unnamed_ = true;
         return true;
-    }
-
-    // Links the unnamed file into the folder under name.
-    int link(const QByteArray& name)
-    {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(second_.get());
-        if (::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        if (errno != ENOENT)
-            return errno;
-        // Without /proc: by the descriptor itself, where that is allowed.
-        return ::linkat(second_.get(), "", folder_, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
     }
 
     QByteArray freshName() const
@@ -231,6 +226,7 @@ private:
     QByteArray name_;  // a named file's name; empty for an unnamed one
     mode_t mode_ = 0;
     int error_ = 0;
+    bool unnamed_ = false;
 };
 
 // Copies the bytes of in from offset from up to offset to (to the end when
@@ -243,13 +239,15 @@ int copySpan(int in, int out, qint64 from, qint64 to, bool* kernel, const std::f
     off_t outAt = off_t(from);
     while (*kernel && (to < 0 || inAt < to)) {
         const size_t want = to < 0 ? KernelChunk : size_t(qMin<qint64>(qint64(KernelChunk), to - inAt));
-        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, want, 0);
+        const ssize_t n = platform::beneath::copyRange(in, &inAt, out, &outAt, want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            // File systems or kernels that cannot copy between these files.
-            if (inAt == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
-                              errno == EBADF || errno == EPERM)) {
+            // File systems or kernels that cannot copy between these files,
+            // which may say so at any offset (a part of data after a hole,
+            // a later part of a large file): the rest is read and written
+            // from where the kernel stopped.
+            if (platform::beneath::refusal(platform::beneath::FsCall::CopyFileRange, errno)) {
                 *kernel = false;
                 break;
             }
@@ -258,7 +256,7 @@ int copySpan(int in, int out, qint64 from, qint64 to, bool* kernel, const std::f
         if (n == 0) {
             // Some files (those of /proc, for one) read as empty here; a
             // file cut short meanwhile is caught by the look after the copy.
-            if (inAt == 0 && to != 0)
+            if (inAt == off_t(from) && to != from)
                 *kernel = false;
             else
                 return 0;
@@ -316,18 +314,18 @@ int copyData(int in, int out, const struct stat& info, const CopyHooks& hooks)
 
     qint64 at = 0;
     while (at < size) {
-        off_t data = ::lseek(in, off_t(at), SEEK_DATA);
+        off_t data = platform::beneath::seekData(in, off_t(at), SEEK_DATA);
         if (data < 0) {
             if (errno == ENXIO)
                 break;  // nothing but a hole up to the end
-            if (errno != EINVAL && errno != EOPNOTSUPP)
+            if (!platform::beneath::refusal(platform::beneath::FsCall::SeekData, errno))
                 return errno;
             data = off_t(at);  // holes can't be told here: all of it is data
         }
         if (data >= size)
             break;
-        off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0 || hole > size)
+        off_t hole = platform::beneath::seekData(in, data, SEEK_HOLE);
+        if (hole < 0 || hole > size || hole <= data)
             hole = off_t(size);
         if (const int error = copySpan(in, out, data, hole, &kernel, slice))
             return error;
@@ -460,8 +458,40 @@ bool isTemporaryOf(const QString& entry, const QString& name)
     return QString::compare(entry, temporaryName(name, digits.toString()), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+bool folderTimes(const Folder& folder, struct timespec* modified, struct timespec* changed)
+{
+    struct stat info {};
+    if (::fstat(folder.fd(), &info) != 0)
+        return false;
+    *modified = info.st_mtim;
+    *changed = info.st_ctim;
+    return true;
+}
+
+}  // namespace
+
+bool FolderNames::changedByAnother(const Folder& folder) const
+{
+    struct timespec modified {};
+    struct timespec changed {};
+    return !folderTimes(folder, &modified, &changed) || !sameTime(modified, modified_) || !sameTime(changed, changed_);
+}
+
+void FolderNames::changedByRun(const Folder& folder)
+{
+    if (read_)
+        (void)folderTimes(folder, &modified_, &changed_);
+}
+
 int FolderNames::read(const Folder& folder)
 {
+    // The times before the names: a change made while they are read is
+    // seen as a change by another.
+    modified_ = {};
+    changed_ = {};
+    (void)folderTimes(folder, &modified_, &changed_);
     QStringList entries;
     if (const int error = platform::beneath::listNames(folder, QString(), &entries))
         return error;
@@ -578,8 +608,38 @@ SourceFile openSourceIn(const Folder& root, const QString& relative, const QStri
     return source;
 }
 
-LookUp lookUpIn(const Folder& root, const QString& relative, const Folder& folder, const QString& name,
-                struct stat* seen)
+namespace {
+
+// Where an entry of a folder held open is beneath root, from where the
+// folder is now (not where it was when it was opened).
+int placeIn(const Folder& root, const Folder& folder, const QString& name, QString* relative)
+{
+    QString place;
+    if (const int error = platform::beneath::placeOf(root, folder.fd(), &place))
+        return error;
+    *relative = place.isEmpty() ? name : place + QLatin1Char('/') + name;
+    return 0;
+}
+
+}  // namespace
+
+SourceFile openEntryIn(const Folder& root, const Folder& folder, const QString& name, const QString& role)
+{
+    struct stat entry {};
+    if (::fstatat(folder.fd(), encoded(name).constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode)) {
+        // A link may lead elsewhere in the root, not only beneath the folder.
+        QString relative;
+        if (const int error = placeIn(root, folder, name, &relative)) {
+            SourceFile refused;
+            refused.error = errnoText(error);
+            return refused;
+        }
+        return openSourceIn(root, relative, role);
+    }
+    return openSourceIn(folder, name, role);
+}
+
+LookUp lookUpIn(const Folder& root, const Folder& folder, const QString& name, struct stat* seen)
 {
     LookUp result;
     struct stat info {};
@@ -597,7 +657,11 @@ LookUp lookUpIn(const Folder& root, const QString& relative, const Folder& folde
     if (S_ISLNK(info.st_mode)) {
         // Where the link leads, which may not be out of the root.
         struct stat target {};
-        if (const int error = platform::beneath::status(root, relative, &target, true)) {
+        QString relative;
+        int error = placeIn(root, folder, name, &relative);
+        if (error == 0)
+            error = platform::beneath::status(root, relative, &target, true);
+        if (error) {
             if (error != ENOENT) {
                 result.kind = LookUp::Kind::Error;
                 result.error = errnoText(error);
@@ -629,39 +693,38 @@ FileResult copyInto(SourceFile& source, const Target& target, const struct stat*
         if (!result.ok())
             return result;
     }
-    TempFile temp(target, hooks, source.info.st_mode & 0777, !targetSeen && target.unnamedWhenNew);
-    result.error = writeTemp(source, temp, hooks);
-    if (!result.ok())
-        return result;
     const QByteArray name = encoded(target.name);
-    // Where nothing stood, the file takes the name only while it is free:
-    // whatever took it meanwhile is looked at first.
-    bool named = false;
-    if (!targetSeen) {
-        const int error = temp.takeFreeName(name);
-        if (error == 0) {
-            named = true;
-        } else if (error == EEXIST) {
+    for (bool unnamed = !targetSeen && target.unnamedWhenNew;;) {
+        TempFile temp(target, hooks, source.info.st_mode & 0777, unnamed);
+        result.error = writeTemp(source, temp, hooks);
+        if (!result.ok())
+            return result;
+        // Where nothing stood, the file takes the name only while it is
+        // free: whatever took it meanwhile is looked at first.
+        int error = targetSeen ? EEXIST : temp.takeFreeName(name);
+        if (error == EEXIST) {
             struct stat now {};
             if (::fstatat(target.folder.fd(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
                 result.error = refusedTarget(now);
                 if (!result.ok())
                     return result;
             }
-        } else if (error != EINVAL && error != ENOSYS && error != EPERM && error != EOPNOTSUPP) {
+            error = temp.takeName(name);
+        }
+        // A file system that makes a file without a name but can't name it:
+        // the file is written again, named from the start.
+        if (error != 0 && temp.unnamed() && platform::beneath::refusal(platform::beneath::FsCall::LinkUnnamed, error)) {
+            unnamed = false;
+            continue;
+        }
+        if (error != 0) {
             result.error = errnoText(error);
             return result;
         }
+        temp.kept();
+        result.bytes = source.info.st_size;
+        return result;
     }
-    if (!named) {
-        if (const int error = temp.takeName(name)) {
-            result.error = errnoText(error);
-            return result;
-        }
-    }
-    temp.kept();
-    result.bytes = source.info.st_size;
-    return result;
 }
 
 FileResult copyToNewNameIn(SourceFile& source, const Target& base, const QString& stamp, QString* usedSuffix,

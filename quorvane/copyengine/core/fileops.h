@@ -78,12 +78,19 @@ struct SourceFile {
 // reading (a named pipe would wait for a writer, a device may act on it).
 SourceFile openSourceIn(const platform::beneath::Folder& root, const QString& relative, const QString& role);
 
+// Opens the file at name in a folder held open (folder, beneath root), by
+// its name beneath that folder: the file opened is the one in the folder
+// held, wherever the folder has been moved. A link there is followed within
+// root, from where the folder is now.
+SourceFile openEntryIn(const platform::beneath::Folder& root, const platform::beneath::Folder& folder,
+                       const QString& name, const QString& role);
+
 // What stands at name in a folder held open, not following a link; a link
-// is looked at where it leads, beneath root (relative: the entry's path
-// beneath root), and one leading out is an Error. *seen gets the entry's
-// own status when something stands there.
-LookUp lookUpIn(const platform::beneath::Folder& root, const QString& relative,
-                const platform::beneath::Folder& folder, const QString& name, struct stat* seen = nullptr);
+// is looked at where it leads within root (from where the folder is now),
+// and one leading out is an Error. *seen gets the entry's own status when
+// something stands there.
+LookUp lookUpIn(const platform::beneath::Folder& root, const platform::beneath::Folder& folder, const QString& name,
+                struct stat* seen = nullptr);
 
 // A destination folder held open, its local path (for the temporary file's
 // announcement) and a file's name in it.
@@ -124,11 +131,20 @@ bool isTemporaryOf(const QString& entry, const QString& name);
 // reading the folder again. The stale temporary files of a name (a program
 // killed during a copy) are removed on the way: a temporary file whose lock
 // is not held by a running writer.
+//
+// Whether another has changed the folder since (a file renamed to another
+// case of its name) is told by the folder's change time, taken when the
+// names are read and after each change the run makes itself.
 class FolderNames {
 public:
     bool isRead() const { return read_; }
     // Reads the names of the folder; 0 or an errno.
     int read(const platform::beneath::Folder& folder);
+    // Whether the folder was changed by another since the names were read
+    // or the run last changed it (true when that can't be told).
+    bool changedByAnother(const platform::beneath::Folder& folder) const;
+    // The run has changed the folder (a file written, backed up, removed).
+    void changedByRun(const platform::beneath::Folder& folder);
     // The name as it stands in the folder: the exact name first, else the
     // first differing only in case; nothing when none.
     std::optional<QString> find(const QString& name) const;
@@ -139,6 +155,8 @@ public:
 
 private:
     bool read_ = false;
+    struct timespec modified_ {};  // the folder's times when last read or changed by the run
+    struct timespec changed_ {};
     QHash<QString, QStringList> names_;  // by the case-folded name
     QStringList temporaries_;
 };

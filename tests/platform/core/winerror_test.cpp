@@ -14,6 +14,8 @@ TEST(WinError, TextsAreWordedAsTheSystemWordsThem)
         {0, "The operation completed successfully."},
         {2, "The system cannot find the file specified."},
         {3, "The system cannot find the path specified."},
+        // No descriptor left: said as such, not as a failing device.
+        {4, "The system cannot open the file: too many open files."},
         {5, "Access is denied."},
         {32, "The process cannot access the file because it is being used by another process."},
         {53, "The network path was not found."},
@@ -47,7 +49,7 @@ TEST(WinError, ErrnoValuesMapToTheirWindowsCodes)
         {ENOENT, 2},   {ENOTDIR, 3},  {EACCES, 5},       {EPERM, 5},        {EROFS, 5},
         {EEXIST, 183}, {ENOSPC, 112}, {ENOTEMPTY, 145},  {EBUSY, 32},       {ETXTBSY, 32},
         {EINVAL, 87},  {EIO, 31},     {ENAMETOOLONG, 206}, {EXDEV, 31},     {ELOOP, 31},
-        {EDQUOT, 112}, {EFBIG, 223},  {EISDIR, 5},
+        {EDQUOT, 112}, {EFBIG, 223},  {EISDIR, 5},       {EMFILE, 4},       {ENFILE, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(winerror::fromErrno(c.errnoValue), c.code) << "errno " << c.errnoValue;
