@@ -20,7 +20,8 @@ namespace {
 // Descriptors held in reserve for the entries: a process that has run out of
 // descriptors (or a system that has) still writes its entries, above all the
 // one that says why it failed. The reserve is let go for an entry (syslog's
-// socket and the file each take one) and taken again after it.
+// socket and the file each take one, and the libraries under them may want
+// one more) and taken again after it.
 class Reserve {
 public:
     Reserve() { take(); }
@@ -43,7 +44,7 @@ public:
     }
 
 private:
-    int fds_[2] = {-1, -1};
+    int fds_[4] = {-1, -1, -1, -1};
 };
 
 struct State {

@@ -273,6 +273,11 @@ Root rootOf(const Split& split, const QString& windowsPath)
     const std::optional<network::Node> found = network::findNode(node);
     if (!found)
         return refuse(winerror::BadNetPath, QStringLiteral("the computer %1 is not in the network").arg(node));
+    // A node whose node.ini could not be read counts as offline; the reason
+    // is said (a file that is not regular, no descriptor left to read it).
+    if (!found->online && !found->problem.isEmpty())
+        return refuse(winerror::BadNetPath,
+                      QStringLiteral("the computer %1 can't be used: %2").arg(found->name, found->problem));
     if (!found->online)
         return refuse(winerror::BadNetPath,
                       QStringLiteral("the computer %1 does not answer (it is offline)").arg(found->name));

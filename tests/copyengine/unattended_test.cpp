@@ -4,8 +4,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/fulldisk.h"
@@ -15,6 +21,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/termination.h"
 #include "platform/core/winerror.h"
+#include "quorvane/copyengine/core/copylog.h"
 #include "quorvane/copyplan/core/configfile.h"
 #include "quorvane/copyplan/core/copyplan.h"
 
@@ -48,6 +55,87 @@ protected:
     TempWorld world;
     copyplan::CopyPlan plan;
     QByteArray output;
+};
+
+// Quorvane's unattended run of a plan file under a limit of open files, as
+// `ulimit -n` sets it for the processes a shell starts.
+ProgramRun runLimited(const QString& planFile, const QString& folder, rlim_t openFiles)
+{
+    QProcess process;
+    process.setChildProcessModifier([openFiles] {
+        const struct rlimit limit {openFiles, openFiles};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    startQuorvane(process, {planFile}, folder);
+    ProgramRun run;
+    EXPECT_TRUE(process.waitForFinished(120000)) << "quorvane did not end";
+    run.errors = process.readAllStandardError();
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.status = process.exitCode();
+    return run;
+}
+
+// A second file system mounted on an empty folder for a test's lifetime:
+// a tmpfs, or the folder's own files seen through FUSE (bindfs). Where the
+// machine does not allow it, reason() says why.
+class SecondFileSystem {
+public:
+    enum class Kind { Tmpfs, Fuse };
+    SecondFileSystem(Kind kind, const QString& mountPoint, const QString& backing) : mountPoint_(mountPoint)
+    {
+        const QByteArray point = QFile::encodeName(mountPoint);
+        if (kind == Kind::Tmpfs) {
+            if (::mount("tmpfs", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0) {
+                reason_ = QString("a tmpfs can't be mounted here (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+                return;
+            }
+        } else {
+            const QString bindfs = QStandardPaths::findExecutable("bindfs");
+            if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+                reason_ = "there is no /dev/fuse to use";
+                return;
+            }
+            if (bindfs.isEmpty()) {
+                reason_ = "bindfs is not installed";
+                return;
+            }
+            QDir().mkpath(backing);
+            QProcess mount;
+            mount.start(bindfs, {"--no-allow-other", backing, mountPoint});
+            if (!mount.waitForFinished(60000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0) {
+                reason_ = "bindfs could not mount: " + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+                return;
+            }
+        }
+        struct stat mounted {};
+        struct stat parent {};
+        if (::stat(point.constData(), &mounted) != 0 ||
+            ::stat(QFile::encodeName(mountPoint + "/..").constData(), &parent) != 0 || mounted.st_dev == parent.st_dev) {
+            reason_ = "the mount did not take";
+            unmount();
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SecondFileSystem() { unmount(); }
+    SecondFileSystem(const SecondFileSystem&) = delete;
+    SecondFileSystem& operator=(const SecondFileSystem&) = delete;
+    const QString& reason() const { return reason_; }
+
+private:
+    void unmount()
+    {
+        if (::umount2(QFile::encodeName(mountPoint_).constData(), MNT_DETACH) == 0)
+            return;
+        for (const char* tool : {"fusermount3", "fusermount"}) {
+            const QString path = QStandardPaths::findExecutable(tool);
+            if (!path.isEmpty() && QProcess::execute(path, {"-u", "-z", mountPoint_}) == 0)
+                return;
+        }
+    }
+    QString mountPoint_;
+    QString reason_;
+    bool mounted_ = false;
 };
 
 TEST_F(UnattendedRunTest, ACompleteRunCopiesEverythingAndEndsWithStatusZero)
@@ -231,6 +319,131 @@ TEST_F(UnattendedRunTest, ACopyLogThatCantBeWrittenFailsTheRun)
     EXPECT_LE(log.size(), room);
     EXPECT_TRUE(log.endsWith("\r\n\r\n"));
     EXPECT_LT(QDir(share("ATLAS") + "/Apps").entryList(QDir::Files).size(), 40);
+}
+
+// A plan of more nodes than the default limit of open files (1,024) has
+// descriptors runs whole under that limit, and a plan of 200 nodes under a
+// limit of 64: the run holds what the file at hand needs, not every share it
+// has met.
+TEST_F(UnattendedRunTest, APlanOfThousandsOfNodesRunsWholeUnderTheDefaultLimitOfOpenFiles)
+{
+    struct Case {
+        int nodes;
+        rlim_t openFiles;
+    } cases[] = {{1100, 1024}, {200, 64}};
+    const QString a = source("a.txt", "alpha");
+    const QString b = source("b.txt", "beta");
+    world.addDomain("MANY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nodes) + " nodes, " + std::to_string(c.openFiles) + " open files");
+        copyplan::CopyPlan plan;
+        for (int n = 0; n < c.nodes; ++n) {
+            const QString node = QString("N%1").arg(n, 4, 10, QChar('0'));
+            if (!QFileInfo::exists(world.network() + "/MANY/" + node))
+                world.addNode("MANY", node, "address=127.0.0.2\n");
+            QDir(world.network() + "/MANY/" + node + "/C$/Apps").removeRecursively();
+            QDir().mkpath(world.network() + "/MANY/" + node + "/C$/Apps");
+            plan.addNode("\\\\" + node);
+            plan.addSource("\\\\" + node, "\\C$\\Apps\\", a);
+            plan.addSource("\\\\" + node, "\\C$\\Apps\\", b);
+        }
+        const QString file = world.root() + "/plan.xml";
+        TempWorld::writeFile(file, copyplan::writeConfiguration(plan, 0xFFFFFF, {}, {}));
+        QFile::remove(world.eventLog());
+
+        const ProgramRun result = runLimited(file, world.root(), c.openFiles);
+
+        EXPECT_EQ(result.status, copyplan::RunCompleted) << result.errors.toStdString();
+        int whole = 0;
+        for (int n = 0; n < c.nodes; ++n) {
+            const QString apps = world.network() + "/MANY/" + QString("N%1").arg(n, 4, 10, QChar('0')) + "/C$/Apps";
+            whole += TempWorld::readFile(apps + "/a.txt") == "alpha" && TempWorld::readFile(apps + "/b.txt") == "beta";
+        }
+        EXPECT_EQ(whole, c.nodes);
+        const QStringList entries = events();
+        ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
+        EXPECT_TRUE(entries[0].contains("(" + copyengine::grouped(c.nodes * 2) + " files)")) << entries[0].toStdString();
+    }
+}
+
+// The process tests of the copy road once more with the network folder on
+// another file system than the sources: a tmpfs, and FUSE (bindfs, which
+// refuses RENAME_NOREPLACE, O_TMPFILE and SEEK_DATA as NFS and 9p refuse
+// some of them). Backups, a copy over an old file, a new file whose data
+// starts after a hole (which the kernel can't copy across file systems), a
+// delete with its backup.
+TEST_F(UnattendedRunTest, TheCopyRoadHoldsWithTheNetworkFolderOnAnotherFileSystem)
+{
+    QStringList notTried;
+    for (const auto kind : {SecondFileSystem::Kind::Tmpfs, SecondFileSystem::Kind::Fuse}) {
+        const char* name = kind == SecondFileSystem::Kind::Tmpfs ? "tmpfs" : "FUSE (bindfs)";
+        SCOPED_TRACE(name);
+        TempWorld other;
+        const SecondFileSystem mounted(kind, other.network(), other.root() + "/backing");
+        if (!mounted.reason().isEmpty()) {
+            notTried << QString("the network folder on %1 was not tried: %2").arg(name, mounted.reason());
+            std::printf("%s\n", qPrintable(notTried.last()));
+            continue;
+        }
+        copytest::addCorp(other);
+        const QString local = other.root() + "/src/disk.img";
+        {
+            QDir().mkpath(other.root() + "/src");
+            QFile file(local);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(file.resize(qint64(4) << 20));
+            ASSERT_TRUE(file.seek(qint64(1) << 20));
+            ASSERT_EQ(file.write(QByteArray(65536, 'd')), 65536);
+        }
+        const QString shared = copytest::share(other, "ATLAS");
+        TempWorld::writeFile(shared + "/Apps/a.txt", "old alpha");
+        TempWorld::writeFile(shared + "/Old/gone.txt", "to be deleted");
+        copyplan::CopyPlan copies;
+        copies.addNode("\\\\ATLAS");
+        copies.addSource("\\\\ATLAS", "\\C$\\Apps\\", copytest::source(other, "a.txt", "alpha"));
+        copies.addSource("\\\\ATLAS", "\\C$\\Apps\\Images\\", platform::paths::toWindows(local).path);
+        copyplan::CopyPlan deletes;
+        deletes.addNode("\\\\ATLAS");
+        deletes.addSource("\\\\ATLAS", "\\C$\\Old\\", copytest::source(other, "gone.txt", "x"));
+        const auto runPlan = [&](const copyplan::CopyPlan& plan, bool deleteFiles) {
+            copyplan::RunOptions options;
+            options.createRemoteBackups = true;
+            options.deleteDestinationFiles = deleteFiles;
+            const QString file = other.root() + "/plan.xml";
+            TempWorld::writeFile(file, copyplan::writeConfiguration(plan, 0xFFFFFF, options, {}));
+            QFile::remove(other.eventLog());
+            const ProgramRun result = runQuorvane({file}, other.root());
+            EXPECT_EQ(result.status, copyplan::RunCompleted)
+                << result.errors.toStdString() << eventEntries(other.eventLogLines()).join('\n').toStdString();
+        };
+
+        runPlan(copies, false);
+        // Twice: the second run backs up what the first wrote.
+        runPlan(copies, false);
+        runPlan(deletes, true);
+
+        EXPECT_EQ(TempWorld::readFile(shared + "/Apps/a.txt"), "alpha");
+        QStringList backups = QDir(shared + "/Apps").entryList({"a.txt.*"}, QDir::Files);
+        backups.sort();
+        ASSERT_EQ(backups.size(), 2) << backups.join(' ').toStdString();
+        QStringList saved;
+        for (const QString& backup : backups)
+            saved << TempWorld::readFile(shared + "/Apps/" + backup);
+        saved.sort();
+        EXPECT_EQ(saved, QStringList({"alpha", "old alpha"}));
+        EXPECT_EQ(TempWorld::readFile(shared + "/Apps/Images/disk.img"), TempWorld::readFile(local));
+        const QStringList images = QDir(shared + "/Apps/Images").entryList({"disk.img.*"}, QDir::Files);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(TempWorld::readFile(shared + "/Apps/Images/" + images[0]), TempWorld::readFile(local));
+        EXPECT_FALSE(QFileInfo::exists(shared + "/Old/gone.txt"));
+        const QStringList kept = QDir(shared + "/Old").entryList({"gone.txt.*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(TempWorld::readFile(shared + "/Old/" + kept[0]), "to be deleted");
+        // No temporary file left anywhere.
+        EXPECT_EQ(QDir(shared + "/Apps").entryList({".*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+    if (notTried.size() == 2)
+        GTEST_SKIP() << notTried.join("; ").toStdString();
 }
 
 }  // namespace

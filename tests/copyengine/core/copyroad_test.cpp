@@ -1,12 +1,15 @@
 // The copy run's road through the share: folders held open beneath it while
-// they change, a folder's names read once, long names, sparse files and a
-// node folder that moves during the run.
+// they change, a folder's names read once (and again when another changed
+// it), long names, sparse files, a node folder that moves during the run,
+// links that lead back into their share, and every refusal a file system may
+// give of the calls it need not support.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -16,6 +19,7 @@
 #include "copyengine/copyworld.h"
 #include "fakehost.h"
 #include "platform/core/beneath.h"
+#include "platform/core/beneathcalls.h"
 #include "platform/core/paths.h"
 #include "quorvane/copyengine/core/copyrun.h"
 #include "quorvane/copyplan/core/copyplan.h"
@@ -404,6 +408,241 @@ TEST_F(CopyRoadTest, ANodeFolderMovedToAnotherDomainDuringTheRunIsTheOneWritten)
     EXPECT_EQ(TempWorld::readFile(world.network() + "/BRANCH/ATLAS/C$/Apps/a.txt"), "alpha");
     EXPECT_EQ(TempWorld::readFile(world.network() + "/BRANCH/ATLAS/C$/Tools/b.txt"), "beta");
     EXPECT_FALSE(QFileInfo::exists(world.network() + "/CORP/ATLAS"));
+}
+
+
+// A file of size bytes that is a hole but for its parts of data (offset and
+// bytes): where the file system keeps holes, its data starts after one.
+void writeSparse(const QString& path, qint64 size, const QList<QPair<qint64, QByteArray>>& parts)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.resize(size));
+    for (const auto& [at, bytes] : parts) {
+        ASSERT_TRUE(file.seek(at));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+}
+
+// The names of a folder, hidden ones too.
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every call a file system (a kernel, a filter of system calls) need not
+// support is refused with each error its manual gives for that, from each of
+// its calls in a run on: from the first (a file system that never has it) and
+// from any later one (the first refusal met in the middle of a file, at a
+// part of data after a hole, at the backup after the copy). Each run still
+// copies every file whole, backs up the old one beside it without replacing
+// anything, and leaves no temporary file.
+TEST_F(CopyRoadTest, EveryRefusalOfACallAFileSystemNeedNotSupportHasItsFallBackAtEveryPoint)
+{
+    using platform::beneath::FsCall;
+    namespace calls = platform::beneath::testing;
+    struct Row {
+        const char* call;
+        FsCall refused;
+        QList<int> errors;
+        bool noRenameToo;  // RENAME_NOREPLACE refused from the first call as well
+    } rows[] = {
+        {"openat2", FsCall::OpenAt2, {ENOSYS, EPERM, EINVAL, E2BIG}, false},
+        {"copy_file_range", FsCall::CopyFileRange, {EXDEV, EINVAL, EOPNOTSUPP, ENOSYS, EPERM, EBADF}, false},
+        {"renameat2 RENAME_NOREPLACE", FsCall::RenameNoReplace, {EINVAL, ENOSYS, EOPNOTSUPP, EPERM}, false},
+        {"link, without RENAME_NOREPLACE", FsCall::Link, {EPERM, EOPNOTSUPP, EMLINK}, true},
+        {"O_TMPFILE", FsCall::TmpFile, {EOPNOTSUPP, EISDIR, EINVAL}, false},
+        {"linkat of an unnamed file", FsCall::LinkUnnamed, {ENOENT, EPERM, EOPNOTSUPP, EXDEV}, false},
+        {"SEEK_DATA, SEEK_HOLE", FsCall::SeekData, {EINVAL, EOPNOTSUPP}, false},
+    };
+    const QString apps = share("ATLAS") + "/Apps";
+    const qint64 size = qint64(3) << 20;
+    const QList<QPair<qint64, QByteArray>> parts = {{qint64(1) << 20, QByteArray(8192, 'd')},
+                                                    {qint64(2) << 20, QByteArray(4096, 'e')}};
+    writeSparse(world.root() + "/src/sparse.img", size, parts);
+    const QByteArray sparse = TempWorld::readFile(world.root() + "/src/sparse.img");
+    plan.addNode("\\\\ATLAS");
+    // A new file whose data starts after a hole, and a file that replaces an old one.
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", platform::paths::toWindows(world.root() + "/src/sparse.img").path);
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("old.txt", "new content"));
+    const auto runOnce = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        QDir(apps).removeRecursively();
+        TempWorld::writeFile(apps + "/old.txt", "old content");
+        host = FakeHost();
+        const copyengine::RunResult result = run(plan.nodes(), true);
+        EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+        EXPECT_EQ(TempWorld::readFile(apps + "/sparse.img"), sparse);
+        EXPECT_EQ(TempWorld::readFile(apps + "/old.txt"), "new content");
+        const QStringList names = namesIn(apps);
+        ASSERT_EQ(names.size(), 3) << names.join(' ').toStdString();
+        EXPECT_TRUE(names[1].startsWith("old.txt.")) << names.join(' ').toStdString();
+        EXPECT_EQ(TempWorld::readFile(apps + "/" + names[1]), "old content");
+    };
+    for (const Row& row : rows) {
+        // How often the run makes the call when nothing is refused.
+        calls::refuseNothing();
+        if (row.noRenameToo)
+            calls::refuse(FsCall::RenameNoReplace, EINVAL);
+        calls::refuse(row.refused, 0);
+        runOnce(std::string(row.call) + " never refused");
+        const int made = calls::calls(row.refused);
+        EXPECT_GE(made, 1) << row.call;
+        for (const int error : row.errors) {
+            for (int from = 1; from <= made; ++from) {
+                calls::refuseNothing();
+                if (row.noRenameToo)
+                    calls::refuse(FsCall::RenameNoReplace, EINVAL);
+                calls::refuse(row.refused, error, from);
+                runOnce(std::string(row.call) + " refused with " + strerrorname_np(error) + " from call " +
+                        std::to_string(from) + " of " + std::to_string(made));
+            }
+        }
+    }
+    calls::refuseNothing();
+}
+
+// Another renames a file to another case of its name after the run has read
+// the folder's names: the run finds it under its new name, and does not write
+// a second file beside it (copy), back nothing up (backups) or find nothing to
+// delete (delete).
+TEST_F(CopyRoadTest, AFileRenamedToAnotherCaseAfterTheNamesWereReadIsStillFound)
+{
+    struct Mode {
+        const char* what;
+        bool backup;
+        bool deleteMode;
+    } modes[] = {{"copy", false, false}, {"copy with backups", true, false}, {"delete", false, true}};
+    const QString apps = share("ATLAS") + "/Apps";
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        host = FakeHost();
+        QDir(apps).removeRecursively();
+        TempWorld::writeFile(apps + "/0first.txt", "old first");
+        TempWorld::writeFile(apps + "/a.txt", "old a");
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("0first.txt", "first"));
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "new a"));
+        afterFirstFile([&] { ASSERT_TRUE(QFile::rename(apps + "/a.txt", apps + "/A.TXT")) << host.historyText().toStdString(); });
+
+        const copyengine::RunResult result = run(plan.nodes(), mode.backup, mode.deleteMode);
+
+        EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+        const QStringList names = namesIn(apps);
+        EXPECT_FALSE(names.contains("a.txt")) << names.join(' ').toStdString();
+        if (mode.deleteMode) {
+            EXPECT_EQ(names, QStringList()) << names.join(' ').toStdString();
+            continue;
+        }
+        EXPECT_EQ(TempWorld::readFile(apps + "/A.TXT"), "new a");
+        const QStringList backups = QDir(apps).entryList({"A.TXT.*"}, QDir::Files);
+        ASSERT_EQ(backups.size(), mode.backup ? 1 : 0) << names.join(' ').toStdString();
+        if (mode.backup) {
+            EXPECT_EQ(TempWorld::readFile(apps + "/" + backups[0]), "old a");
+        }
+    }
+}
+
+// The destination folder is renamed, and another folder put in its place,
+// after the run opened it and before the old file is backed up: the file
+// backed up is the one of the folder the new copy is written into, and the
+// other folder's file is left alone.
+TEST_F(CopyRoadTest, TheFileBackedUpIsTheOneOfTheFolderWritten)
+{
+    const QString a = share("ATLAS") + "/A";
+    const QString b = share("ATLAS") + "/B";
+    for (const Road road : {Road::Kernel, Road::Walk}) {
+        SCOPED_TRACE(roadName(road));
+        const RoadScope scope(road);
+        host = FakeHost();
+        for (const QString& folder : {a, b, a + ".moved"})
+            QDir(folder).removeRecursively();
+        TempWorld::writeFile(a + "/a.txt", "old of A");
+        TempWorld::writeFile(b + "/a.txt", "old of B");
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\A\\", source("a.txt", "new"));
+        bool swapped = false;
+        platform::beneath::testing::setBeforeStep([&](const QString& rest) {
+            // The first look at the destination file itself, by whatever road.
+            if (swapped || !rest.endsWith("a.txt") || rest.contains("src"))
+                return;
+            swapped = true;
+            ASSERT_TRUE(QDir().rename(a, a + ".moved"));
+            ASSERT_TRUE(QDir().rename(b, a));
+        });
+
+        const copyengine::RunResult result = run(plan.nodes(), true);
+        platform::beneath::testing::setBeforeStep({});
+
+        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+        const QStringList moved = namesIn(a + ".moved");
+        ASSERT_EQ(moved.size(), 2) << moved.join(' ').toStdString();
+        EXPECT_EQ(TempWorld::readFile(a + ".moved/a.txt"), "new");
+        EXPECT_EQ(TempWorld::readFile(a + ".moved/" + moved[1]), "old of A");
+        EXPECT_EQ(namesIn(a), QStringList{"a.txt"});
+        EXPECT_EQ(TempWorld::readFile(a + "/a.txt"), "old of B");
+    }
+}
+
+// Links that lead back into their share: one verdict for the path mapping,
+// the console's mkdir and the run, on either road, and the run's failure
+// says why, not that the folder "already exists". A link that climbs above
+// its share leads out of it, even when it comes back; "." names and doubled
+// slashes in a link's text lead nowhere else.
+TEST_F(CopyRoadTest, ALinkBackIntoItsShareHasOneVerdictAndOneReason)
+{
+    const QString atlas = share("ATLAS");
+    struct Case {
+        const char* link;
+        QString target;
+        bool inside;
+    } cases[] = {
+        {"plain", "real", true},
+        {"dotted", atlas + "/./real", true},
+        {"doubled", atlas + "//real/", true},
+        {"dotrel", "./real/.", true},
+        {"climbs", "../C$/real", false},
+        {"absclimbs", atlas + "/../C$/real", false},
+        {"out", outside(), false},
+    };
+    QDir().mkpath(atlas + "/real");
+    for (const Case& c : cases)
+        ASSERT_TRUE(QFile::link(c.target, atlas + "/" + c.link)) << c.link;
+    for (const Road road : {Road::Kernel, Road::Walk}) {
+        const RoadScope scope(road);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(roadName(road)) + " " + c.link);
+            const QString folder = QString("\\C$\\%1\\").arg(c.link);
+            QDir(atlas + "/real").removeRecursively();
+            QDir().mkpath(atlas + "/real");
+            // The mapping.
+            const platform::paths::Mapped mapped = platform::paths::toLocal("\\\\ATLAS" + folder + "x.txt");
+            EXPECT_EQ(mapped.ok(), c.inside) << mapped.error.toStdString();
+            // The run into the folder, which mkdir is asked to make when it can't be used.
+            host = FakeHost();
+            host.answers = {true};
+            CopyPlan plan;
+            plan.addNode("\\\\ATLAS");
+            plan.addSource("\\\\ATLAS", folder, source("x.txt", "x"));
+            const copyengine::RunResult result = run(plan.nodes());
+            EXPECT_EQ(result.complete(), c.inside) << host.historyText().toStdString();
+            if (c.inside) {
+                EXPECT_EQ(TempWorld::readFile(atlas + "/real/x.txt"), "x");
+                EXPECT_TRUE(host.boxes.isEmpty());
+            } else {
+                ASSERT_EQ(host.boxes.size(), 1);
+                EXPECT_TRUE(host.boxes[0].contains(QString("\"%1\" is a link that leads out of its share").arg(c.link)))
+                    << host.boxes[0].toStdString();
+                EXPECT_FALSE(host.boxes[0].contains("already exists")) << host.boxes[0].toStdString();
+                EXPECT_EQ(namesIn(atlas + "/real"), QStringList());
+                EXPECT_EQ(namesIn(outside()), QStringList({"p2.txt", "victim.txt"}));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "copyengine/copyworld.h"
 #include "fakehost.h"
 #include "fifowatch.h"
+#include "platform/core/network.h"
 #include "platform/core/paths.h"
 #include "platform/core/winerror.h"
 #include "quorvane/copyengine/core/copyrun.h"
@@ -819,6 +822,65 @@ TEST_F(CopyRunTest, SmallFilesAddTheirTrueTimeAndARunUnderASecondGetsItsTrueRate
     const double shown = QString(rate.captured(1)).remove(',').toDouble();
     EXPECT_NEAR(shown, copyengine::transferRate(4000, result.activeNs), 0.01);
     EXPECT_GT(shown, 4000.0);
+}
+
+// Every descriptor this process may have is in use while it lives (the
+// limit lowered to a little above those open, the rest taken).
+class DescriptorsUsedUp {
+public:
+    DescriptorsUsedUp()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        struct rlimit lower = saved_;
+        lower.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &lower);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken_.push_back(fd);
+    }
+    ~DescriptorsUsedUp()
+    {
+        for (const int fd : taken_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
+
+private:
+    struct rlimit saved_ {};
+    std::vector<int> taken_;
+};
+
+// A run that finds no descriptor left says so in the words of "too many open
+// files", and its failure reaches the event log all the same.
+TEST_F(CopyRunTest, ARunOutOfDescriptorsSaysSoAndItsFailureReachesTheEventLog)
+{
+    host.unattendedRun = true;
+    host.tried = {"\\\\ATLAS"};  // its connection was checked in an earlier run
+    QDir().mkpath(share("ATLAS") + "/Apps");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "alpha"));
+    copyengine::RunSettings settings;
+    settings.caption = "Quorvane";
+    settings.copyLogPath = kLog;
+    copyengine::CopyRun copy(host, settings);
+    ASSERT_TRUE(copy.openLog());
+    // The node was found before the descriptors ran out.
+    const platform::network::NodeCache nodes;
+    ASSERT_TRUE(platform::network::findNode("ATLAS"));
+    {
+        const DescriptorsUsedUp usedUp;
+        copy.run(plan.nodes());
+    }
+    EXPECT_TRUE(copy.result().failed);
+    EXPECT_FALSE(QFileInfo::exists(share("ATLAS") + "/Apps/a.txt"));
+    const QString reason = platform::winerror::text(platform::winerror::TooManyOpenFiles);
+    EXPECT_TRUE(reason.contains("too many open files")) << reason.toStdString();
+    const QStringList lines = world.eventLogLines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("\t1\t\\r\\n\\r\\nCan't create folder: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(reason)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("\t4\t")) << lines[1].toStdString();
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // MKDIR / MD through the path mapping, with the messages the interpreter prints.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "common/tempworld.h"
 #include "consoletest.h"
+#include "platform/core/beneath.h"
 
 namespace {
 
@@ -95,6 +101,93 @@ TEST_F(Mkdir, WithoutPathIsSyntaxError)
     const ConsoleRun run = runLines({"MKDIR"});
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "The syntax of the command is incorrect.\r\n");
+}
+
+// A missing folder swapped for a link that leads out of the share at each
+// step of mkdir in turn (between any look and the use): no folder is ever
+// made outside; mkdir makes the folders inside, or says "Access is denied.".
+TEST_F(Mkdir, AFolderSwappedForALinkLeadingOutIsNeverMadeThrough)
+{
+    const QString outside = world.root() + "/outside";
+    const QString line = R"(mkdir \\ATLAS\C$\NEW\SUB\)";
+    const auto reset = [&] {
+        if (QFileInfo(share() + "/NEW").isSymLink())
+            QFile::remove(share() + "/NEW");
+        QDir(share() + "/NEW").removeRecursively();
+        QDir(share() + "/NEW.real").removeRecursively();
+        QDir(outside).removeRecursively();
+        QDir().mkpath(outside);
+    };
+    reset();
+    int steps = 0;
+    platform::beneath::testing::setBeforeStep([&](const QString&) { ++steps; });
+    EXPECT_EQ(runLines({line}).err, "");
+    ASSERT_GE(steps, 2);
+    for (int at = 1; at <= steps + 1; ++at) {
+        SCOPED_TRACE("swapped at step " + std::to_string(at));
+        reset();
+        int step = 0;
+        platform::beneath::testing::setBeforeStep([&](const QString&) {
+            if (++step != at)
+                return;
+            // NEW missing, or already made: a link leading out in its place.
+            if (QFileInfo::exists(share() + "/NEW")) {
+                ASSERT_TRUE(QDir().rename(share() + "/NEW", share() + "/NEW.real"));
+            }
+            ASSERT_TRUE(QFile::link(outside, share() + "/NEW"));
+        });
+        const ConsoleRun run = runLines({line});
+        platform::beneath::testing::setBeforeStep({});
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        if (run.code != 0) {
+            EXPECT_EQ(run.err, "Access is denied.\r\n");
+        }
+    }
+    platform::beneath::testing::setBeforeStep({});
+}
+
+// The same with another process's timing: the folder flips between missing
+// and a link leading out while mkdir makes a new folder below it, again and
+// again. Nothing is ever made outside.
+TEST_F(Mkdir, AFolderFlippingToALinkLeadingOutMeanwhileIsNeverMadeThrough)
+{
+    const QString outside = world.root() + "/outside";
+    QDir().mkpath(outside);
+    const QByteArray link = QFile::encodeName(share() + "/NEW");
+    const QByteArray target = QFile::encodeName(outside);
+    std::atomic<bool> done{false};
+    std::thread flipper([&] {
+        for (int kept = 0; !done;) {
+            ::symlink(target.constData(), link.constData());
+            // A folder mkdir made there is moved aside, so that the flips go on.
+            if (::unlink(link.constData()) != 0 && errno == EISDIR)
+                ::rename(link.constData(), QFile::encodeName(share() + QString("/kept%1").arg(++kept)).constData());
+        }
+    });
+    for (int i = 0; i < 400; ++i)
+        (void)runLines({QString(R"(mkdir \\ATLAS\C$\NEW\SUB%1\)").arg(i)});
+    done = true;
+    flipper.join();
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Links that lead back into the share: mkdir's verdict is the path
+// mapping's and the copy run's. A link that climbs above the share leads out
+// of it, even to come back; "." names in a link's text lead nowhere else.
+TEST_F(Mkdir, ALinkBackIntoTheShareHasTheVerdictOfTheRun)
+{
+    QDir().mkpath(share() + "/real");
+    ASSERT_TRUE(QFile::link("../C$/real", share() + "/climbs"));
+    ASSERT_TRUE(QFile::link(share() + "/./real", share() + "/dotted"));
+    const ConsoleRun climbs = runLines({R"(mkdir \\ATLAS\C$\climbs\made)"});
+    EXPECT_EQ(climbs.err, "Access is denied.\r\n");
+    const ConsoleRun dotted = runLines({R"(mkdir \\ATLAS\C$\dotted\made)"});
+    EXPECT_EQ(dotted.err, "");
+    EXPECT_EQ(QDir(share() + "/real").entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"made"});
+    // The folder the link leads to is there: it "already exists" only where the verdict lets it be used.
+    EXPECT_EQ(runLines({R"(mkdir \\ATLAS\C$\climbs)"}).err, "Access is denied.\r\n");
+    EXPECT_EQ(runLines({R"(mkdir \\ATLAS\C$\dotted)"}).err,
+              "A subdirectory or file \\\\ATLAS\\C$\\dotted already exists.\r\n");
 }
 
 }  // namespace

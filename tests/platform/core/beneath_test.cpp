@@ -13,6 +13,7 @@
 
 #include "common/tempworld.h"
 #include "platform/core/beneath.h"
+#include "platform/core/beneathcalls.h"
 #include "platform/core/filewrite.h"
 
 namespace beneath = platform::beneath;
@@ -356,6 +357,111 @@ TEST_F(BeneathTest, FoldersAreMadeRenamedListedAndRemovedBeneath)
         EXPECT_EQ(beneath::remove(folder, "in/made", true), 0);
         EXPECT_FALSE(QFileInfo::exists(base() + "/in/made"));
     }
+}
+
+// A link whose text ends with "/" names a folder: a file is never made
+// through it, and the walk answers as the kernel does (EISDIR for O_CREAT,
+// whatever stands there), so that the user's message does not depend on
+// the kernel.
+TEST_F(BeneathTest, ALinkEndingWithASlashGetsTheSameAnswerOnBothRoads)
+{
+    link("missing/", base() + "/slashmissing");
+    link("in/file.txt/", base() + "/slashfile");
+    link("in/", base() + "/slashdir");
+    link("danglingin/", base() + "/slashdangling");
+    link(outside() + "/", base() + "/slashout");
+    struct Case {
+        const char* path;
+        int flags;
+        int error;  // what the kernel road gives
+    } cases[] = {
+        {"slashmissing", O_WRONLY | O_CREAT, EISDIR},
+        {"slashmissing", O_RDONLY, ENOENT},
+        {"slashmissing", O_WRONLY | O_CREAT | O_EXCL, EEXIST},
+        {"slashfile", O_WRONLY | O_CREAT, EISDIR},
+        {"slashfile", O_RDONLY, ENOTDIR},
+        {"slashdir", O_WRONLY | O_CREAT, EISDIR},
+        {"slashdir", O_RDONLY, 0},
+        {"slashdangling", O_WRONLY | O_CREAT, EISDIR},
+        {"slashdangling", O_PATH, ENOENT},
+        {"slashout", O_WRONLY | O_CREAT, EACCES},
+        {"slashout", O_RDONLY, EACCES},
+    };
+    for (const Road road : {Road::Kernel, Road::Walk}) {
+        const RoadScope scope(road);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(roadName(road)) + " " + c.path + " flags " + std::to_string(c.flags));
+            beneath::Fd file;
+            EXPECT_EQ(beneath::openFile(folder, c.path, c.flags, 0644, &file), c.error);
+            EXPECT_EQ(file.valid(), c.error == 0);
+        }
+    }
+    // Nothing was made anywhere.
+    EXPECT_FALSE(QFileInfo::exists(base() + "/missing"));
+    EXPECT_FALSE(QFileInfo::exists(base() + "/in/made.txt"));
+    EXPECT_EQ(outsideFiles().keys(), QStringList{"secret.txt"});
+}
+
+// openat2 refused as a kernel without it, a filter of system calls or an
+// older kernel that does not know its flags refuse it: the walk gives the
+// same answers, links inside followed and steps out refused.
+TEST_F(BeneathTest, OpenAt2RefusedGivesTheSameAnswersByTheWalk)
+{
+    using beneath::FsCall;
+    const char* paths[] = {"in/file.txt", "rel/file.txt", "abs/file.txt", "in/up/sub/deep.txt", "out/secret.txt",
+                           "relout/secret.txt", "fileout", "loop", "danglingout", "in/missing.txt", "in/file.txt/x"};
+    QMap<QString, int> kernel;
+    for (const char* path : paths) {
+        beneath::Fd file;
+        kernel[path] = beneath::openFile(folder, path, O_RDONLY, 0, &file);
+    }
+    for (const int error : {ENOSYS, EPERM, EINVAL, E2BIG}) {
+        beneath::testing::refuse(FsCall::OpenAt2, error);
+        for (const char* path : paths) {
+            SCOPED_TRACE(std::string(strerrorname_np(error)) + " " + path);
+            beneath::Fd file;
+            EXPECT_EQ(beneath::openFile(folder, path, O_RDONLY, 0, &file), kernel[path]);
+        }
+        EXPECT_GE(beneath::testing::calls(FsCall::OpenAt2), 1);
+    }
+    beneath::testing::refuseNothing();
+}
+
+// A name taken only while it is free, where the file system refuses
+// RENAME_NOREPLACE (FUSE, NFS, 9p), and hard links too: never replaces.
+TEST_F(BeneathTest, ANameTakenOnlyWhileFreeNeverReplacesWhateverTheFileSystemRefuses)
+{
+    using beneath::FsCall;
+    struct Refused {
+        const char* what;
+        int rename;
+        int link;
+    } rows[] = {{"nothing refused", 0, 0},
+                {"RENAME_NOREPLACE refused", EINVAL, 0},
+                {"RENAME_NOREPLACE and links refused", EINVAL, EPERM},
+                {"RENAME_NOREPLACE unknown, links not supported", ENOSYS, EOPNOTSUPP}};
+    for (const Refused& row : rows) {
+        SCOPED_TRACE(row.what);
+        beneath::testing::refuseNothing();
+        beneath::testing::refuse(FsCall::RenameNoReplace, row.rename);
+        beneath::testing::refuse(FsCall::Link, row.link);
+        clear(base() + "/names");
+        TempWorld::writeFile(base() + "/names/taken", "taken");
+        TempWorld::writeFile(base() + "/names/one", "one");
+        TempWorld::writeFile(base() + "/names/two", "two");
+        beneath::Folder names;
+        ASSERT_EQ(beneath::openFolder(folder, "names", &names), 0);
+        EXPECT_EQ(beneath::renameNoReplace(names.fd(), "one", "taken"), EEXIST);
+        EXPECT_EQ(beneath::renameNoReplace(names.fd(), "one", "free"), 0);
+        EXPECT_EQ(beneath::renameNoReplace(names.fd(), "two", "free"), EEXIST);
+        EXPECT_EQ(TempWorld::readFile(base() + "/names/taken"), "taken");
+        EXPECT_EQ(TempWorld::readFile(base() + "/names/free"), "one");
+        EXPECT_EQ(TempWorld::readFile(base() + "/names/two"), "two");
+        QStringList left = QDir(base() + "/names").entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left, QStringList({"free", "taken", "two"}));
+    }
+    beneath::testing::refuseNothing();
 }
 
 }  // namespace
