@@ -364,6 +364,8 @@ TEST_F(UnattendedRunTest, APlanOfThousandsOfNodesRunsWholeUnderTheDefaultLimitOf
         ASSERT_EQ(entries.size(), 1) << entries.join('\n').toStdString();
         EXPECT_TRUE(entries[0].contains("(" + copyengine::grouped(c.nodes * 2) + " files)")) << entries[0].toStdString();
     }
+    // Thousands of folders go faster at once than by the world's own clean-up.
+    QProcess::execute("rm", {"-rf", world.network() + "/MANY"});
 }
 
 // The process tests of the copy road once more with the network folder on
