@@ -422,6 +422,9 @@ int rename(const Folder& base, const QString& from, const QString& to, unsigned 
         return error;
     if (const int error = openParent(base, QFile::encodeName(to), &toParent, &toAt, &toName))
         return error;
+    // Where RENAME_NOREPLACE is refused, a step that never replaces either.
+    if (flags == RENAME_NOREPLACE)
+        return renameNoReplace(fromAt, fromName.constData(), toAt, toName.constData());
     return ::renameat2(fromAt, fromName.constData(), toAt, toName.constData(), flags) == 0 ? 0 : errno;
 }
 

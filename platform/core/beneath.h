@@ -83,7 +83,8 @@ int status(const Folder& base, const QString& relative, struct stat* info, bool 
 int makeFolder(const Folder& base, const QString& relative, mode_t mode = 0777);
 
 // Renames an entry (a link is renamed, not followed); flags as renameat2's
-// (RENAME_NOREPLACE: EEXIST rather than replace).
+// (RENAME_NOREPLACE: EEXIST rather than replace, also where the file system
+// refuses that flag: see renameNoReplace in beneathcalls.h).
 int rename(const Folder& base, const QString& from, const QString& to, unsigned flags = 0);
 
 // Removes a file or link (never followed), or with folder true an empty folder.

@@ -162,12 +162,12 @@ int linkUnnamed(int fd, int folder, const char* name)
     return error;
 }
 
-int renameNoReplace(int folder, const char* from, const char* to)
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to)
 {
     int error = 0;
     if (refusedBySeam(FsCall::RenameNoReplace))
         error = errno;
-    else if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+    else if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
     else
         error = errno;
@@ -177,33 +177,45 @@ int renameNoReplace(int folder, const char* from, const char* to)
     // A link never replaces: the file gets its second name, then loses its first.
     if (refusedBySeam(FsCall::Link))
         error = errno;
-    else if (::linkat(folder, from, folder, to, 0) == 0)
+    else if (::linkat(fromFolder, from, toFolder, to, 0) == 0)
         error = 0;
     else
         error = errno;
     if (error == 0) {
-        (void)::unlinkat(folder, from, 0);
+        (void)::unlinkat(fromFolder, from, 0);
         return 0;
     }
     if (!refusal(FsCall::Link, error))
         return error;
 
-    // No links here either: the name is taken by a new empty file of this
-    // process (which never replaces), and the file renamed onto it.
-    const int reserved = ::openat(folder, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (reserved < 0)
+    // No links here either (or a folder, which has none): the name is taken
+    // by a new empty file or folder of this process (which never replaces),
+    // and the entry renamed onto it.
+    struct stat entry {};
+    if (::fstatat(fromFolder, from, &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
+    const bool folder = S_ISDIR(entry.st_mode);
     struct stat made {};
-    const bool known = ::fstat(reserved, &made) == 0;
-    ::close(reserved);
-    if (::renameat(folder, from, folder, to) == 0)
+    if (folder) {
+        if (::mkdirat(toFolder, to, 0700) != 0 || ::fstatat(toFolder, to, &made, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+    } else {
+        const int reserved = ::openat(toFolder, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (reserved < 0)
+            return errno;
+        const bool known = ::fstat(reserved, &made) == 0;
+        ::close(reserved);
+        if (!known)
+            made = {};
+    }
+    if (::renameat(fromFolder, from, toFolder, to) == 0)
         return 0;
     error = errno;
-    // The reserved name is given back, if it still is the file made here.
+    // The reserved name is given back, if it still is the empty entry made here.
     struct stat now {};
-    if (known && ::fstatat(folder, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
-        now.st_ino == made.st_ino && now.st_size == 0)
-        (void)::unlinkat(folder, to, 0);
+    if (::fstatat(toFolder, to, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == made.st_dev &&
+        now.st_ino == made.st_ino && (folder || now.st_size == 0))
+        (void)::unlinkat(toFolder, to, folder ? AT_REMOVEDIR : 0);
     return error;
 }
 

@@ -43,14 +43,19 @@ int openUnnamed(int folder, mode_t mode);
 // what has that name (EEXIST).
 int linkUnnamed(int fd, int folder, const char* name);
 
-// Renames from to to in one folder only while to is free: EEXIST when it is
-// taken, nothing replaced. Where the file system refuses RENAME_NOREPLACE
-// (FUSE, NFS, 9p and older kernels give EINVAL), the file is linked under
-// the new name (which never replaces) and its old name removed; where it has
-// no links either, the new name is made as an empty file of this process
-// (which never replaces) and the file renamed onto it. Meant for a file that
-// is this process's own (a temporary it wrote); from must not be a folder.
-int renameNoReplace(int folder, const char* from, const char* to);
+// Renames from (in fromFolder) to to (in toFolder) only while to is free:
+// EEXIST when it is taken, nothing replaced. Where the file system refuses
+// RENAME_NOREPLACE (FUSE, NFS, 9p and older kernels give EINVAL), the file
+// is linked under the new name (which never replaces) and its old name
+// removed; where it has no links either (and for a folder), the new name is
+// made as an empty file (or folder) of this process, which never replaces,
+// and the entry renamed onto it. Meant for an entry that is this process's
+// own (a temporary file it wrote, a folder it made).
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
+inline int renameNoReplace(int folder, const char* from, const char* to)
+{
+    return renameNoReplace(folder, from, folder, to);
+}
 
 namespace testing {
 // From the nth call of `call` on (counted from this setting, the first being

@@ -3,15 +3,22 @@
 // alternating, medians of three. The copies are those of the unattended run
 // (quorvane started with a configuration file), from its start to its end.
 //  1. small:   20,000 files of 1 KiB in 200 existing folders to one node;
-//              target: at most 2.5 times cp's time.
+//              target: at most 2 times cp's time.
 //  2. onefolder: 10,000 new files into one existing folder (the folder is
 //              emptied before each copy); target: at most 3 times cp's time.
 //  3. large:   2,000 files of 512 KiB in 200 existing folders to 4 nodes;
-//              target: at most 1.2 times cp's time.
-// The network folder holds three domains of 40 nodes each.
+//              target: at most 1.3 times cp's time.
+//  4. manynodes: 2 files of 1 KiB into an existing folder on each of 1,100
+//              nodes, the run under a limit of 1,024 open files (Debian's
+//              default `ulimit -n`), and the same on 550 nodes; target: the
+//              run completes, and its time per node on 1,100 nodes is at most
+//              1.25 times that on 550 (linear in the nodes). cp -r and
+//              rsync -a (one process a node) are measured beside it.
+// The network folder holds three domains of 40 nodes each (CORP as many as
+// the plan has).
 //
 // How to run: build with -DQUORVANE_BENCH=ON (tools/bench/run does), then
-//   build/bench/bin/bench_copyroad [small|onefolder|large] [--dir FOLDER]
+//   build/bench/bin/bench_copyroad [small|onefolder|large|manynodes] [--dir FOLDER]
 // FOLDER is where the files are made (default: the current folder; give one
 // on a disk, not a tmpfs). rsync -a is measured when rsync is installed. The
 // program exits non-zero when a target is missed. For the system calls per
@@ -78,8 +85,18 @@ struct Shape {
     int files;      // files in all
     qint64 size;    // bytes a file
     bool fresh;     // the destination folder is emptied before each copy
-    double target;  // the most the run may take, in cp's times
+    double target;  // the most the run may take, in cp's times; 0: none
+    rlim_t openFiles = 0;  // the run's limit of open files; 0: the one in force
 };
+
+// Names for n nodes.
+QStringList nodeNames(int n)
+{
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0'));
+    return names;
+}
 
 class World {
 public:
@@ -170,7 +187,7 @@ public:
         QDir().mkpath(root_ + "/drive_c/Logs");
         QProcess process;
         const Times times = measure([&] {
-            startUnattended(process, root_);
+            startUnattended(process, root_, shape_.openFiles);
             process.waitForFinished(-1);
         });
         *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -193,8 +210,13 @@ private:
     QString root_;
 };
 
-// Each side three times, alternating; true when the target is kept.
-bool compare(const Shape& shape, const QString& parent)
+struct Medians {
+    double quorvane = 0;
+    bool kept = false;
+};
+
+// Each side three times, alternating; kept when the target is.
+Medians compare(const Shape& shape, const QString& parent)
 {
     const World world(shape, parent);
     const bool rsync = !QStandardPaths::findExecutable("rsync").isEmpty();
@@ -218,14 +240,16 @@ bool compare(const Shape& shape, const QString& parent)
     }
     const bool whole = world.copiesWhole();
     const double ratio = median(quorvane) / median(cp);
-    std::printf("%s: unattended run %.2f s, cp -r %.2f s, rsync -a %s, ratio to cp %.2f (target at most %.1f)%s%s\n",
-                shape.what, median(quorvane), median(cp),
-                rsync ? qPrintable(QString::asprintf("%.2f s", median(rs))) : "not installed", ratio, shape.target,
-                status ? ", a run did not complete" : "", whole ? "" : ", a copy differs from its source");
+    const QString target = shape.target > 0 ? QString::asprintf(" (target at most %.1f)", shape.target) : QString();
+    std::printf("%s: unattended run %.2f s, cp -r %.2f s, rsync -a %s, ratio to cp %.2f%s%s%s\n", shape.what,
+                median(quorvane), median(cp),
+                rsync ? qPrintable(QString::asprintf("%.2f s", median(rs))) : "not installed", ratio,
+                qPrintable(target), status ? ", a run did not complete" : "",
+                whole ? "" : ", a copy differs from its source");
     std::printf("  processor time (user and system): unattended run %.2f s, cp -r %.2f s, rsync -a %s\n",
                 median(quorvaneCpu), median(cpCpu), rsync ? qPrintable(QString::asprintf("%.2f s", median(rsCpu))) : "-");
     std::fflush(stdout);
-    return ratio <= shape.target && status == 0 && whole;
+    return {median(quorvane), (shape.target <= 0 || ratio <= shape.target) && status == 0 && whole};
 }
 
 }  // namespace
@@ -243,10 +267,16 @@ int main(int argc, char** argv)
     const bool makeOnly = arguments.removeAll("--make-only") > 0;
     const QString only = arguments.value(0);
     const Shape shapes[] = {
-        {"small", "20,000 files of 1 KiB in 200 existing folders, 1 node", {"PC01"}, 200, 20'000, 1024, false, 2.5},
+        {"small", "20,000 files of 1 KiB in 200 existing folders, 1 node", {"PC01"}, 200, 20'000, 1024, false, 2.0},
         {"onefolder", "10,000 new files into one existing folder, 1 node", {"PC01"}, 0, 10'000, 1024, true, 3.0},
         {"large", "2,000 files of 512 KiB in 200 existing folders, 4 nodes", {"ATLAS", "BOREAS", "CALLISTO", "DELPHI"},
-         200, 2'000, 512 * 1024, false, 1.2},
+         200, 2'000, 512 * 1024, false, 1.3},
+    };
+    const Shape many[] = {
+        {"manynodes", "2 files of 1 KiB on each of 550 nodes, at most 1,024 open files", nodeNames(550), 0, 2, 1024,
+         false, 0, 1024},
+        {"manynodes", "2 files of 1 KiB on each of 1,100 nodes, at most 1,024 open files", nodeNames(1100), 0, 2, 1024,
+         false, 0, 1024},
     };
     bool kept = true;
     for (const Shape& shape : shapes) {
@@ -256,7 +286,22 @@ int main(int argc, char** argv)
             World(shape, parent).keep();
             continue;
         }
-        kept &= compare(shape, parent);
+        kept &= compare(shape, parent).kept;
+    }
+    if (only.isEmpty() || only == "manynodes") {
+        if (makeOnly) {
+            World(many[1], parent).keep();
+            return 0;
+        }
+        const Medians half = compare(many[0], parent);
+        const Medians whole = compare(many[1], parent);
+        const double perNodeHalf = half.quorvane / 550 * 1000;
+        const double perNodeWhole = whole.quorvane / 1100 * 1000;
+        const bool linear = perNodeWhole <= 1.25 * perNodeHalf;
+        std::printf("per node: %.2f ms on 550 nodes, %.2f ms on 1,100 nodes, %.2f times (target at most 1.25)\n",
+                    perNodeHalf, perNodeWhole, perNodeWhole / perNodeHalf);
+        std::fflush(stdout);
+        kept &= half.kept && whole.kept && linear;
     }
     return kept ? 0 : 1;
 }

@@ -7,12 +7,19 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <sys/resource.h>
 
 // Starts Quorvane's unattended run of root/plan.xml in a world of its own
 // below root (drive C:, the network folder, the data folder and the event log
-// file), without a display, as a scheduler would start it.
-inline void startUnattended(QProcess& process, const QString& root)
+// file), without a display, as a scheduler would start it; under a limit of
+// open files (as `ulimit -n` sets it) when openFiles is not 0.
+inline void startUnattended(QProcess& process, const QString& root, rlim_t openFiles = 0)
 {
+    if (openFiles)
+        process.setChildProcessModifier([openFiles] {
+            const struct rlimit limit {openFiles, openFiles};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(display));
@@ -25,13 +32,14 @@ inline void startUnattended(QProcess& process, const QString& root)
     process.start(QCoreApplication::applicationDirPath() + "/quorvane", {root + "/plan.xml"});
 }
 
-// The network folder below root: three domains of 40 nodes, each with a C$
-// share; the first nodes of CORP are named `nodes` (the plan's), the others
-// by their domain and number.
+// The network folder below root: three domains of 40 nodes (CORP more when
+// the plan has more), each with a C$ share; the first nodes of CORP are named
+// `nodes` (the plan's), the others by their domain and number.
 inline void makeNetwork(const QString& root, const QStringList& nodes)
 {
     for (const char* domain : {"CORP", "LAB", "WORKGROUP"}) {
-        for (int n = 0; n < 40; ++n) {
+        const int count = QString(domain) == "CORP" ? qMax(40, int(nodes.size())) : 40;
+        for (int n = 0; n < count; ++n) {
             const QString name = QString(domain) == "CORP" && n < nodes.size()
                                      ? nodes.at(n)
                                      : QStringLiteral("%1%2").arg(domain).arg(n, 2, 10, QLatin1Char('0'));
@@ -39,7 +47,7 @@ inline void makeNetwork(const QString& root, const QStringList& nodes)
             QDir().mkpath(folder + "/C$");
             QFile ini(folder + "/node.ini");
             if (ini.open(QIODevice::WriteOnly))
-                ini.write(QStringLiteral("[node]\r\naddress=127.0.0.%1\r\n").arg(n + 2).toLatin1());
+                ini.write(QStringLiteral("[node]\r\naddress=127.0.0.%1\r\n").arg(n % 250 + 2).toLatin1());
         }
     }
 }

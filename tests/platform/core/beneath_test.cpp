@@ -454,12 +454,17 @@ TEST_F(BeneathTest, ANameTakenOnlyWhileFreeNeverReplacesWhateverTheFileSystemRef
         EXPECT_EQ(beneath::renameNoReplace(names.fd(), "one", "taken"), EEXIST);
         EXPECT_EQ(beneath::renameNoReplace(names.fd(), "one", "free"), 0);
         EXPECT_EQ(beneath::renameNoReplace(names.fd(), "two", "free"), EEXIST);
+        // A folder the same way.
+        QDir().mkpath(base() + "/names/folder/inner");
+        EXPECT_EQ(beneath::rename(folder, "names/folder", "names/taken", RENAME_NOREPLACE), EEXIST);
+        EXPECT_EQ(beneath::rename(folder, "names/folder", "names/moved", RENAME_NOREPLACE), 0);
+        EXPECT_TRUE(QFileInfo(base() + "/names/moved/inner").isDir());
         EXPECT_EQ(TempWorld::readFile(base() + "/names/taken"), "taken");
         EXPECT_EQ(TempWorld::readFile(base() + "/names/free"), "one");
         EXPECT_EQ(TempWorld::readFile(base() + "/names/two"), "two");
-        QStringList left = QDir(base() + "/names").entryList(QDir::Files | QDir::Hidden);
+        QStringList left = QDir(base() + "/names").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         left.sort();
-        EXPECT_EQ(left, QStringList({"free", "taken", "two"}));
+        EXPECT_EQ(left, QStringList({"free", "moved", "taken", "two"}));
     }
     beneath::testing::refuseNothing();
 }
