@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -131,11 +132,18 @@ public:
     }
     bool firstUse(const QString& nodeName) override
     {
-        // lstSID: the nodes tried since the program started, compared exactly.
+        // lstSID: the nodes tried since the program started, compared
+        // exactly; read once a run, then asked through a set beside it (a
+        // plan of thousands of nodes asks it once a node).
         QListWidget* tried = controls_.triedNodes;
-        for (int i = 0; i < tried->count(); ++i)
-            if (tried->item(i)->text() == nodeName)
-                return false;
+        if (!triedRead_) {
+            for (int i = 0; i < tried->count(); ++i)
+                tried_.insert(tried->item(i)->text());
+            triedRead_ = true;
+        }
+        if (tried_.contains(nodeName))
+            return false;
+        tried_.insert(nodeName);
         tried->addItem(nodeName);
         return true;
     }
@@ -188,6 +196,8 @@ private:
     platform::ui::SlicedYield yield_;
     std::optional<QTextCursor> historyBatch_;
     QTreeWidgetItem* shownLast_ = nullptr;  // not owned: an item of tvwCopyPath
+    QSet<QString> tried_;                   // lstSID's names, once read
+    bool triedRead_ = false;
 };
 
 }  // namespace
