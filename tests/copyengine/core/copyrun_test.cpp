@@ -863,6 +863,16 @@ TEST_F(CopyRunTest, ARunOutOfDescriptorsSaysSoAndItsFailureReachesTheEventLog)
     copyengine::RunSettings settings;
     settings.caption = "Quorvane";
     settings.copyLogPath = kLog;
+    // A run of the same plan before, whose steps the sanitizers of a test build
+    // then know (a check they make for the first time wants descriptors of its own).
+    {
+        copyengine::CopyRun before(host, settings);
+        ASSERT_TRUE(before.openLog());
+        before.run(plan.nodes());
+        ASSERT_TRUE(before.result().complete());
+        ASSERT_TRUE(QFile::remove(share("ATLAS") + "/Apps/a.txt"));
+        ASSERT_TRUE(QFile::remove(world.eventLog()));
+    }
     copyengine::CopyRun copy(host, settings);
     ASSERT_TRUE(copy.openLog());
     // The node was found before the descriptors ran out.
