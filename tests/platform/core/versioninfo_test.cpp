@@ -381,15 +381,20 @@ TEST(VersionInfo, PiecesNamedManyTimesAreReadOnce)
 // the program's record or none, never a record of another kind.
 TEST(VersionInfo, AFileHalfRewrittenGivesItsRecordOrNone)
 {
+    ElfSpec console;
+    console.needed = {"libc.so.6"};
+    ElfSpec x11;
+    x11.needed = {"libm.so.6", "libX11.so.6"};
+    ElfSpec withSections = console;
+    withSections.sections = {{".comment", QByteArray(64, 'c')}};
     const struct {
         const char* what;
         ElfSpec spec;
         std::uint32_t os;
     } cases[] = {
-        {"a console program", {.needed = {"libc.so.6"}}, versioninfo::OsConsole},
-        {"an X11 program", {.needed = {"libm.so.6", "libX11.so.6"}}, versioninfo::OsWindowed},
-        {"a program carrying sections", {.needed = {"libc.so.6"}, .sections = {{".comment", QByteArray(64, 'c')}}},
-         versioninfo::OsConsole},
+        {"a console program", console, versioninfo::OsConsole},
+        {"an X11 program", x11, versioninfo::OsWindowed},
+        {"a program carrying sections", withSections, versioninfo::OsConsole},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -519,7 +519,7 @@ TEST_F(WmiLeaseTest, ChangesMadeAtTheSameTimeAreAllKept)
 // renewal; the value kept while the lease is released is the value alone.
 TEST(WmiLeaseBytes, WhatFollowsALeaseValueStays)
 {
-    for (const QByteArray ending : {QByteArray(" "), QByteArray("   "), QByteArray("\t"), QByteArray("\v"),
+    for (const QByteArray& ending : {QByteArray(" "), QByteArray("   "), QByteArray("\t"), QByteArray("\v"),
                                     QByteArray("\r"), QByteArray(" \t\v\r"), QByteArray("\f ")}) {
         SCOPED_TRACE(ending.toPercentEncoding().toStdString());
         const QByteArray ini = "[Win32_NetworkAdapterConfiguration.1]\r\nIPEnabled=True\r\nDHCPEnabled=True\r\n"
@@ -553,7 +553,7 @@ TEST(WmiLeaseBytes, WhatFollowsALeaseValueStays)
 // of them is refused with that reason and the file stays as it was.
 TEST_F(WmiLeaseTest, TwoSectionsOfOneNameAreRefusedWithTheReason)
 {
-    for (const QByteArray second :
+    for (const QByteArray& second :
          {QByteArray("[Win32_NetworkAdapterConfiguration.1]"), QByteArray("  [ win32_networkadapterconfiguration.1 ]\t")}) {
         SCOPED_TRACE(second.toStdString());
         const QByteArray ini = QByteArray(kAtlasIni).replace("[Win32_NetworkAdapterConfiguration.4]", second);
