@@ -288,7 +288,8 @@ TEST_F(FolderDropTest, ADropDuringALoadIsRefusedAndTheLoadEndsWhole)
     const QString file = world.root() + "/dropped.txt";
     TempWorld::writeFile(file, "dropped");
 
-    // Once the load has listed a node, the file is dropped on the tree; at
+    // Once the load has listed a node of its file (the reset before it
+    // empties the list with "<<" first), the file is dropped on the tree; at
     // the load's next turn "<<" is clicked.
     enum { Loading, Dropped, Clicked } stage = Loading;
     bool dropping = false;
@@ -297,7 +298,7 @@ TEST_F(FolderDropTest, ADropDuringALoadIsRefusedAndTheLoadEndsWhole)
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, [&] {
         if (dropping || !modQuorvane::RunGuard::active({modQuorvane::RunKind::PlanChange}) ||
-            form->lstSelected->count() == 0)
+            form->lstSelected->count() == 0 || !form->lstSelected->item(0)->text().startsWith("\\\\NODE"))
             return;
         if (stage == Loading) {
             dropping = true;
