@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -512,6 +514,28 @@ TEST_F(WmiLeaseTest, ChangesMadeAtTheSameTimeAreAllKept)
         }
     }
     EXPECT_EQ(lost, 0);
+}
+
+// A change that finds another holding the node (its lock on the node's
+// folder, as another Quorvane's change holds it) waits for it, calling the
+// caller's yield meanwhile, and is made once the other lets go.
+TEST_F(WmiLeaseTest, AChangeWaitsForTheOneUnderWayWithItsYield)
+{
+    const int folder = ::open(QFile::encodeName(world_.network() + "/CORPNET/ATLAS").constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    int yields = 0;
+    const wmi::MethodResult result = atlas.execMethod(adapter(atlas, 1), "ReleaseDHCPLease", [&](qint64) {
+        // The other change is still under way: the file is as it was.
+        EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+        if (++yields == 2)
+            ::close(folder);  // and its lock with it
+    });
+    EXPECT_EQ(yields, 2);
+    ASSERT_TRUE(result.ok()) << result.error->description.toStdString();
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), atlasReleased1());
 }
 
 // Whatever follows a lease's value on its line (blanks, a tab, a vertical
