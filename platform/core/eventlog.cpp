@@ -54,6 +54,8 @@ struct State {
     QByteArray syslogIdent;  // must outlive openlog()
     QString openedAs;       // the ident syslog was opened with
     int errors = 0;         // error entries written by this process
+    QString firstError;     // the text of the first error entry
+    QString firstWarning;   // and of the first warning entry
     int fileFailures = 0;   // entries the event-log file did not take
 };
 
@@ -127,8 +129,10 @@ void report(EventType type, const QString& text)
     State& s = state();
     const std::lock_guard lock(s.mutex);
     const QString source = s.source.isEmpty() ? defaultSource() : s.source;
-    if (type == EventType::Error)
-        ++s.errors;
+    if (type == EventType::Error && s.errors++ == 0)
+        s.firstError = text;
+    if (type == EventType::Warning && s.firstWarning.isEmpty())
+        s.firstWarning = text;
     s.reserve.release();
     struct Retake {
         Reserve& reserve;
@@ -167,6 +171,13 @@ int fileFailures()
     State& s = state();
     const std::lock_guard lock(s.mutex);
     return s.fileFailures;
+}
+
+QString firstFailure()
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    return s.firstError.isEmpty() ? s.firstWarning : s.firstError;
 }
 
 int errorsReported()

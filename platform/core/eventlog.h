@@ -19,6 +19,10 @@ int errorsReported();
 // be opened or written). Each is said on standard error with its reason.
 int fileFailures();
 
+// The text of the first error entry this process reported, else of its first
+// warning entry; empty when it reported neither.
+QString firstFailure();
+
 // The program name written with each entry; defaults to the application name.
 void setSource(const QString& programName);
 

@@ -57,11 +57,15 @@ constexpr quint64 kPie = 0x08000000;     // DF_1_PIE
 constexpr quint64 kNoBits = 8;           // SHT_NOBITS
 
 // Bounds on what is read of a file, far above what any linker writes: the
-// program and section header tables, the section names, and the entries of
-// a dynamic section looked at.
+// program and section header tables, the section names, the entries of the
+// dynamic section looked at (of the whole file: it has one dynamic section,
+// however many headers name one), and the part of the string table that
+// holds the names of the libraries it needs (a large C++ library's names
+// span a few MB of it).
 constexpr qsizetype kMaxHeaderTable = 1 << 20;
 constexpr qsizetype kMaxSectionNames = 1 << 16;
 constexpr qsizetype kMaxDynamicEntries = 4096;
+constexpr qsizetype kMaxLibraryNames = 16 << 20;
 
 // The longest name a library's name is compared with.
 constexpr qsizetype longestWindowedLibrary()
@@ -96,16 +100,23 @@ public:
     // A field the size of an address: 8 bytes in a 64-bit file, 4 otherwise.
     std::optional<quint64> word(quint64 offset) const { return field(offset, wide_ ? 8 : 4); }
 
-    // The NUL-terminated text at an offset, ended by the piece's end when it
-    // holds no NUL; no value past the end.
-    std::optional<QByteArrayView> text(quint64 offset) const
+    // Whether the NUL-terminated text at an offset (ended by the piece's end
+    // when it holds no NUL) is `wanted`, or with prefix true starts with it.
+    // No more of the piece is looked at than `wanted` and the byte after it,
+    // however long the text at the offset runs.
+    bool textIs(quint64 offset, QByteArrayView wanted, bool prefix = false) const
     {
         if (offset >= quint64(bytes_.size()))
-            return std::nullopt;
+            return false;
         const QByteArrayView rest = QByteArrayView(bytes_).sliced(qsizetype(offset));
-        const qsizetype end = rest.indexOf('\0');
-        return end < 0 ? rest : rest.first(end);
+        if (!rest.startsWith(wanted))
+            return false;
+        return prefix || rest.size() == wanted.size() || rest[wanted.size()] == '\0';
     }
+
+    // Whether the piece is as long as was asked for: a piece cut short by the
+    // file's end (or by a file that shrank while it was read) is not used.
+    bool whole(quint64 length) const { return quint64(bytes_.size()) == length; }
 
 private:
     QByteArray bytes_;
@@ -197,8 +208,7 @@ std::optional<FixedFileInfo> stampedRecord(const Elf& elf)
     const QByteArrayView wanted(RecordSection);
     for (quint64 index = 0; index < *count; ++index) {
         const std::optional<quint64> name = sections.field(index * *entrySize, 4);
-        const std::optional<QByteArrayView> text = name ? names.text(*name) : std::nullopt;
-        if (!text || *text != wanted)
+        if (!name || !names.textIs(*name, wanted))
             continue;
         const std::optional<Extent> at = extent(index);
         if (!at || at->size < quint64(kRecordSize))
@@ -232,7 +242,7 @@ std::optional<FixedFileInfo> record(const ReadAt& readAt)
     if (const std::optional<FixedFileInfo> stamped = stampedRecord(elf))
         return stamped;
 
-    // The program headers.
+    // The program headers, read whole.
     const bool wide = elf.wide();
     const std::optional<quint64> table = header.word(wide ? 32 : 28);
     const std::optional<quint64> entrySize = header.field(wide ? 54 : 42, 2);
@@ -240,6 +250,8 @@ std::optional<FixedFileInfo> record(const ReadAt& readAt)
     if (!table || !entrySize || !count || *entrySize < (wide ? 56u : 32u))
         return std::nullopt;
     const Block headers = elf.read(*table, *count * *entrySize, kMaxHeaderTable);
+    if (!headers.whole(*count * *entrySize))
+        return std::nullopt;
     QList<Segment> segments;
     for (quint64 i = 0; i < *count; ++i) {
         const quint64 at = i * *entrySize;
@@ -259,50 +271,71 @@ std::optional<FixedFileInfo> record(const ReadAt& readAt)
         return std::nullopt;
     };
 
-    // The dynamic section: the libraries the file needs, and its flags. Only
-    // its first entries are looked at.
+    // The dynamic section: the libraries the file needs, and its flags. The
+    // loader takes one dynamic section, the first header that names one
+    // (others naming it again are not read again), and only its first
+    // entries are looked at.
     bool interpreter = false;
-    bool pie = false;
-    QList<quint64> needed;
-    std::optional<Extent> strings;
-    std::optional<quint64> stringsSize;
+    const Segment* dynamicSegment = nullptr;
     for (const Segment& segment : segments) {
         interpreter |= segment.type == kInterpreter;
-        if (segment.type != kDynamic)
-            continue;
+        if (segment.type == kDynamic && !dynamicSegment)
+            dynamicSegment = &segment;
+    }
+    bool pie = false;
+    QList<quint64> needed;
+    std::optional<quint64> stringsAddress;
+    std::optional<quint64> stringsSize;
+    if (dynamicSegment) {
         const quint64 step = wide ? 16 : 8;
-        const quint64 length = std::min<quint64>(segment.size, kMaxDynamicEntries * step);
-        const Block dynamic = elf.read(segment.offset, length, qsizetype(kMaxDynamicEntries * step));
-        for (quint64 at = 0; at + step <= quint64(dynamic.size()); at += step) {
-            const std::optional<quint64> tag = dynamic.word(at);
-            const std::optional<quint64> value = dynamic.word(at + step / 2);
-            if (!tag || !value || *tag == 0)
+        const quint64 length = std::min<quint64>(dynamicSegment->size, kMaxDynamicEntries * step);
+        const Block dynamic = elf.read(dynamicSegment->offset, length, qsizetype(kMaxDynamicEntries * step));
+        if (!dynamic.whole(length))
+            return std::nullopt;
+        for (quint64 at = 0; at + step <= length; at += step) {
+            const quint64 tag = dynamic.word(at).value_or(0);
+            const quint64 value = dynamic.word(at + step / 2).value_or(0);
+            if (tag == 0)
                 break;
-            if (*tag == kNeeded)
-                needed.append(*value);
-            else if (*tag == kStringTable)
-                strings = fileExtent(*value);
-            else if (*tag == kStringTableSize)
-                stringsSize = *value;
-            else if (*tag == kFlags1)
-                pie = (*value & kPie) != 0;
+            if (tag == kNeeded)
+                needed.append(value);
+            else if (tag == kStringTable)
+                stringsAddress = value;
+            else if (tag == kStringTableSize)
+                stringsSize = value;
+            else if (tag == kFlags1)
+                pie = (value & kPie) != 0;
         }
     }
-    // Each name is read within the string table, and no further than the
-    // longest name it is compared with.
+    // A file read while it changes may show zeros, or a part of what it will
+    // hold, where its headers or its dynamic section stand. What no linker
+    // writes is taken for that, and gives no record rather than a record of
+    // another kind: a shared object or a program with an interpreter has a
+    // dynamic section, and every dynamic section names its string table, in
+    // a part of the file that is loaded.
+    if ((type == kElfShared || interpreter) && !dynamicSegment)
+        return std::nullopt;
+    const std::optional<Extent> strings = stringsAddress ? fileExtent(*stringsAddress) : std::nullopt;
+    if (dynamicSegment && !strings)
+        return std::nullopt;
+
+    // The names are read within the string table, all at once, and each no
+    // further than the longest name it is compared with.
     bool windowed = false;
     if (strings) {
         const quint64 tableSize = std::min(strings->size, stringsSize.value_or(strings->size));
-        constexpr qsizetype longest = longestWindowedLibrary();
-        for (const quint64 name : needed) {
-            if (windowed)
-                break;
-            if (name >= tableSize)
-                continue;
-            const Block text = elf.read(strings->offset + name, std::min<quint64>(longest, tableSize - name), longest);
-            const QByteArrayView library = text.text(0).value_or(QByteArrayView());
-            for (const char* known : kWindowedLibraries)
-                windowed |= library.startsWith(QByteArrayView(known));
+        needed.removeIf([tableSize](quint64 name) { return name >= tableSize; });
+        if (!needed.isEmpty()) {
+            constexpr qsizetype longest = longestWindowedLibrary();
+            const quint64 first = *std::min_element(needed.begin(), needed.end());
+            const quint64 end = std::min(tableSize, *std::max_element(needed.begin(), needed.end()) + longest);
+            const quint64 span = std::min<quint64>(end - first, kMaxLibraryNames);
+            const Block names = elf.read(strings->offset + first, span, kMaxLibraryNames);
+            if (!names.whole(span))
+                return std::nullopt;
+            for (qsizetype i = 0; i < needed.size() && !windowed; ++i)
+                for (const char* known : kWindowedLibraries)
+                    windowed |= names.textIs(needed[i] - first, QByteArrayView(known), true);
         }
     }
 
@@ -340,7 +373,12 @@ std::optional<FixedFileInfo> read(const QString& localPath)
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < kRecordSize)
         return std::nullopt;
-    return record([fd](quint64 offset, qsizetype length) {
+    // No more is made room for than the file held when it was opened.
+    const quint64 size = quint64(status.st_size);
+    return record([fd, size](quint64 offset, qsizetype length) {
+        if (offset >= size)
+            return QByteArray();
+        length = qsizetype(std::min<quint64>(quint64(length), size - offset));
         QByteArray bytes(length, Qt::Uninitialized);
         qsizetype done = 0;
         while (done < length) {

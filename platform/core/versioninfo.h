@@ -55,8 +55,11 @@ std::optional<FixedFileInfo> read(const QString& localPath);
 // The record of an ELF file whose bytes readAt gives: the one its record
 // section holds, else the one of its kind; no value for anything else. The
 // bytes asked for are bounded by the file's size, whatever its contents: the
-// headers, the dynamic section's first entries, and of each library name no
-// more than the longest name it is compared with.
+// headers, the first entries of its one dynamic section, and the part of its
+// string table that holds the names of the libraries it needs, each read
+// once. A piece that comes back short, or headers and a dynamic section no
+// linker writes (as a file read while it is rewritten may show them), give
+// no value rather than a record of another kind.
 std::optional<FixedFileInfo> record(const ReadAt& readAt);
 
 // The same, of an ELF file's contents in memory.

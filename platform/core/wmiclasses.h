@@ -58,9 +58,11 @@ QList<Instance> localLoginProfiles();
 
 // Releases or renews the DHCP lease of the adapter whose section of a node's
 // node.ini is named section (Service::execMethod tells how). node.ini is
-// read and replaced beneath the node's folder held open; nodeFolder is the
-// folder's path, to name the file in a failure.
-MethodResult changeLease(const beneath::Folder& node, const QString& nodeFolder, const QString& section, bool release);
+// read and replaced beneath the node's folder held open, under a lock on the
+// folder that every change takes (yield is called while another change
+// holds it); nodeFolder is the folder's path, to name the file in a failure.
+MethodResult changeLease(const beneath::Folder& node, const QString& nodeFolder, const QString& section, bool release,
+                         const Yield& yield);
 
 // Helpers of the local sources.
 

@@ -507,7 +507,7 @@ QueryResult Service::execQuery(const QString& query) const
     return result;
 }
 
-MethodResult Service::execMethod(const Instance& instance, const QString& method) const
+MethodResult Service::execMethod(const Instance& instance, const QString& method, const Yield& yield) const
 {
     MethodResult result;
     if (error_) {
@@ -546,7 +546,7 @@ MethodResult Service::execMethod(const Instance& instance, const QString& method
         result.error = Error::fromWin32(error);
         return result;
     }
-    return classes::changeLease(folder, node->folder, instance.section(), release);
+    return classes::changeLease(folder, node->folder, instance.section(), release, yield);
 }
 
 QString toDateTimeText(const QDateTime& when)

@@ -256,8 +256,15 @@ public:
     // is not True returns IpNotEnabled, one whose DHCPEnabled is not True
     // DhcpNotEnabled. The node is checked again first (it fails as a query
     // would); an adapter whose section is gone fails with 0x80041002 "Not
-    // found"; a node.ini that cannot be written with 0x80041001.
-    MethodResult execMethod(const Instance& instance, const QString& method) const;
+    // found", one whose section's name stands more than once in node.ini with
+    // 0x80041001 and a text that says so; a node.ini that cannot be written,
+    // or that its readers would refuse once written (larger than
+    // network::kMaxFileSize), fails with the reason and is left as it was.
+    // Each change of a node's node.ini (read, edit, replace) is one step:
+    // changes made at the same time, by this process or another, take turns,
+    // and the yield is called after each slice of 100 ms that one waits for
+    // its turn.
+    MethodResult execMethod(const Instance& instance, const QString& method, const Yield& yield = {}) const;
 
 private:
     // The node's current data, read anew (it may have changed since connect).

@@ -36,6 +36,8 @@ class TreeView;
 // questions with boxes and lends it the shell pipe and the connection check.
 namespace copyengine {
 
+class CopyRun;
+
 // The controls the runner drives; the window creates and owns them.
 struct RunnerControls {
     QPushButton* start = nullptr;                 // cmdGO
@@ -92,6 +94,11 @@ public:
     // Removes the file a copy cut short by the end of the program was
     // writing: it leaves no partial file.
     void removeUnfinishedCopy();
+    // The program ends while a copy run is paused in it: the run's copy log
+    // gets its end now, the cancel block with the reason and the summary of
+    // what was done, so that it does not stop short. Nothing when no copy
+    // runs.
+    void endRun(const QString& reason);
 
 private:
     void showHistoryForOption();
@@ -104,6 +111,7 @@ private:
     RunnerWindow window_;
     bool complete_ = false;
     QString unfinishedCopy_;
+    CopyRun* run_ = nullptr;  // the run under way, while start() holds it
 };
 
 }  // namespace copyengine

@@ -11,10 +11,10 @@
 #include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QScopeGuard>
 #include <QTimer>
 #include <optional>
 
-#include "platform/core/process.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/richtextbox.h"
@@ -31,6 +31,7 @@
 #include "quorvane/support/images.h"
 #include "quorvane/support/logs.h"
 #include "quorvane/support/mainform.h"
+#include "quorvane/support/report.h"
 #include "quorvane/support/runguard.h"
 #include "quorvane/support/shellpipe.h"
 #include "quorvane/support/state.h"
@@ -223,6 +224,12 @@ void CopyRunner::removeUnfinishedCopy()
         QFile::remove(unfinishedCopy_);
 }
 
+void CopyRunner::endRun(const QString& reason)
+{
+    if (run_)
+        run_->endNow(reason);
+}
+
 void CopyRunner::start()
 {
     State& s = state();
@@ -301,11 +308,13 @@ void CopyRunner::start()
     {
         WindowHost host(controls_, history_, form, unfinishedCopy_, progressMax);
         CopyRun run(host, settings);
+        run_ = &run;
+        const auto forget = qScopeGuard([this] { run_ = nullptr; });
         if (run.openLog()) {
             if (handOver)
                 ShowLog(run.logPath());
         } else if (s.CommandLineMode) {
-            platform::process::endProgram(copyplan::RunFailed);
+            EndUnattendedRun(copyplan::RunFailed);
         }
         run.run(nodes);
         result = run.result();

@@ -15,7 +15,6 @@
 #include "platform/core/eventlog.h"
 #include "platform/core/filewrite.h"
 #include "platform/core/paths.h"
-#include "platform/core/process.h"
 #include "platform/core/quote.h"
 #include "platform/ui/commondialog.h"
 #include "platform/ui/dialogs.h"
@@ -188,7 +187,7 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
         const QString text = QStringLiteral("Can't open ") + path + crlf + unreadable;
         if (s.CommandLineMode) {
             platform::eventlog::report(platform::eventlog::EventType::Error, text);
-            platform::process::endProgram(copyplan::ConfigurationMissing);
+            EndUnattendedRun(copyplan::ConfigurationMissing);
         }
         platform::ui::msgBox(text, platform::ui::msg::Critical, ProgramTitle(), owner());
         WriteHistory(text, true, ErrorColor);
@@ -273,7 +272,7 @@ void copyplan::CopyPlanPanel::ParseConfiguration()
     }
     if (stopped && s.CommandLineMode) {
         platform::eventlog::report(platform::eventlog::EventType::Error, eventText);
-        platform::process::endProgram(copyplan::ConfigurationInvalid);
+        EndUnattendedRun(copyplan::ConfigurationInvalid);
     }
 
     ui_.DestFrame->setEnabled(true);

@@ -294,7 +294,7 @@ void copyplan::CopyPlanPanel::failExpansion(const QString& description)
     WriteHistory(QStringLiteral("\r\n") + text, true, ErrorColor);
     if (s.CommandLineMode) {
         platform::eventlog::report(platform::eventlog::EventType::Error, text);
-        platform::process::endProgram(copyplan::RunFailed);
+        EndUnattendedRun(copyplan::RunFailed);
     }
     s.AbortRequested = true;
     platform::ui::msgBox(text, platform::ui::msg::Critical, form_.formCaption(), owner());
@@ -330,8 +330,10 @@ void copyplan::CopyPlanPanel::tvwCopyPath_OLEDragDrop(const QList<QUrl>& dropped
         return;
     // The plan's items stay where they are while the drop adds to them; a
     // drop inside another run leaves the trees as that run has them. The
-    // plan a copy or a run over all nodes holds takes no drop.
-    RunGuard drop(RunKind::PlanChange, {RunKind::Copy, RunKind::AllNodes});
+    // plan a copy or a run over all nodes holds takes no drop, nor does one
+    // that another change (a load, ">>", "<<", another drop) is making: its
+    // end would give the destination frame back while that change goes on.
+    RunGuard drop(RunKind::PlanChange, {RunKind::Copy, RunKind::AllNodes, RunKind::PlanChange});
     if (!drop.started())
         return;
     drop.show({.start = ui_.cmdGO,

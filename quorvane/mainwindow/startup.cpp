@@ -194,8 +194,12 @@ bool frmQuorvane::Form_QueryUnload()
             return false;
         }
     }
+    // A copy under way ends its copy log, saying why, before the program
+    // ends; the copy it cut short leaves no partial file.
+    copyRunner_->endRun(endingSignal_ != 0 ? QStringLiteral("The program was asked to end (%1).")
+                                                 .arg(platform::TerminationWatch::signalName(endingSignal_))
+                                           : QStringLiteral("The program was closed."));
     DeleteShellWorkFiles();
-    // A copy cut short by the end of the program leaves no partial file.
     copyRunner_->removeUnfinishedCopy();
     return true;
 }

@@ -5,7 +5,6 @@
 
 #include "platform/core/eventlog.h"
 #include "platform/core/paths.h"
-#include "platform/core/process.h"
 #include "platform/core/termination.h"
 #include "platform/ui/doevents.h"
 #include "quorvane/copyengine/copyrunner.h"
@@ -13,6 +12,7 @@
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/monitors/portmonitor.h"
 #include "quorvane/support/identity.h"
+#include "quorvane/support/report.h"
 #include "quorvane/support/state.h"
 
 namespace {
@@ -50,12 +50,12 @@ void frmQuorvane::ParseCommandLine()
         // be read, whether it exists or not.
         platform::eventlog::report(platform::eventlog::EventType::Error, QStringLiteral("\r\n\r\nCan't open ") + text +
                                                                              QStringLiteral("\r\n") + local.error);
-        platform::process::endProgram(copyplan::ConfigurationMissing);
+        modQuorvane::EndUnattendedRun(copyplan::ConfigurationMissing);
     }
     if (!QFileInfo(local.path).isFile()) {
         platform::eventlog::report(platform::eventlog::EventType::Error,
                                    QStringLiteral("\r\n\r\n") + text + QStringLiteral(" Does not exist."));
-        platform::process::endProgram(copyplan::ConfigurationMissing);
+        modQuorvane::EndUnattendedRun(copyplan::ConfigurationMissing);
     }
 
     s.CommandLineMode = true;
@@ -72,7 +72,7 @@ void frmQuorvane::ParseCommandLine()
     // Complete: every source of every node was done, nothing failed, no file
     // of a folder the plan names was left out of it and every entry reached
     // the event log.
-    platform::process::endProgram(platform::eventlog::errorsReported() > 0 || !complete ||
+    modQuorvane::EndUnattendedRun(platform::eventlog::errorsReported() > 0 || !complete ||
                                           planPanel_->expansionSkips() > 0 || platform::eventlog::fileFailures() > 0
                                       ? copyplan::RunFailed
                                       : copyplan::RunCompleted);
@@ -87,5 +87,5 @@ void frmQuorvane::endUnattendedRun(int signalNumber)
                                    platform::TerminationWatch::signalName(signalNumber) + QStringLiteral(")."));
     // The close's steps: the work files and the unfinished copy removed.
     Form_QueryUnload();
-    platform::process::endProgram(copyplan::RunFailed);
+    modQuorvane::EndUnattendedRun(copyplan::RunFailed);
 }

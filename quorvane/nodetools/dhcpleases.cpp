@@ -67,7 +67,7 @@ bool leaseNodeInRun(MainForm& form, LeaseAction action, const QString& node, Run
             return false;
         const AdapterLeaseTexts texts =
             AdapterLeaseOutcome(action, bare, adapter.property(QStringLiteral("Caption")).text(),
-                                service.execMethod(adapter, LeaseMethod(action)));
+                                WindowWmiMethod(service, adapter, LeaseMethod(action)));
         file.append({texts.file});
         WriteHistory(texts.history, true, texts.succeeded ? OutputColor : ErrorColor);
     }
@@ -142,7 +142,7 @@ void NodeTools::LeaseCommand(bool& allNodes, LeaseAction action)
     for (const Instance& adapter : *adapters) {
         form_.setFormMousePointer(MousePointer::Hourglass);
         platform::ui::DoEvents();
-        const bool succeeded = LeaseSucceeded(service.execMethod(adapter, LeaseMethod(action)));
+        const bool succeeded = LeaseSucceeded(WindowWmiMethod(service, adapter, LeaseMethod(action)));
         showStep(form_, LeaseNodeOutcome(action, bare, succeeded), !succeeded, succeeded ? OutputColor : ErrorColor);
     }
     finish();

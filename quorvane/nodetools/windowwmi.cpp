@@ -9,17 +9,37 @@ using namespace modQuorvane;
 
 namespace nodetools {
 
+namespace {
+
+// Runs a WMI call that may wait with the request-pending notice of the
+// window: its yield lets the window work and shows the busy text once the
+// time-out has passed.
+template <typename Call>
+auto withPendingNotice(Call call)
+{
+    const RequestPendingDialog& pending = state().RequestPending;
+    MainForm* form = mainForm();
+    platform::ui::RequestPendingNotice notice(form ? form->formWidget() : nullptr, pending.title, pending.text,
+                                              pending.timeoutMs);
+    return call([&notice](qint64 elapsedMs) { notice.yield(elapsedMs); });
+}
+
+}  // namespace
+
 WmiAccess WindowWmiAccess()
 {
     return {[](const QString& node) { return CheckNetConnection(node); },
             [](const QString& bareName) {
-                const RequestPendingDialog& pending = state().RequestPending;
-                MainForm* form = mainForm();
-                platform::ui::RequestPendingNotice notice(form ? form->formWidget() : nullptr, pending.title,
-                                                          pending.text, pending.timeoutMs);
-                return platform::wmi::Service::connect(bareName,
-                                                       [&notice](qint64 elapsedMs) { notice.yield(elapsedMs); });
+                return withPendingNotice([&bareName](const platform::wmi::Yield& yield) {
+                    return platform::wmi::Service::connect(bareName, yield);
+                });
             }};
+}
+
+platform::wmi::MethodResult WindowWmiMethod(const platform::wmi::Service& service,
+                                            const platform::wmi::Instance& instance, const QString& method)
+{
+    return withPendingNotice([&](const platform::wmi::Yield& yield) { return service.execMethod(instance, method, yield); });
 }
 
 }  // namespace nodetools

@@ -12,6 +12,12 @@ namespace nodetools {
 
 WmiAccess WindowWmiAccess();
 
+// A method of a node's WMI object called as the window calls it: a call that
+// waits (for another change of the node's data) lets the window work and
+// shows the WMI busy text once the request-pending time-out has passed.
+platform::wmi::MethodResult WindowWmiMethod(const platform::wmi::Service& service,
+                                            const platform::wmi::Instance& instance, const QString& method);
+
 }  // namespace nodetools
 
 namespace modQuorvane {

@@ -31,4 +31,9 @@ QString WindowsPath(const QString& localPath);
 // Ends the program at once when it runs unattended (a fatal error there).
 void EndIfUnattended();
 
+// Ends an unattended run with its exit status (copyplan::UnattendedExit). A
+// run that failed first says so in one line on standard error: what failed
+// (its first error entry, else its first warning) and where its entries went.
+[[noreturn]] void EndUnattendedRun(int status);
+
 }  // namespace modQuorvane

@@ -27,7 +27,7 @@ enum class RunKind {
     // A change of the copy plan's panel that yields between its steps (">>",
     // "<<", loading a configuration, a drop of files): it refuses no run; its
     // callers refuse it inside a copy run or a run over all nodes (planHeld),
-    // not inside one of its own kind.
+    // and a drop of files inside one of its own kind too.
     PlanChange,
 };
 

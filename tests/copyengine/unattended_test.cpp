@@ -212,6 +212,15 @@ TEST_F(UnattendedRunTest, ASignalDuringACopyStopsTheRunWithItsUnfinishedCopyRemo
         const QStringList entries = events();
         EXPECT_TRUE(entries.contains("1|\\r\\n\\r\\nThe run was stopped before it completed: the program was asked to end (" +
                                      name + ").")) << entries.join('\n').toStdString();
+        // The copy log ends as a cancelled run's, with the reason.
+        const QStringList ownLogs =
+            QDir(world.appData() + "/Logs").entryList({QStringLiteral("QVN_%1_*.log").arg(pid)}, QDir::Files);
+        ASSERT_EQ(ownLogs.size(), 1);
+        const QByteArray log = TempWorld::readFile(world.appData() + "/Logs/" + ownLogs[0]);
+        EXPECT_TRUE(log.contains("\t*** COPY CANCELLED ***\r\n\tThe program was asked to end (" + name.toLatin1() +
+                                 ").\r\n\r\n"))
+            << log.toStdString();
+        EXPECT_TRUE(log.endsWith(QByteArray(60, '_') + "\r\n\r\n")) << log.toStdString();
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished();

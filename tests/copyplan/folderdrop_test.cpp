@@ -248,26 +248,22 @@ TEST_F(FolderDropTest, ADropShowsAbortWithoutAnEarlierRunsPercentage)
     EXPECT_TRUE(form->cmdAbort->isHidden());
 }
 
-// The drop's end gives the trees back as it found them: busy inside a run
-// that holds them, free otherwise. Inside a run over all selected nodes the
-// plan takes no drop.
-TEST_F(FolderDropTest, ADropInsideARunLeavesItsTreesBusy)
+// Inside a run over all selected nodes, or inside another change of the
+// plan, the plan takes no drop, and the run keeps its trees busy; a drop
+// made once the run has ended is taken and gives the trees back free.
+TEST_F(FolderDropTest, ADropInsideARunIsRefusedAndLeavesItsTreesBusy)
 {
     const QString file = world.root() + "/one.txt";
     TempWorld::writeFile(file, "one");
-    {
-        modQuorvane::RunGuard outer(modQuorvane::RunKind::AllNodes);
+    for (const modQuorvane::RunKind kind : {modQuorvane::RunKind::AllNodes, modQuorvane::RunKind::PlanChange}) {
+        SCOPED_TRACE(int(kind));
+        modQuorvane::RunGuard outer(kind, {});
         outer.busyTrees();
         const qint64 before = form->copyPlan().sourceCount();
+        const QString history = this->history();
         dragFiles(viewport(), {uri(file)}, blank());
         EXPECT_EQ(form->copyPlan().sourceCount(), before);
-        EXPECT_TRUE(state().TreeBusy);
-    }
-    {
-        modQuorvane::RunGuard outer(modQuorvane::RunKind::PlanChange, {});
-        outer.busyTrees();
-        dragFiles(viewport(), {uri(file)}, blank());
-        EXPECT_TRUE(history().endsWith(QStringLiteral("Added 2 Source Files.")));
+        EXPECT_EQ(this->history(), history);
         EXPECT_TRUE(state().TreeBusy);
     }
     EXPECT_FALSE(state().TreeBusy);
@@ -276,6 +272,58 @@ TEST_F(FolderDropTest, ADropInsideARunLeavesItsTreesBusy)
     dragFiles(viewport(), {uri(second)}, centre(item("B")));
     EXPECT_TRUE(history().endsWith(QStringLiteral("Added 1 Source Files.")));
     EXPECT_FALSE(state().TreeBusy);
+}
+
+// A file dropped while Get Configuration loads a plan is refused as during a
+// copy: the destination frame stays disabled, so that "<<" can't empty the
+// plan while the load goes on, and the load ends with every node of its file.
+TEST_F(FolderDropTest, ADropDuringALoadIsRefusedAndTheLoadEndsWhole)
+{
+    QByteArray text;
+    for (int i = 0; i < 60; ++i)
+        text += "<NODE name=\"\\\\NODE" + QByteArray::number(i) +
+                "\">\n<DESTINATION path=\"\\C$\\\">\n<SOURCE>Z:\\a.txt</SOURCE>\n</DESTINATION>\n</NODE>\n";
+    const QString plan = world.root() + "/sixty.xml";
+    TempWorld::writeFile(plan, text);
+    const QString file = world.root() + "/dropped.txt";
+    TempWorld::writeFile(file, "dropped");
+
+    // Once the load has listed a node of its file (the reset before it
+    // empties the list with "<<" first), the file is dropped on the tree; at
+    // the load's next turn "<<" is clicked.
+    enum { Loading, Dropped, Clicked } stage = Loading;
+    bool dropping = false;
+    bool frameAfterDrop = true;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (dropping || !modQuorvane::RunGuard::active({modQuorvane::RunKind::PlanChange}) ||
+            form->lstSelected->count() == 0 || !form->lstSelected->item(0)->text().startsWith("\\\\NODE"))
+            return;
+        if (stage == Loading) {
+            dropping = true;
+            dragFiles(viewport(), {uri(file)}, blank());
+            dropping = false;
+            stage = Dropped;
+        } else if (stage == Dropped) {
+            frameAfterDrop = form->DestFrame->isEnabled();
+            QTest::mouseClick(form->RemoveAll, Qt::LeftButton);
+            stage = Clicked;
+        }
+    });
+    during.start();
+    dialogs.message(QStringLiteral("Save Current Configuration?"), platform::ui::msg::No);
+    dialogs.openFile(QStringLiteral("Select a Configuration to open: "), windows(plan));
+    form->mnuGetConfig->trigger();
+    during.stop();
+
+    ASSERT_EQ(stage, Clicked);
+    EXPECT_FALSE(frameAfterDrop);
+    EXPECT_EQ(selected().size(), 60);
+    EXPECT_FALSE(this->plan().join('\n').contains(windows(file), Qt::CaseInsensitive));
+    EXPECT_TRUE(history().endsWith(QStringLiteral("Loaded 60 Nodes.")));
+    EXPECT_TRUE(form->DestFrame->isEnabled());
+    expectConsistent();
 }
 
 TEST_F(FolderDropTest, AbortStopsAnExpansionBeforeItsNextItem)

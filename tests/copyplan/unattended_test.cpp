@@ -1,6 +1,8 @@
 // The unattended run: Quorvane started as a process with a configuration file.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
 #include <fcntl.h>
 #include <memory>
@@ -93,6 +95,83 @@ TEST_F(UnattendedTest, AnEventLogThatCantBeWrittenIsSaidOnStandardErrorAndFailsT
         EXPECT_TRUE(said.startsWith("Quorvane: Can't write the event log " + c.log + ": ")) << said.toStdString();
         EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
     }
+}
+
+// A run that fails says so in one line on standard error: its exit status,
+// what failed (its first error entry, on one line) and where its entries went.
+TEST_F(UnattendedTest, ARunThatFailsSaysInOneLineWhatFailedAndWhereItsEntriesWent)
+{
+    const struct {
+        const char* why;
+        QString given;
+        int status;
+        QString failure;
+    } cases[] = {
+        {"a plan that does not exist", "missing.xml", copyplan::ConfigurationMissing, "missing.xml Does not exist."},
+        {"a plan that can't be parsed", plan("bad.xml", "<NODE name=\"\\\\AT LAS\">\n"),
+         copyplan::ConfigurationInvalid, "Not a valid node name: \\\\AT LAS Can't parse configuration: "},
+        {"a source that is not there",
+         plan("gone.xml", "<NODE name=\"\\\\atlas\">\r\n\t<DESTINATION path=\"\\C$\\x\\\">\r\n"
+                          "\t\t<SOURCE>Z:\\nowhere\\gone.txt</SOURCE>\r\n\t</DESTINATION>\r\n</NODE>\r\n"),
+         copyplan::RunFailed,
+         "Can't Copy gone.txt To: \\\\ATLAS\\C$\\x\\gone.txt The system cannot find the file specified."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(world.eventLog());
+        EXPECT_EQ(run({c.given}), c.status);
+        const QString said = QString::fromLocal8Bit(output);
+        EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+        const QString lead = QStringLiteral("Quorvane: the unattended run failed (exit status %1): ").arg(c.status);
+        EXPECT_TRUE(said.startsWith(lead)) << said.toStdString();
+        EXPECT_TRUE(said.mid(lead.size()).contains(c.failure)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(" Its entries went to the system log (syslog, as Quorvane) and " + world.eventLog() +
+                                  ".\n"))
+            << said.toStdString();
+    }
+}
+
+// ./run PLAN, started by its path from the folder that holds PLAN: the plan
+// is taken from the caller's folder, and one that is not there is named on
+// standard error.
+TEST_F(UnattendedTest, TheRunScriptTakesAPlanRelativeToTheCallersFolder)
+{
+    // Another checkout, already built: its run script, with the steps that
+    // install and build standing in as done, and the program of this build.
+    const QString checkout = world.root() + "/clone";
+    const QString standIns = world.root() + "/stand-ins";
+    const QString script = QDir(TempWorld::examples() + "/..").absoluteFilePath("run");
+    ASSERT_TRUE(QDir().mkpath(checkout + "/build/release/bin"));
+    ASSERT_TRUE(QFile::copy(script, checkout + "/run"));
+    TempWorld::writeFile(checkout + "/tools/install-deps", "#!/bin/sh\nexit 0\n");
+    TempWorld::writeFile(standIns + "/cmake", "#!/bin/sh\nexit 0\n");
+    for (const QString& program : {checkout + "/run", checkout + "/tools/install-deps", standIns + "/cmake"})
+        ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + "/quorvane", checkout + "/build/release/bin/quorvane"));
+    const QString work = world.root() + "/work";
+    TempWorld::writeFile(work + "/deploy.xml", goodPlan);
+
+    const auto runScript = [&](const QString& argument, QByteArray* errors) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            environment.remove(QString::fromLatin1(display));
+        environment.insert("PATH", standIns + ":" + environment.value("PATH"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work);
+        process.start("/bin/sh", {"-c", "../clone/run " + argument});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        *errors = process.readAllStandardError();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    QByteArray errors;
+    EXPECT_EQ(runScript("deploy.xml", &errors), copyplan::RunCompleted) << errors.toStdString();
+    EXPECT_EQ(errors, QByteArray());
+    EXPECT_EQ(TempWorld::readFile(world.network() + "/CORP/ATLAS/C$/x/hostname"), TempWorld::readFile("/etc/hostname"));
+
+    EXPECT_EQ(runScript("missing.xml", &errors), copyplan::ConfigurationMissing);
+    EXPECT_TRUE(errors.startsWith("Quorvane: the unattended run failed (exit status 2): missing.xml Does not exist."))
+        << errors.toStdString();
 }
 
 TEST_F(UnattendedTest, AMissingFileOrAFolderIsAnErrorEntry)

@@ -101,7 +101,9 @@ protected:
     TempWorld world;
 };
 
-TEST_F(EndRequestTest, ASignalDuringACopyRemovesTheUnfinishedCopyAndEndsWithStatusZero)
+// The copy's log ends as an aborted run's does, with the reason, and the
+// copy it cut short leaves no partial file.
+TEST_F(EndRequestTest, ASignalDuringACopyEndsItsCopyLogAndRemovesTheUnfinishedCopy)
 {
     using copytest::OverOldCopies;
     const QString apps = copytest::share(world, atlas) + QStringLiteral("/Apps");
@@ -109,6 +111,17 @@ TEST_F(EndRequestTest, ASignalDuringACopyRemovesTheUnfinishedCopyAndEndsWithStat
     const Ended ended = endIn(QStringLiteral("copy"), SIGTERM, OverOldCopies::sources(world),
                               [&] { return OverOldCopies::begun(apps); });
     expectEndedInOrder(ended);
+    const QStringList logs = QDir(world.appData() + QStringLiteral("/Logs"))
+                                 .entryList({QStringLiteral("QVN_%1_*.log").arg(ended.pid)}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    const QByteArray log = TempWorld::readFile(world.appData() + QStringLiteral("/Logs/") + logs.first());
+    const qsizetype cancelled =
+        log.indexOf("\t*** COPY CANCELLED ***\r\n\tThe program was asked to end (SIGTERM).\r\n\r\n");
+    ASSERT_GE(cancelled, 0) << log.toStdString();
+    const QByteArray summary = log.mid(cancelled);
+    EXPECT_TRUE(summary.contains("\tFinshed at:  ")) << log.toStdString();
+    EXPECT_TRUE(summary.contains(" files)\r\n\tat ")) << log.toStdString();
+    EXPECT_TRUE(summary.endsWith(QByteArray(60, '_') + "\r\n\r\n")) << log.toStdString();
     EXPECT_TRUE(temporaries(apps).isEmpty()) << temporaries(apps).join(' ').toStdString();
     // Each file old or whole, and the run stopped before its end.
     QStringList torn;

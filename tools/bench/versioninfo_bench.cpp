@@ -1,9 +1,11 @@
 // The version record of a file, as the port monitor's properties read it
 // while the window waits: one of the project's own executables (its record
 // section), the largest shared library of this machine, a sparse file of
-// 2 GiB, and a crafted library of 5 MB whose 160,000 needed libraries all
-// name the start of one 2.5 MB run of text. tools/bench/run wants each
-// median under 50 ms.
+// 2 GiB, and crafted libraries: 5 MB whose 160,000 needed libraries all
+// name the start of one 2.5 MB run of text; 1.1 MB whose 18,700 program
+// headers all name one dynamic section of 4,096 needed libraries; 1.1 MB
+// whose 16,383 sections are all named by one 64 KiB name without an end.
+// tools/bench/run wants each median under 50 ms.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/craftedelf.h"
 #include "platform/core/versioninfo.h"
 
 namespace {
@@ -22,49 +25,6 @@ QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
     return dir;
-}
-
-void put(QByteArray& bytes, qsizetype at, quint64 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-}
-
-// A 64-bit library: a load segment over the whole file, the dynamic
-// section (DT_STRTAB first, then `needed` DT_NEEDED entries naming offset 1
-// of the string table), and the string table: `text` bytes without a NUL.
-QByteArray craftedLibrary(qsizetype needed, qsizetype text)
-{
-    const qsizetype programHeaders = 64;
-    const qsizetype strings = programHeaders + 2 * 56;
-    const qsizetype dynamic = (strings + 1 + text + 1 + 7) / 8 * 8;
-    const qsizetype total = dynamic + (needed + 2) * 16;
-    const quint64 base = 0x400000;
-    QByteArray b(total, '\0');
-    b.replace(0, 4, "\x7f" "ELF");
-    b[4] = 2;
-    b[5] = 1;
-    b[6] = 1;
-    put(b, 16, 3, 2);
-    put(b, 32, programHeaders, 8);
-    put(b, 54, 56, 2);
-    put(b, 56, 2, 2);
-    put(b, programHeaders, 1, 4);
-    put(b, programHeaders + 16, base, 8);
-    put(b, programHeaders + 32, quint64(total), 8);
-    put(b, programHeaders + 56, 2, 4);
-    put(b, programHeaders + 56 + 8, quint64(dynamic), 8);
-    put(b, programHeaders + 56 + 16, base + quint64(dynamic), 8);
-    put(b, programHeaders + 56 + 32, quint64((needed + 2) * 16), 8);
-    b.replace(strings + 1, text, QByteArray(text, 'a'));
-    qsizetype at = dynamic;
-    put(b, at, 5, 8);
-    put(b, at + 8, base + quint64(strings), 8);
-    for (at += 16; at < total - 16; at += 16) {
-        put(b, at, 1, 8);
-        put(b, at + 8, 1, 8);
-    }
-    return b;
 }
 
 QString write(const QString& name, const QByteArray& bytes)
@@ -131,7 +91,22 @@ void BM_VersionInfoSparse2GiB(benchmark::State& state)
 
 void BM_VersionInfoCraftedLibrary(benchmark::State& state)
 {
-    static const QString path = write(QStringLiteral("crafted.so"), craftedLibrary(160000, 2500000));
+    static const QString path =
+        write(QStringLiteral("crafted.so"), craftedElf({.needed = 160000, .text = QByteArray(2500000, 'a')}));
+    readRecord(state, path, true);
+}
+
+void BM_VersionInfoDynamicHeaders(benchmark::State& state)
+{
+    static const QString path =
+        write(QStringLiteral("headers.so"), craftedElf({.dynamicHeaders = 18700, .needed = 4096}));
+    readRecord(state, path, true);
+}
+
+void BM_VersionInfoSectionNames(benchmark::State& state)
+{
+    static const QString path =
+        write(QStringLiteral("sections.so"), craftedElf({.sections = 16383, .sectionNames = 65536}));
     readRecord(state, path, true);
 }
 
@@ -141,6 +116,8 @@ VERSION_BENCHMARK(BM_VersionInfoOwnExecutable);
 VERSION_BENCHMARK(BM_VersionInfoLargestLibrary);
 VERSION_BENCHMARK(BM_VersionInfoSparse2GiB);
 VERSION_BENCHMARK(BM_VersionInfoCraftedLibrary);
+VERSION_BENCHMARK(BM_VersionInfoDynamicHeaders);
+VERSION_BENCHMARK(BM_VersionInfoSectionNames);
 
 }  // namespace
 

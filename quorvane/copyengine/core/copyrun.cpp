@@ -162,16 +162,30 @@ void CopyRun::run(const QList<copyplan::Node>& nodes)
     writeSummary();
 }
 
-void CopyRun::writeCancel()
+void CopyRun::writeCancel(const QString& reason)
 {
     const QString status = mode("Copy cancelled", "Delete cancelled");
     host_.setStatus(status);
-    log_.writeBlock({Tab + mode("*** COPY CANCELLED ***", "*** DELETE CANCELLED ***"), QString()});
+    QStringList block{Tab + mode("*** COPY CANCELLED ***", "*** DELETE CANCELLED ***")};
+    if (!reason.isEmpty())
+        block.append(Tab + reason);
+    block.append(QString());
+    log_.writeBlock(block);
     host_.writeHistory(status, true, HeadingColor);
+}
+
+void CopyRun::endNow(const QString& reason)
+{
+    if (summarized_)
+        return;
+    result_.cancelled = true;
+    writeCancel(reason);
+    writeSummary();
 }
 
 void CopyRun::writeSummary()
 {
+    summarized_ = true;
     const double rate = transferRate(result_.bytesDone, result_.activeNs);
     const QString totals = (settings_.deleteMode ? QStringLiteral("Deleted ") : QStringLiteral("Copied ")) +
                            grouped(result_.bytesDone) +

@@ -122,6 +122,12 @@ public:
     // The walk of one destination node: its folders and their sources.
     void RecurseCopyPath(const copyplan::Node& node);
 
+    // The program ends while the run is paused (in a yield or a box) and
+    // nothing of it will resume: the cancel block, with the reason on a line
+    // of its own, and the summary of what was done are written now. Nothing
+    // once the summary has been written.
+    void endNow(const QString& reason);
+
     const RunResult& result() const { return result_; }
 
 private:
@@ -172,7 +178,7 @@ private:
     // The source, opened beneath its root.
     SourceFile openSource(const Place& place);
     Step fail(Failure kind, const Place& place);
-    void writeCancel();
+    void writeCancel(const QString& reason = {});
     void writeSummary();
     // Says that the copy log can't be made or written (a box and a history
     // entry, or unattended an event-log error), with the reason.
@@ -189,6 +195,7 @@ private:
     CopyLog log_;
     QString localLogPath_;
     QElapsedTimer runClock_;  // from CopyStartTime
+    bool summarized_ = false;  // the summary has been written
     qint64 progressMax_ = 2;
     QString lastErrorText_;
     QString backupPath_;

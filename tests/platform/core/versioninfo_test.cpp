@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "appversion.h"
+#include "common/craftedelf.h"
 #include "common/tempworld.h"
 #include "platform/core/process.h"
 #include "platform/core/versioninfo.h"
@@ -339,6 +340,78 @@ TEST(VersionInfo, ManyLibrariesNamedInOneLongTextCostNoMoreThanTheFile)
     TempWorld world;
     TempWorld::writeFile(world.root() + "/crafted.so", contents);
     EXPECT_TRUE(versioninfo::read(world.root() + "/crafted.so"));
+}
+
+// What a file holds many times over is read once: the dynamic section that
+// thousands of program headers name (the loader takes one), the string table
+// its needed libraries name, the section names' table that thousands of
+// sections name. What is read stays within the file's size (and its headers
+// once more), in a few reads.
+TEST(VersionInfo, PiecesNamedManyTimesAreReadOnce)
+{
+    const struct {
+        const char* what;
+        CraftedElf spec;
+        std::uint32_t os;
+    } cases[] = {
+        {"2,000 dynamic headers naming 4,096 needed X11 libraries", {.dynamicHeaders = 2000, .needed = 4096},
+         versioninfo::OsWindowed},
+        {"2,000 dynamic headers naming 4,096 needed libraries of 64 KiB without an end",
+         {.dynamicHeaders = 2000, .needed = 4096, .text = QByteArray(1 << 16, 'a')}, versioninfo::OsConsole},
+        {"16,383 sections named by one 64 KiB name without an end", {.sections = 16383, .sectionNames = 1 << 16},
+         versioninfo::OsWindowed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray contents = craftedElf(c.spec);
+        CountedReads file(contents);
+        const std::optional<versioninfo::FixedFileInfo> info = versioninfo::record(file.reader());
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->fileType, versioninfo::TypeLibrary);
+        EXPECT_EQ(info->fileOS, c.os);
+        EXPECT_LE(file.bytes, quint64(contents.size()) + 4096);
+        EXPECT_LE(file.reads, 8);
+        EXPECT_EQ(file.refused, 0);
+    }
+}
+
+// A file rewritten in place while it is read shows the reader, where its
+// headers and its dynamic section stand, its new bytes up to some point and
+// zeros (or a part of them) after it. Whatever the point, the reader gives
+// the program's record or none, never a record of another kind.
+TEST(VersionInfo, AFileHalfRewrittenGivesItsRecordOrNone)
+{
+    ElfSpec console;
+    console.needed = {"libc.so.6"};
+    ElfSpec x11;
+    x11.needed = {"libm.so.6", "libX11.so.6"};
+    ElfSpec withSections = console;
+    withSections.sections = {{".comment", QByteArray(64, 'c')}};
+    const struct {
+        const char* what;
+        ElfSpec spec;
+        std::uint32_t os;
+    } cases[] = {
+        {"a console program", console, versioninfo::OsConsole},
+        {"an X11 program", x11, versioninfo::OsWindowed},
+        {"a program carrying sections", withSections, versioninfo::OsConsole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray whole = elfFile(c.spec);
+        for (qsizetype written = 0; written <= whole.size(); ++written) {
+            SCOPED_TRACE(written);
+            const QByteArray contents = whole.first(written) + QByteArray(whole.size() - written, '\0');
+            for (const quint64 size : {quint64(whole.size()), quint64(32) << 20}) {
+                CountedReads file(contents, size);
+                const std::optional<versioninfo::FixedFileInfo> info = versioninfo::record(file.reader());
+                if (!info)
+                    continue;
+                EXPECT_EQ(info->fileType, versioninfo::TypeApplication);
+                EXPECT_EQ(info->fileOS, c.os);
+            }
+        }
+    }
 }
 
 TEST(VersionInfo, LibraryNamesAreReadWithinTheStringTable)

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -444,4 +446,158 @@ TEST_F(WmiLeaseTest, TheSingleNodeReleaseFormFindsStaticAdaptersToo)
         results.append(atlas.execMethod(instance, "ReleaseDHCPLease").returnValue);
     EXPECT_EQ(results, QList<quint32>({wmi::methodresult::Success, wmi::methodresult::DhcpNotEnabled,
                                         wmi::methodresult::Success}));
+}
+
+// A change that would make node.ini larger than its readers take is
+// refused with that reason, and the file stays as it was; one that leaves it
+// at the bound is made.
+TEST_F(WmiLeaseTest, AChangeThatWouldMakeNodeIniTooLargeIsRefused)
+{
+    const qsizetype growth = atlasReleased1().size() - kAtlasIni.size();
+    const qsizetype bound = qsizetype(platform::network::kMaxFileSize);
+    for (const qsizetype over : {0, 1}) {
+        SCOPED_TRACE(over);
+        // A comment after the last adapter fills the file.
+        const qsizetype filler = bound - growth + over - kAtlasIni.size() - 3;
+        const QByteArray ini = kAtlasIni + ";" + QByteArray(filler, 'x') + "\r\n";
+        ASSERT_LE(ini.size(), bound);
+        TempWorld::writeFile(atlasIni(), ini);
+        const wmi::Service atlas = wmi::Service::connect("ATLAS");
+        const wmi::MethodResult result = atlas.execMethod(adapter(atlas, 1), "ReleaseDHCPLease");
+        if (over == 0) {
+            ASSERT_TRUE(result.ok()) << result.error->description.toStdString();
+            EXPECT_EQ(TempWorld::readFile(atlasIni()).size(), bound);
+            continue;
+        }
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error->code, 0x80070000u + platform::winerror::FileTooLarge);
+        EXPECT_TRUE(result.error->description.contains("would be larger than 1048576 bytes"))
+            << result.error->description.toStdString();
+        EXPECT_EQ(TempWorld::readFile(atlasIni()), ini);
+        // The node still reads as it did.
+        EXPECT_TRUE(wmi::Service::connect("ATLAS").ok());
+    }
+}
+
+// Changes of two adapters of one node made at the same time, by two callers
+// that each hold their own service: both are made, whatever their order.
+TEST_F(WmiLeaseTest, ChangesMadeAtTheSameTimeAreAllKept)
+{
+    QByteArray bothReleased = atlasReleased1();
+    bothReleased.replace("IPAddress=10.0.2.7\r\nIPSubnet=255.255.255.0\r\n",
+                         "IPAddress=0.0.0.0\r\nIPSubnet=0.0.0.0\r\n"
+                         "released.IPAddress=10.0.2.7\r\nreleased.IPSubnet=255.255.255.0\r\n");
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    const wmi::Instance first = adapter(atlas, 1);
+    const wmi::Instance fourth = adapter(atlas, 4);
+    int lost = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (const bool release : {true, false}) {
+            const char* method = release ? "ReleaseDHCPLease" : "RenewDHCPLease";
+            std::atomic<int> ready{0};
+            wmi::MethodResult results[2];
+            const auto change = [&](int n, const wmi::Instance& instance) {
+                const wmi::Service own = wmi::Service::connect("ATLAS");
+                ++ready;
+                while (ready < 2)
+                    std::this_thread::yield();
+                results[n] = own.execMethod(instance, method);
+            };
+            std::thread one(change, 0, first);
+            std::thread other(change, 1, fourth);
+            one.join();
+            other.join();
+            ASSERT_TRUE(results[0].ok()) << results[0].error->description.toStdString();
+            ASSERT_TRUE(results[1].ok()) << results[1].error->description.toStdString();
+            lost += TempWorld::readFile(atlasIni()) != (release ? bothReleased : kAtlasIni);
+            TempWorld::writeFile(atlasIni(), release ? bothReleased : kAtlasIni);
+        }
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+// A change that finds another holding the node (its lock on the node's
+// folder, as another Quorvane's change holds it) waits for it, calling the
+// caller's yield meanwhile, and is made once the other lets go.
+TEST_F(WmiLeaseTest, AChangeWaitsForTheOneUnderWayWithItsYield)
+{
+    const int folder = ::open(QFile::encodeName(world_.network() + "/CORPNET/ATLAS").constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const wmi::Service atlas = wmi::Service::connect("ATLAS");
+    int yields = 0;
+    const wmi::MethodResult result = atlas.execMethod(adapter(atlas, 1), "ReleaseDHCPLease", [&](qint64) {
+        // The other change is still under way: the file is as it was.
+        EXPECT_EQ(TempWorld::readFile(atlasIni()), kAtlasIni);
+        if (++yields == 2)
+            ::close(folder);  // and its lock with it
+    });
+    EXPECT_EQ(yields, 2);
+    ASSERT_TRUE(result.ok()) << result.error->description.toStdString();
+    EXPECT_EQ(TempWorld::readFile(atlasIni()), atlasReleased1());
+}
+
+// Whatever follows a lease's value on its line (blanks, a tab, a vertical
+// tab, a stray carriage return) stays there through a release and a
+// renewal; the value kept while the lease is released is the value alone.
+TEST(WmiLeaseBytes, WhatFollowsALeaseValueStays)
+{
+    for (const QByteArray& ending : {QByteArray(" "), QByteArray("   "), QByteArray("\t"), QByteArray("\v"),
+                                    QByteArray("\r"), QByteArray(" \t\v\r"), QByteArray("\f ")}) {
+        SCOPED_TRACE(ending.toPercentEncoding().toStdString());
+        const QByteArray ini = "[Win32_NetworkAdapterConfiguration.1]\r\nIPEnabled=True\r\nDHCPEnabled=True\r\n"
+                               "IPAddress=10.0.0.7" + ending + "\r\n"
+                               "IPSubnet= 255.255.255.0" + ending + "\r\n"
+                               "DefaultIPGateway=10.0.0.1" + ending + "\n"
+                               "Caption=first\r\n";
+        const QByteArray released = "[Win32_NetworkAdapterConfiguration.1]\r\nIPEnabled=True\r\nDHCPEnabled=True\r\n"
+                                    "IPAddress=0.0.0.0" + ending + "\r\n"
+                                    "IPSubnet= 0.0.0.0" + ending + "\r\n"
+                                    "DefaultIPGateway=(null)" + ending + "\n"
+                                    "Caption=first\r\n"
+                                    "released.IPAddress=10.0.0.7\r\n"
+                                    "released.IPSubnet=255.255.255.0\r\n"
+                                    "released.DefaultIPGateway=10.0.0.1\r\n";
+        TempWorld world;
+        world.addDomain("CORPNET");
+        const QString path = world.network() + "/CORPNET/ATLAS/node.ini";
+        TempWorld::writeFile(path, ini);
+        const wmi::Service atlas = wmi::Service::connect("ATLAS");
+        const wmi::Instance instance = atlas.instancesOf("Win32_NetworkAdapterConfiguration").instances.value(0);
+        EXPECT_EQ(atlas.execMethod(instance, "ReleaseDHCPLease").returnValue, wmi::methodresult::Success);
+        EXPECT_EQ(TempWorld::readFile(path), released);
+        EXPECT_EQ(atlas.execMethod(instance, "RenewDHCPLease").returnValue, wmi::methodresult::Success);
+        EXPECT_EQ(TempWorld::readFile(path), ini);
+    }
+}
+
+// Two sections of one name (whatever the letter case and the blanks around
+// it): the adapter a call is meant for can't be told, so every call on one
+// of them is refused with that reason and the file stays as it was.
+TEST_F(WmiLeaseTest, TwoSectionsOfOneNameAreRefusedWithTheReason)
+{
+    for (const QByteArray& second :
+         {QByteArray("[Win32_NetworkAdapterConfiguration.1]"), QByteArray("  [ win32_networkadapterconfiguration.1 ]\t")}) {
+        SCOPED_TRACE(second.toStdString());
+        const QByteArray ini = QByteArray(kAtlasIni).replace("[Win32_NetworkAdapterConfiguration.4]", second);
+        TempWorld::writeFile(atlasIni(), ini);
+        const wmi::Service atlas = wmi::Service::connect("ATLAS");
+        const wmi::QueryResult adapters =
+            atlas.execQuery("select * from Win32_NetworkAdapterConfiguration where DHCPEnabled=True");
+        ASSERT_EQ(adapters.instances.size(), 3);
+        for (const wmi::Instance& instance : adapters.instances) {
+            if (instance.section().compare("Win32_NetworkAdapterConfiguration.1", Qt::CaseInsensitive) != 0)
+                continue;
+            for (const char* method : {"ReleaseDHCPLease", "RenewDHCPLease"}) {
+                const wmi::MethodResult result = atlas.execMethod(instance, method);
+                ASSERT_FALSE(result.ok());
+                EXPECT_EQ(result.error->code, wmi::hresult::Failed);
+                EXPECT_TRUE(result.error->description.contains("more than one section [Win32_NetworkAdapterConfiguration.1]",
+                                                               Qt::CaseInsensitive))
+                    << result.error->description.toStdString();
+                EXPECT_EQ(TempWorld::readFile(atlasIni()), ini);
+            }
+        }
+    }
 }
