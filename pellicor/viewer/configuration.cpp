@@ -187,8 +187,8 @@ void MDITarvik::ParseConfiguration()
         return;
     const FileName file = resolveFileName(strCurrentFile_);
     QByteArray bytes;
-    const FileError error =
-        file.local.isEmpty() ? FileError{EINVAL, file.error} : configfile::readFile(file.local, &bytes);
+    const FileError error = file.local.isEmpty() ? FileError{EINVAL, file.error}
+                                                 : configfile::readFile(file.local, &bytes, strCurrentFile_);
     if (error.failed()) {
         configurationFailed(error.number, error.description);
         return;

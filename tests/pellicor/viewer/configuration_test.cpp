@@ -507,3 +507,38 @@ TEST_F(PcrFileTest, AFailingLineOfAMillionCharactersIsQuotedInPart)
         EXPECT_EQ(registeredFiles(), QStringList());
     }
 }
+
+TEST_F(PcrFileTest, AFileFarLargerThanAnyConfigurationIsRefusedWithItsReason)
+{
+    TempWorld::writeFile(local("open.log"), "open\r\n");
+    frmTarvik* before = open(local("open.log"));
+    ASSERT_TRUE(before);
+    // The banner, then zeros to a size beyond the bound (a sparse file); and
+    // a large log picked by mistake, refused for its first line.
+    const struct {
+        const char* why;
+        QByteArray head;
+        qint64 size;
+        QString message;
+    } cases[] = {
+        {"a byte beyond the bound", "#--- PELLICOR CONFIGURATION FILE ---\r\n", (qint64(16) << 20) + 1,
+         QStringLiteral("ParseConfiguration: Err 223: \r\n") + windows(local("large.pcr")) +
+             QStringLiteral(" is larger than 16777216 bytes.")},
+        {"512 MiB", "#--- PELLICOR CONFIGURATION FILE ---\r\n", qint64(512) << 20,
+         QStringLiteral("ParseConfiguration: Err 223: \r\n") + windows(local("large.pcr")) +
+             QStringLiteral(" is larger than 16777216 bytes.")},
+        {"a log of 512 MiB", "09:05:00 started\r\n", qint64(512) << 20,
+         windows(local("large.pcr")) + QStringLiteral("\r\nDoes not appear to be a valid Pellicor Configuration File")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempWorld::writeFile(local("large.pcr"), c.head);
+        ASSERT_EQ(::truncate(QFile::encodeName(local("large.pcr")).constData(), off_t(c.size)), 0);
+        parse(local("large.pcr"), c.message);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.asked().last().text, c.message);
+        EXPECT_EQ(registeredFiles(), QStringList{windows(local("open.log"))});
+        EXPECT_EQ(windowOf(local("open.log")), before);
+    }
+    EXPECT_TRUE(before->pane()->Poller->isActive());
+}
