@@ -66,14 +66,15 @@ QString keyOfPath(const QString& path)
     return fileKey(resolveFileName(path));
 }
 
-// Changes one row of a window's filters.
+// Changes one row of a window's filters, in its place: what a line costs
+// does not grow with the rows before it.
 void changeRow(pellicor::filters::FilterRows& rows, qsizetype index, const std::function<void(FilterRow&)>& change)
 {
     if (index < 0 || index >= rows.size())
         return;
-    QList<FilterRow> all = rows.rows();
-    change(all[index]);
-    rows.replaceAll(all);
+    FilterRow changed = rows.at(index);
+    change(changed);
+    rows.replace(index, changed);
 }
 
 configfile::Window settingsOf(const frmTarvik* window)

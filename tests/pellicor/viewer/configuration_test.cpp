@@ -542,3 +542,61 @@ TEST_F(PcrFileTest, AFileFarLargerThanAnyConfigurationIsRefusedWithItsReason)
     }
     EXPECT_TRUE(before->pane()->Poller->isActive());
 }
+
+TEST_F(PcrFileTest, ManyFilterRowsAreLoadedEachInItsPlace)
+{
+    // One window with many rows. What the reading tells the views of the
+    // window's filters (an open filter editor follows every word of it) is
+    // counted in rows: each line of a row tells of that row alone, never of
+    // all the rows again, so that a load costs what its lines hold.
+    constexpr int Rows = 1000;
+    TempWorld::writeFile(local("rows.log"), "rows\r\n");
+    QByteArray file = "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" + windows(local("rows.log")).toUtf8() +
+                      "\r\nWindowState=0\r\n";
+    for (int i = 0; i < Rows; ++i)
+        file += "Filter=text " + QByteArray::number(i) + "\r\nCommand=notify " + QByteArray::number(i) +
+                " %%\r\nSub Char=%%\r\nStart=01/1/2026 0:0:0\r\nEnd=12/31/2027 23:59:59\r\n";
+    TempWorld::writeFile(local("rows.pcr"), file);
+
+    // The window's rows are watched from the reading's first yield, which
+    // follows the making of the window and comes before its first row.
+    qint64 rowsTold = 0;
+    bool watching = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        frmTarvik* window = windowOf(local("rows.log"));
+        if (!window || watching)
+            return;
+        watching = true;
+        watch.stop();
+        auto* rows = &window->pane()->filterRows();
+        EXPECT_EQ(rows->size(), 0);
+        QObject::connect(rows, &QAbstractItemModel::modelReset, [&rowsTold, rows] { rowsTold += rows->size(); });
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                         [&rowsTold](const QModelIndex&, int first, int last) { rowsTold += last - first + 1; });
+        QObject::connect(rows, &QAbstractItemModel::dataChanged,
+                         [&rowsTold](const QModelIndex& from, const QModelIndex& to) {
+                             rowsTold += to.row() - from.row() + 1;
+                         });
+    });
+    watch.start();
+    parse(local("rows.pcr"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(watching);
+
+    frmTarvik* window = windowOf(local("rows.log"));
+    ASSERT_TRUE(window);
+    const QList<FilterRow>& rows = window->pane()->filterRows().rows();
+    ASSERT_EQ(rows.size(), Rows);
+    for (const int i : {0, 1, Rows / 2, Rows - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].filterString, QStringLiteral("text %1").arg(i));
+        EXPECT_EQ(rows[i].commandString, QStringLiteral("notify %1 %%").arg(i));
+        EXPECT_EQ(rows[i].subCharacters, QStringLiteral("%%"));
+        EXPECT_EQ(rows[i].scheduleStart, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        EXPECT_EQ(rows[i].scheduleEnd, QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59)));
+    }
+    // Five lines a row, each telling of its own row at most.
+    EXPECT_LE(rowsTold, 5 * Rows);
+}
