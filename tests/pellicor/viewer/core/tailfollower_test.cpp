@@ -107,12 +107,13 @@ TEST_F(TailFollowerTest, AShrunkFileIsFollowedFromItsStartAgain)
     EXPECT_EQ(check(), TailFollower::Change::Shrunk);
     EXPECT_EQ(readAll(), QStringLiteral("new\n"));
 
-    // Large, it is followed from the start of its tail.
+    // Large, it is followed from the start of its tail (the line of the old
+    // text, which had no end, ends first).
     TempFolder::append(log, QByteArray(200000, 'y'));
     readAll();
     TempFolder::write(log, QByteArray(100000, 'z'));
     EXPECT_EQ(check(), TailFollower::Change::Shrunk);
-    EXPECT_EQ(readAll().size(), 5792);
+    EXPECT_EQ(readAll(), QLatin1Char('\n') + QString(5792, QLatin1Char('z')));
 }
 
 TEST_F(TailFollowerTest, ARotatedFileIsReadToItsEndThenTheNewOneFromItsStart)
