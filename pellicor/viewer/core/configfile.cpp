@@ -396,10 +396,10 @@ FileError readFile(const QString& localPath, QByteArray* bytes, const QString& s
     }
 
     // Then all of it, unless it is far larger than any configuration.
-    platform::network::FileRead read = platform::network::readOpenFile(fd, shownName, MaxFileSize);
-    if (!read.ok())
-        return FileError{read.winError, read.problem};
-    *bytes = std::move(read.bytes);
+    platform::network::FileRead whole = platform::network::readOpenFile(fd, shownName, MaxFileSize);
+    if (!whole.ok())
+        return FileError{whole.winError, whole.problem};
+    *bytes = std::move(whole.bytes);
     return {};
 }
 
