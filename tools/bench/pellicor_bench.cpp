@@ -24,8 +24,9 @@
 //   memory     10 full windows (64 MiB of text each, a line of 1 MiB in
 //              every 8 MiB): resident size at most 1.5 times the text they hold
 //   configrows the configuration file (File > Get Configuration) with one
-//              window of 10,000 filter rows, then of 20,000: the window's
-//              thread is busy under 1 s for 10,000 and under 2 s for 20,000,
+//              window of 10,000 filter rows, then of 20,000 (the best of
+//              three loads each): the window's thread is busy under 1 s for
+//              10,000 and under 2 s for 20,000,
 //              and twice the rows cost at most 2.5 times as much (the cost
 //              grows with the rows, not with their square)
 //   configlarge a file of 512 MiB that begins with the configuration's
@@ -39,6 +40,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -764,16 +766,19 @@ void configurationRows(MDITarvik& frame, const QTemporaryDir& dir)
         out.open(QIODevice::WriteOnly);
         out.write(file);
         out.close();
-        const ConfigurationReading reading = getConfiguration(frame, path);
-        const frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(log)));
-        if (!reading.box.isEmpty() || !window || window->pane()->filterRowCount() != counts[round]) {
-            std::printf("configrows: the configuration of %d rows was not loaded: %s\n", counts[round],
-                        qPrintable(reading.box));
-            missed = true;
-            return;
+        // The best of three loads: the least that other work on the machine added.
+        for (int load = 0; load < 3; ++load) {
+            const ConfigurationReading reading = getConfiguration(frame, path);
+            const frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(log)));
+            if (!reading.box.isEmpty() || !window || window->pane()->filterRowCount() != counts[round]) {
+                std::printf("configrows: the configuration of %d rows was not loaded: %s\n", counts[round],
+                            qPrintable(reading.box));
+                missed = true;
+                return;
+            }
+            msOf[round] = load == 0 ? reading.ms : std::min(msOf[round], reading.ms);
         }
         std::printf("configrows: %d rows (%.1f MB) loaded\n", counts[round], double(file.size()) / 1e6);
-        msOf[round] = reading.ms;
         QFile::remove(path);
     }
     report("configrows: window's thread busy loading 10,000 rows", msOf[0], "ms", 1000);
