@@ -66,14 +66,15 @@ QString keyOfPath(const QString& path)
     return fileKey(resolveFileName(path));
 }
 
-// Changes one row of a window's filters.
+// Changes one row of a window's filters, in its place: what a line costs
+// does not grow with the rows before it.
 void changeRow(pellicor::filters::FilterRows& rows, qsizetype index, const std::function<void(FilterRow&)>& change)
 {
     if (index < 0 || index >= rows.size())
         return;
-    QList<FilterRow> all = rows.rows();
-    change(all[index]);
-    rows.replaceAll(all);
+    FilterRow changed = rows.at(index);
+    change(changed);
+    rows.replace(index, changed);
 }
 
 configfile::Window settingsOf(const frmTarvik* window)
@@ -187,8 +188,8 @@ void MDITarvik::ParseConfiguration()
         return;
     const FileName file = resolveFileName(strCurrentFile_);
     QByteArray bytes;
-    const FileError error =
-        file.local.isEmpty() ? FileError{EINVAL, file.error} : configfile::readFile(file.local, &bytes);
+    const FileError error = file.local.isEmpty() ? FileError{EINVAL, file.error}
+                                                 : configfile::readFile(file.local, &bytes, strCurrentFile_);
     if (error.failed()) {
         configurationFailed(error.number, error.description);
         return;

@@ -200,7 +200,7 @@ QString folderProblem()
     return {};
 }
 
-FileRead readOpenFile(int descriptor, const QString& localPath)
+FileRead readOpenFile(int descriptor, const QString& localPath, qint64 limit)
 {
     FileRead result;
     const auto refused = [&](int winError, const QString& problem) {
@@ -218,8 +218,8 @@ FileRead readOpenFile(int descriptor, const QString& localPath)
         return failed(errno);
     if (!S_ISREG(info.st_mode))
         return refused(winerror::AccessDenied, QStringLiteral("%1 is not a regular file.").arg(localPath));
-    const QString tooLarge = QStringLiteral("%1 is larger than %2 bytes.").arg(localPath).arg(kMaxFileSize);
-    if (info.st_size > kMaxFileSize)
+    const QString tooLarge = QStringLiteral("%1 is larger than %2 bytes.").arg(localPath).arg(limit);
+    if (info.st_size > limit)
         return refused(winerror::FileTooLarge, tooLarge);
 
     // One byte past the bound tells a file that grew since the check.
@@ -227,9 +227,9 @@ FileRead readOpenFile(int descriptor, const QString& localPath)
     qsizetype filled = 0;
     for (;;) {
         if (filled == result.bytes.size()) {
-            if (filled > kMaxFileSize)
+            if (filled > limit)
                 return refused(winerror::FileTooLarge, tooLarge);
-            result.bytes.resize(std::min<qsizetype>(filled * 2 + 4096, kMaxFileSize + 1));
+            result.bytes.resize(std::min<qsizetype>(filled * 2 + 4096, limit + 1));
         }
         const ssize_t got = ::read(descriptor, result.bytes.data() + filled, static_cast<size_t>(result.bytes.size() - filled));
         if (got < 0 && errno == EINTR)
@@ -240,7 +240,7 @@ FileRead readOpenFile(int descriptor, const QString& localPath)
             break;
         filled += got;
     }
-    if (filled > kMaxFileSize)
+    if (filled > limit)
         return refused(winerror::FileTooLarge, tooLarge);
     result.bytes.truncate(filled);
     return result;

@@ -71,8 +71,9 @@ struct FileRead {
 FileRead readFile(const QString& localPath);
 // The same checks and bound for a file the caller opened (read-only, and
 // with O_NONBLOCK where it may be a FIFO); localPath names it in the problem.
-// The descriptor stays the caller's.
-FileRead readOpenFile(int descriptor, const QString& localPath);
+// Another reader gives the bound of its own files (limit, in bytes). The
+// descriptor stays the caller's, and is read from where it stands.
+FileRead readOpenFile(int descriptor, const QString& localPath, qint64 limit = kMaxFileSize);
 
 // Reads an INI file (sections, key=value, ';' and '#' comments, CR LF or LF).
 // A missing file has no sections; a file that can't be read has none either,

@@ -593,7 +593,22 @@ void LogView::ensureCursorVisible()
 
 // ---- Keys and mouse ---------------------------------------------------------------
 
+qint64 LogView::characterStart(qint64 position) const
+{
+    if (position <= 0 || position >= textLength())
+        return position;
+    const QString pair = store_.text(position - 1, position + 1);
+    return pair.at(0).isHighSurrogate() && pair.at(1).isLowSurrogate() ? position - 1 : position;
+}
+
 qint64 LogView::moveCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers) const
+{
+    // A step over rows keeps the column, which in the other row may fall
+    // between the two halves of a character: the caret goes to its start.
+    return characterStart(stepCaret(from, key, modifiers));
+}
+
+qint64 LogView::stepCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers) const
 {
     const bool control = modifiers & Qt::ControlModifier;
     const qint64 length = textLength();
@@ -730,18 +745,36 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    // The word under the pointer.
+    // The word under the pointer, in its line: a long line's word goes on
+    // over the edges of the rows it is shown in. The line is read in pieces,
+    // as far as the word goes.
+    constexpr qint64 Piece = 4096;
     const qint64 at = positionAt(event->position().toPoint());
-    const qint64 row = store_.rowOf(at);
-    const QString text = store_.rowText(row);
-    qint64 from = at - store_.rowStart(row);
-    qint64 to = from;
-    while (from > 0 && isWordChar(text.at(from - 1)))
-        --from;
-    while (to < text.size() && isWordChar(text.at(to)))
-        ++to;
-    const qint64 start = store_.rowStart(row);
-    setSelection(abs(start + from), abs(start + to), false);
+    const qint64 line = store_.lineOf(at);
+    const qint64 lineStart = store_.lineStart(line);
+    const qint64 lineEnd = lineStart + store_.lineLength(line);
+    qint64 from = at;
+    while (from > lineStart) {
+        const qint64 pieceStart = std::max(lineStart, from - Piece);
+        const QString piece = store_.text(pieceStart, from);
+        qsizetype i = piece.size();
+        while (i > 0 && isWordChar(piece.at(i - 1)))
+            --i;
+        from = pieceStart + i;
+        if (i > 0)
+            break;
+    }
+    qint64 to = at;
+    while (to < lineEnd) {
+        const QString piece = store_.text(to, std::min(lineEnd, to + Piece));
+        qsizetype i = 0;
+        while (i < piece.size() && isWordChar(piece.at(i)))
+            ++i;
+        to += i;
+        if (i < piece.size())
+            break;
+    }
+    setSelection(abs(from), abs(to), false);
     dragging_ = false;
 }
 

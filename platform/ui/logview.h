@@ -148,7 +148,12 @@ private:
     int visibleLines() const;
     // Scrolls the least that brings a row into sight.
     void showRow(qint64 row);
+    // Where a key moves the caret: never between the two halves of a character.
     qint64 moveCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers) const;
+    qint64 stepCaret(qint64 from, int key, Qt::KeyboardModifiers modifiers) const;
+    // The start of the character at a position (the position itself, unless
+    // it lies inside a character of two code units).
+    qint64 characterStart(qint64 position) const;
     void dragTo(const QPoint& point);
 
     platform::LineStore store_;

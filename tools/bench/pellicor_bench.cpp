@@ -23,6 +23,16 @@
 //              pauses the event loop above 100 ms (a signal is handled there)
 //   memory     10 full windows (64 MiB of text each, a line of 1 MiB in
 //              every 8 MiB): resident size at most 1.5 times the text they hold
+//   configrows the configuration file (File > Get Configuration) with one
+//              window of 10,000 filter rows, then of 20,000 (the best of
+//              three loads each): the window's thread is busy under 1 s for
+//              10,000 and under 2 s for 20,000,
+//              and twice the rows cost at most 2.5 times as much (the cost
+//              grows with the rows, not with their square)
+//   configlarge a file of 512 MiB that begins with the configuration's
+//              banner is refused with its reason, and a log of 512 MiB
+//              picked by mistake for its first line: each under 100 ms, the
+//              peak resident size growing by less than 16 MiB
 // Prints one line per measure and exits non-zero when a target is missed.
 #include <QApplication>
 #include <QDir>
@@ -30,6 +40,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -54,6 +65,7 @@ extern char** environ;
 #include "pellicor/viewer/state.h"
 #include "pellicor/viewer/tailpane.h"
 #include "platform/core/paths.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/logview.h"
 
 using namespace pellicor::viewer;
@@ -265,14 +277,15 @@ double processCpuSeconds(pid_t pid)
     return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-qint64 residentBytes()
+// The resident size (VmRSS:), or its peak since it was last reset (VmHWM:).
+qint64 residentBytes(const QByteArray& field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').front().toLongLong() * 1024;
     return 0;
 }
 
@@ -696,6 +709,120 @@ void memory(MDITarvik& frame, const QTemporaryDir& dir)
         QFile::remove(dir.path() + QStringLiteral("/memory%1.log").arg(i));
 }
 
+// ---- The configuration file -------------------------------------------------
+// The peak resident size starts again from the resident size.
+void resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Get Configuration on a file, its boxes answered (the save question with
+// No, the open dialog with the file); the text of the last box, and how long
+// the window's thread took.
+struct ConfigurationReading {
+    double ms = 0;
+    QString box;
+};
+
+ConfigurationReading getConfiguration(MDITarvik& frame, const QString& path)
+{
+    ConfigurationReading reading;
+    platform::ui::setDialogHandler([&](const platform::ui::DialogRequest& request) {
+        platform::ui::DialogAnswer answer;
+        if (request.kind == platform::ui::DialogRequest::Kind::OpenFile) {
+            answer.text = windowsForm(path);
+        } else {
+            answer.button = platform::ui::msg::No;
+            if (!request.text.startsWith(QStringLiteral("Save Current Configuration?")))
+                reading.box = request.text;
+        }
+        return answer;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    frame.mnuGetConfig_Click();
+    reading.ms = double(clock.nsecsElapsed()) / 1e6;
+    platform::ui::setDialogHandler(nullptr);
+    return reading;
+}
+
+void configurationRows(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    const QString log = dir.path() + QStringLiteral("/rows.log");
+    QFile(log).open(QIODevice::WriteOnly);
+    double msOf[2] = {};
+    const int counts[2] = {10000, 20000};
+    for (int round = 0; round < 2; ++round) {
+        QByteArray file = "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" + windowsForm(log).toUtf8() +
+                          "\r\nPoll=750\r\nWindowState=0\r\n";
+        for (int i = 0; i < counts[round]; ++i)
+            file += "Filter=ERROR " + QByteArray::number(i) + "\r\nCommand=notify-send \"row " +
+                    QByteArray::number(i) + "\" \"%%\"\r\nSub Char=%%\r\nStart=01/1/2026 0:0:0\r\n"
+                    "End=12/31/2030 23:59:59\r\n";
+        const QString path = dir.path() + QStringLiteral("/rows%1.pcr").arg(counts[round]);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(file);
+        out.close();
+        // The best of three loads: the least that other work on the machine added.
+        for (int load = 0; load < 3; ++load) {
+            const ConfigurationReading reading = getConfiguration(frame, path);
+            const frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(log)));
+            if (!reading.box.isEmpty() || !window || window->pane()->filterRowCount() != counts[round]) {
+                std::printf("configrows: the configuration of %d rows was not loaded: %s\n", counts[round],
+                            qPrintable(reading.box));
+                missed = true;
+                return;
+            }
+            msOf[round] = load == 0 ? reading.ms : std::min(msOf[round], reading.ms);
+        }
+        std::printf("configrows: %d rows (%.1f MB) loaded\n", counts[round], double(file.size()) / 1e6);
+        QFile::remove(path);
+    }
+    report("configrows: window's thread busy loading 10,000 rows", msOf[0], "ms", 1000);
+    report("configrows: window's thread busy loading 20,000 rows", msOf[1], "ms", 2000);
+    report("configrows: 20,000 rows against 10,000 (linear: 2)", msOf[1] / msOf[0], "x", 2.5);
+    frame.closeAll();
+}
+
+void configurationLarge(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    const struct {
+        const char* what;
+        const char* memory;
+        QByteArray head;
+        QString box;  // the start of the box's text
+    } cases[] = {
+        {"configlarge: a 512 MiB file with the banner refused", "configlarge: its peak resident growth",
+         "#--- PELLICOR CONFIGURATION FILE ---\r\n", QStringLiteral("ParseConfiguration: Err ")},
+        {"configlarge: a 512 MiB log refused for its first line", "configlarge: its peak resident growth",
+         "2026-03-07 09:05:00 started\r\n", windowsForm(dir.path())},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.path() + QStringLiteral("/large.pcr");
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(c.head);
+        out.resize(qint64(512) << 20);
+        out.close();
+        resetPeakResident();
+        const qint64 before = residentBytes("VmHWM:");
+        const ConfigurationReading reading = getConfiguration(frame, path);
+        const double grown = double(residentBytes("VmHWM:") - before) / (1 << 20);
+        const QString box = QString(reading.box).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+        std::printf("configlarge: the box: %s\n", qPrintable(box));
+        if (!reading.box.startsWith(c.box)) {
+            std::printf("configlarge: not refused as expected\n");
+            missed = true;
+        }
+        report(c.what, reading.ms, "ms", 100);
+        report(c.memory, grown, "MiB", 16);
+        QFile::remove(path);
+    }
+}
+
 }  // namespace
 int main(int argc, char** argv)
 {
@@ -709,6 +836,10 @@ int main(int argc, char** argv)
     frame.resize(1000, 700);
     frame.show();
     const QStringList only = app.arguments().mid(1);
+    if (only.isEmpty() || only.contains(QStringLiteral("configlarge")))
+        configurationLarge(frame, dir);
+    if (only.isEmpty() || only.contains(QStringLiteral("configrows")))
+        configurationRows(frame, dir);
     if (only.isEmpty() || only.contains(QStringLiteral("huge")))
         huge(frame, dir);
     if (only.isEmpty() || only.contains(QStringLiteral("writer")))

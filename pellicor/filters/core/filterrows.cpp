@@ -106,6 +106,12 @@ void FilterRows::append(const FilterRow& row)
     endInsertRows();
 }
 
+void FilterRows::replace(qsizetype index, const FilterRow& row)
+{
+    rows_[index] = row;
+    emit dataChanged(this->index(int(index), 0), this->index(int(index), ColumnCount - 1));
+}
+
 void FilterRows::replaceAll(const QList<FilterRow>& rows)
 {
     beginResetModel();

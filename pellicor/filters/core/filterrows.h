@@ -106,6 +106,8 @@ public:
     const QList<FilterRow>& rows() const { return rows_; }
 
     void append(const FilterRow& row);
+    // One row becomes another in its place; the others stay as they are.
+    void replace(qsizetype index, const FilterRow& row);
     // The rows are replaced by these, in this order.
     void replaceAll(const QList<FilterRow>& rows);
     void removeAt(qsizetype index);

@@ -15,6 +15,7 @@
 #include "pellicor/viewer/core/filename.h"
 #include "pellicor/viewer/core/valuetext.h"
 #include "platform/core/filewrite.h"
+#include "platform/core/network.h"
 #include "platform/core/quote.h"
 
 namespace pellicor::viewer::configfile {
@@ -178,6 +179,34 @@ valuetext::Converted readValue(Value kind, const QString& value, Step* step)
     return converted;
 }
 
+// The lines of a file's bytes, in order: a line ends with CR LF, LF or a
+// lone CR, and the last line's end opens no line.
+class Lines {
+public:
+    explicit Lines(QByteArrayView bytes) : bytes_(bytes) {}
+    bool atEnd() const { return at_ >= bytes_.size(); }
+    // The next line, decoded; an empty one at the end.
+    QString next()
+    {
+        qsizetype end = at_;
+        while (end < bytes_.size() && bytes_[end] != '\r' && bytes_[end] != '\n')
+            ++end;
+        const QByteArrayView line = bytes_.sliced(at_, end - at_);
+        at_ = end;
+        if (at_ < bytes_.size())
+            at_ += bytes_[at_] == '\r' && at_ + 1 < bytes_.size() && bytes_[at_ + 1] == '\n' ? 2 : 1;
+        // A line that is not UTF-8 comes from a machine whose 8-bit code page
+        // wrote it: it is read as Latin-1.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8.decode(line);
+        return utf8.hasError() ? QString::fromLatin1(line) : decoded;
+    }
+
+private:
+    QByteArrayView bytes_;
+    qsizetype at_ = 0;
+};
+
 Failure failureAt(qsizetype line, const QString& text, int number, const QString& description)
 {
     // The line is named and quoted in part: a file opened by mistake may
@@ -259,29 +288,18 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
         reading.empty = true;
         return reading;
     }
-    QByteArray text = bytes;
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    QStringList lines;
-    for (const QByteArray& line : text.split('\n')) {
-        // A line that is not UTF-8 comes from a machine whose 8-bit code page
-        // wrote it: it is read as Latin-1.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString decoded = utf8.decode(line);
-        lines.append(utf8.hasError() ? QString::fromLatin1(line) : decoded);
-    }
-    if (text.endsWith('\n'))
-        lines.removeLast();  // the last line's end opens no line
-    reading.banner = lines.value(0) == Banner;
+    // The lines one after the other, each decoded when its turn comes: a
+    // file whose first line is not the banner is read no further.
+    Lines lines(bytes);
+    reading.banner = lines.next() == Banner;
     if (!reading.banner)
         return reading;
 
     bool haveWindow = false;
     bool haveRow = false;
     QHash<QString, qsizetype> listed;  // the key of each file, and its line
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype lineNumber = i + 1;
-        const QString line = trimBlanks(lines.at(i));
+    for (qsizetype lineNumber = 2; !lines.atEnd(); ++lineNumber) {
+        const QString line = trimBlanks(lines.next());
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -339,7 +357,7 @@ Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path))
     return reading;
 }
 
-FileError readFile(const QString& localPath, QByteArray* bytes)
+FileError readFile(const QString& localPath, QByteArray* bytes, const QString& shownName)
 {
     bytes->clear();
     // Without blocking: opening a pipe for reading would wait for a writer.
@@ -355,18 +373,34 @@ FileError readFile(const QString& localPath, QByteArray* bytes)
         return errorOf(errno);
     if (!S_ISREG(st.st_mode))
         return FileError{EINVAL, QStringLiteral("Not a regular file (a folder, pipe, device or socket)")};
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errorOf(errno);
-        }
-        if (got == 0)
-            return {};
-        bytes->append(buffer, got);
+
+    // The first line first: a file that does not begin with the banner is
+    // no configuration, whatever it holds, and its head tells the reader so.
+    const QByteArray banner = Banner.toUtf8();
+    const QByteArray bom = "\xEF\xBB\xBF";  // a byte-order mark before it is no part of the line
+    QByteArray head(bom.size() + banner.size() + 1, Qt::Uninitialized);
+    ssize_t got = 0;
+    do
+        got = ::pread(fd, head.data(), size_t(head.size()), 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return errorOf(errno);
+    head.truncate(got);
+    const QByteArrayView line = QByteArrayView(head).sliced(head.startsWith(bom) ? bom.size() : 0);
+    const bool configuration =
+        line.startsWith(banner) && (line.size() == banner.size() || line[banner.size()] == '\r' ||
+                                    line[banner.size()] == '\n');
+    if (!configuration) {
+        *bytes = head;
+        return {};
     }
+
+    // Then all of it, unless it is far larger than any configuration.
+    platform::network::FileRead whole = platform::network::readOpenFile(fd, shownName, MaxFileSize);
+    if (!whole.ok())
+        return FileError{whole.winError, whole.problem};
+    *bytes = std::move(whole.bytes);
+    return {};
 }
 
 FileError writeFile(const QString& localPath, const QByteArray& bytes)

@@ -109,14 +109,23 @@ struct Reading {
     std::optional<Failure> failure;  // the first line that fails, named in the description
 };
 
-// Reads a whole file and checks every line before anything acts on it: its
+// Reads a file's text and checks every line before anything acts on it (a
+// first line that is not the banner ends the reading there): its
 // values, that window lines follow a "Monitor=" line and row lines a
 // "Filter=" line, and that no file is listed twice (keyOf gives a path's
 // key). Lines with other keys, comments and blank lines are left out.
 Reading read(const QByteArray& bytes, QString (*keyOf)(const QString& path));
 
-// Reads a regular file whole (a pipe or device is refused, never waited on).
-FileError readFile(const QString& localPath, QByteArray* bytes);
+// The most bytes a configuration file is read with: far more than any
+// configuration holds (10,000 windows take about 2.2 MB).
+inline constexpr qint64 MaxFileSize = 16 << 20;
+
+// Reads a configuration file: a regular file (a pipe or device is refused,
+// never waited on) that begins with the banner's line is read whole, unless
+// it is larger than MaxFileSize, which is refused with its reason (naming it
+// shownName); of any other file only the first bytes are read, which tell
+// read() that it is no configuration.
+FileError readFile(const QString& localPath, QByteArray* bytes, const QString& shownName);
 
 // Replaces a file with the bytes at once, or leaves it as it was.
 FileError writeFile(const QString& localPath, const QByteArray& bytes);

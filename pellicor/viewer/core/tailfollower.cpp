@@ -83,6 +83,7 @@ FileError TailFollower::open(const QString& localPath)
     missing_ = false;
     replaced_ = false;
     heldText_.clear();
+    lineOpen_ = false;
     const FileError error = openAt(localPath);
     if (!error.failed())
         startDecoding(0);
@@ -159,6 +160,19 @@ void TailFollower::startDecoding(qint64 position)
     position_ = position;
 }
 
+void TailFollower::endOpenLine()
+{
+    const bool open = heldText_.isEmpty() ? lineOpen_ : heldText_.back() != QLatin1Char('\n');
+    if (open)
+        heldText_ += QLatin1Char('\n');
+}
+
+void TailFollower::noteGiven(const QString& text)
+{
+    if (!text.isEmpty())
+        lineOpen_ = text.back() != QLatin1Char('\n');
+}
+
 void TailFollower::seekTail()
 {
     startDecoding(tailStart(size()));
@@ -209,6 +223,7 @@ TailFollower::Change TailFollower::check(FileError* error)
     const qint64 now = st.st_size;
     if (now < position_) {
         startDecoding(tailStart(now));
+        endOpenLine();
         return Change::Shrunk;
     }
     return now > position_ ? Change::Grown : Change::None;
@@ -228,6 +243,7 @@ FileError TailFollower::switchToReplacement()
         return error;
     }
     startDecoding(0);
+    endOpenLine();
     return {};
 }
 
@@ -251,6 +267,7 @@ FileError TailFollower::read(qint64 maxBytes, QString* text, qint64* bytesRead)
                 *text += heldText_;
                 heldText_.clear();
                 *text += decoder_.decode(bytes);
+                noteGiven(*text);
                 if (!ok)
                     return errorFrom(number);
                 if (bytes.isEmpty())
@@ -266,6 +283,7 @@ FileError TailFollower::read(qint64 maxBytes, QString* text, qint64* bytesRead)
     }
     *text += heldText_;
     heldText_.clear();
+    noteGiven(*text);
     if (bytesRead)
         *bytesRead = total;
     return {};

@@ -26,6 +26,9 @@ struct FileError {
 //    is read to its end, then the new file is followed from its start;
 //  - the path is gone: the open file is read to its end, and the path is
 //    looked at again at the next poll.
+// A line that has no line end when its file changes (shrinks, or another
+// file takes the path) ends there: the text read goes on with a line end,
+// so that the line is the line it was and the new file begins a line.
 class TailFollower {
 public:
     enum class Change { None, Grown, Shrunk, Replaced, Missing };
@@ -75,6 +78,10 @@ private:
     FileError openAt(const QString& localPath);
     FileError switchToReplacement();
     void startDecoding(qint64 position);
+    // At a change of file: the line left open ends here.
+    void endOpenLine();
+    // What was given out last ends inside a line.
+    void noteGiven(const QString& text);
 
     QString path_;
     int fd_ = -1;
@@ -85,6 +92,7 @@ private:
     bool missing_ = false;
     TextDecoder decoder_;
     QString heldText_;  // text decoded before a restart, given with the next read
+    bool lineOpen_ = false;  // the text given so far ends inside a line
 };
 
 }  // namespace pellicor::viewer

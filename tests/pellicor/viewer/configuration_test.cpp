@@ -507,3 +507,96 @@ TEST_F(PcrFileTest, AFailingLineOfAMillionCharactersIsQuotedInPart)
         EXPECT_EQ(registeredFiles(), QStringList());
     }
 }
+
+TEST_F(PcrFileTest, AFileFarLargerThanAnyConfigurationIsRefusedWithItsReason)
+{
+    TempWorld::writeFile(local("open.log"), "open\r\n");
+    frmTarvik* before = open(local("open.log"));
+    ASSERT_TRUE(before);
+    // The banner, then zeros to a size beyond the bound (a sparse file); and
+    // a large log picked by mistake, refused for its first line.
+    const struct {
+        const char* why;
+        QByteArray head;
+        qint64 size;
+        QString message;
+    } cases[] = {
+        {"a byte beyond the bound", "#--- PELLICOR CONFIGURATION FILE ---\r\n", (qint64(16) << 20) + 1,
+         QStringLiteral("ParseConfiguration: Err 223: \r\n") + windows(local("large.pcr")) +
+             QStringLiteral(" is larger than 16777216 bytes.")},
+        {"512 MiB", "#--- PELLICOR CONFIGURATION FILE ---\r\n", qint64(512) << 20,
+         QStringLiteral("ParseConfiguration: Err 223: \r\n") + windows(local("large.pcr")) +
+             QStringLiteral(" is larger than 16777216 bytes.")},
+        {"a log of 512 MiB", "09:05:00 started\r\n", qint64(512) << 20,
+         windows(local("large.pcr")) + QStringLiteral("\r\nDoes not appear to be a valid Pellicor Configuration File")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempWorld::writeFile(local("large.pcr"), c.head);
+        ASSERT_EQ(::truncate(QFile::encodeName(local("large.pcr")).constData(), off_t(c.size)), 0);
+        parse(local("large.pcr"), c.message);
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(dialogs.asked().last().text, c.message);
+        EXPECT_EQ(registeredFiles(), QStringList{windows(local("open.log"))});
+        EXPECT_EQ(windowOf(local("open.log")), before);
+    }
+    EXPECT_TRUE(before->pane()->Poller->isActive());
+}
+
+TEST_F(PcrFileTest, ManyFilterRowsAreLoadedEachInItsPlace)
+{
+    // One window with many rows. What the reading tells the views of the
+    // window's filters (an open filter editor follows every word of it) is
+    // counted in rows: each line of a row tells of that row alone, never of
+    // all the rows again, so that a load costs what its lines hold.
+    constexpr int Rows = 1000;
+    TempWorld::writeFile(local("rows.log"), "rows\r\n");
+    QByteArray file = "#--- PELLICOR CONFIGURATION FILE ---\r\nMonitor=" + windows(local("rows.log")).toUtf8() +
+                      "\r\nWindowState=0\r\n";
+    for (int i = 0; i < Rows; ++i)
+        file += "Filter=text " + QByteArray::number(i) + "\r\nCommand=notify " + QByteArray::number(i) +
+                " %%\r\nSub Char=%%\r\nStart=01/1/2026 0:0:0\r\nEnd=12/31/2027 23:59:59\r\n";
+    TempWorld::writeFile(local("rows.pcr"), file);
+
+    // The window's rows are watched from the reading's first yield, which
+    // follows the making of the window and comes before its first row.
+    qint64 rowsTold = 0;
+    bool watching = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        frmTarvik* window = windowOf(local("rows.log"));
+        if (!window || watching)
+            return;
+        watching = true;
+        watch.stop();
+        auto* rows = &window->pane()->filterRows();
+        EXPECT_EQ(rows->size(), 0);
+        QObject::connect(rows, &QAbstractItemModel::modelReset, [&rowsTold, rows] { rowsTold += rows->size(); });
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                         [&rowsTold](const QModelIndex&, int first, int last) { rowsTold += last - first + 1; });
+        QObject::connect(rows, &QAbstractItemModel::dataChanged,
+                         [&rowsTold](const QModelIndex& from, const QModelIndex& to) {
+                             rowsTold += to.row() - from.row() + 1;
+                         });
+    });
+    watch.start();
+    parse(local("rows.pcr"));
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(watching);
+
+    frmTarvik* window = windowOf(local("rows.log"));
+    ASSERT_TRUE(window);
+    const QList<FilterRow>& rows = window->pane()->filterRows().rows();
+    ASSERT_EQ(rows.size(), Rows);
+    for (const int i : {0, 1, Rows / 2, Rows - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].filterString, QStringLiteral("text %1").arg(i));
+        EXPECT_EQ(rows[i].commandString, QStringLiteral("notify %1 %%").arg(i));
+        EXPECT_EQ(rows[i].subCharacters, QStringLiteral("%%"));
+        EXPECT_EQ(rows[i].scheduleStart, QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+        EXPECT_EQ(rows[i].scheduleEnd, QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59)));
+    }
+    // Five lines a row, each telling of its own row at most.
+    EXPECT_LE(rowsTold, 5 * Rows);
+}

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "pellicor/filters/recorder/recording.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "platform/core/envguard.h"
 #include "pellicorfixture.h"
@@ -82,6 +83,49 @@ TEST_F(FollowTest, ARotatedFileIsReadToItsEndAndTheNewFileFromItsStart)
                 QStringLiteral("sleep:100"), QStringLiteral("create:") + hex("new\r\n"), QStringLiteral("sleep:60"),
                 QStringLiteral("append:") + hex("newer\r\n")});
     EXPECT_TRUE(shows(QStringLiteral("old\nlast of old\nnew\nnewer\n")));
+    EXPECT_FALSE(window->pane()->isDisabled());
+}
+
+TEST_F(FollowTest, AHalfLineEndsWhereItsFileChangesForTheViewAndTheFilters)
+{
+    // The recorder as the command of a filter that both the old half line
+    // and the new file's first line hold.
+    const Recording recording(local(QStringLiteral("record.jsonl")));
+    window->pane()->filterRows().append(recorderRow(recording, QStringLiteral(" #"), QStringLiteral("%%"),
+                                                    QStringLiteral("%%"), QDateTime::currentDateTime().addDays(-1),
+                                                    QDateTime::currentDateTime().addDays(1)));
+    const QString rotated = log + QStringLiteral(".1");
+    const struct {
+        const char* why;
+        QStringList change;  // the writer's steps after the half line was shown
+    } cases[] = {
+        {"rotated, the new file there at once",
+         {QStringLiteral("rename:") + rotated, QStringLiteral("create:") + hex("new first #0\r\n")}},
+        {"truncated", {QStringLiteral("truncate:0"), QStringLiteral("append:") + hex("new first #1\r\n")}},
+        {"replaced by a rename over it", {QStringLiteral("replace:") + hex("new first #2\r\n")}},
+    };
+    QString shown;
+    qsizetype started = 0;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.why);
+        const QString half = QStringLiteral("old half TICK #%1").arg(i);
+        const QString first = QStringLiteral("new first #%1").arg(i);
+        write(log, {QStringLiteral("append:") + hex(half.toUtf8())});
+        ASSERT_TRUE(waitFor([&] { return text(window).endsWith(half); }));
+        write(log, c.change);
+        shown += half + QLatin1Char('\n') + first + QLatin1Char('\n');
+        EXPECT_TRUE(shows(shown));
+        // Each line starts the command once, as the line it is.
+        started += 2;
+        ASSERT_TRUE(recording.waitFor(started));
+        // (The two commands run side by side: their records come in either order.)
+        const QList<QStringList> starts = recording.starts();
+        QList<QStringList> last(starts.end() - 2, starts.end());
+        std::sort(last.begin(), last.end());
+        EXPECT_EQ(last, (QList<QStringList>{{first}, {half}}));
+        QFile::remove(rotated);
+    }
     EXPECT_FALSE(window->pane()->isDisabled());
 }
 

@@ -102,7 +102,7 @@ TEST(LineStore, TheOldestWholeLinesGoToKeepTheTextWithinItsLimitInBytes)
     } cases[] = {
         {"ASCII lines", QStringLiteral("0123456789abcdef\n"), 1000},
         {"three bytes a character: the limit counts bytes", QStringLiteral("\u20ac\u20ac\u20ac\u20ac\n"), 1000},
-        {"characters of two code units", QStringLiteral("\U0001F600 smile\n"), 4096},
+        {"characters of two code units", QStringLiteral("\U0001F600 smile\n"), 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -110,7 +110,8 @@ TEST(LineStore, TheOldestWholeLinesGoToKeepTheTextWithinItsLimitInBytes)
         store.setLimit(c.limit);
         QString text;
         const qint64 lineBytes = c.line.toUtf8().size();
-        for (int i = 0; i < 5000; ++i) {
+        // Enough lines to fill several chunks (of 4 KiB at least) and drop them.
+        for (int i = 0; i < 1000; ++i) {
             const QString numbered = QString::number(i) + c.line;
             store.append(numbered);
             text += numbered;

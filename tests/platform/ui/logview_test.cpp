@@ -367,3 +367,75 @@ TEST_F(LogViewTest, ALongLineIsShownInRowsAndStaysOneLine)
     EXPECT_EQ(view.lineFromChar(text.indexOf(across)), 1);
     EXPECT_EQ(view.lineFromChar(text.size()), 2);
 }
+
+TEST_F(LogViewTest, AStepOverRowsEndsOnAWholeCharacterAndADoubleClickTakesAWordOverRows)
+{
+    // A row above or below whose column falls between the two halves of a
+    // character (the clef takes two code units): the caret stops before it,
+    // and what is selected and copied holds it whole.
+    const QString clef = QStringLiteral("\U0001D11E");
+    const QString rowLong = QString(2047, QLatin1Char('x')) + clef + QStringLiteral("yyyy");  // rows 0..2048, 2049..
+    const struct {
+        const char* why;
+        QString text;
+        qint64 caret;
+        QKeyCombination key;
+        QString selected;
+    } cases[] = {
+        {"Shift+Up from column 11 of a row below the clef", QStringLiteral("0123456789") + clef +
+             QStringLiteral(" end\nabcdefghijklmnop\n"), 17 + 11, Qt::SHIFT | Qt::Key_Up,
+         clef + QStringLiteral(" end\nabcdefghijk")},
+        {"Shift+Down from column 11 of a row above the clef",
+         QStringLiteral("abcdefghijklmnop\n0123456789") + clef + QStringLiteral(" end\n"), 11, Qt::SHIFT | Qt::Key_Down,
+         QStringLiteral("lmnop\n0123456789")},
+        {"Shift+Page Up to the first row", QStringLiteral("0123456789") + clef + QStringLiteral(" end\nab\ncd\n") +
+             QStringLiteral("abcdefghijklmnop\n"), 23 + 11, Qt::SHIFT | Qt::Key_PageUp,
+         clef + QStringLiteral(" end\nab\ncd\nabcdefghijk")},
+        {"Shift+Ctrl+Left from the start of the row after the clef, in a long line", rowLong, 2049,
+         Qt::SHIFT | Qt::CTRL | Qt::Key_Left, clef},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        view.clear();
+        add(c.text);
+        view.setSelStart(c.caret);
+        QTest::keyClick(&view, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(view.selText(), c.selected);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.selected);
+    }
+    ASSERT_EQ(view.lines().rowStart(1), 2049) << "the clef ends the long line's first row";
+
+    // A word over the edge of two rows, and one over three, of a long line:
+    // a double click in any of its rows takes all of it.
+    view.clear();
+    const qint64 rowLength = view.lines().rowLength();
+    const QString across = QStringLiteral("alphabetagamma");
+    const QString longWord(2 * rowLength + 100, QLatin1Char('w'));
+    const QString line = QString(rowLength - 8, QLatin1Char('.')) + across + QStringLiteral(" ") + longWord +
+                         QStringLiteral(" rest");
+    add(QStringLiteral("head\n") + line + QStringLiteral("\ntail\n"));
+    const QString text = view.text();
+    const qint64 acrossAt = text.indexOf(across);
+    const qint64 longAt = text.indexOf(longWord);
+    const struct {
+        const char* why;
+        qint64 click;
+        qint64 start;
+        QString word;
+    } words[] = {
+        {"the first row's part of a word", acrossAt + 2, acrossAt, across},
+        {"the second row's part of a word", acrossAt + 12, acrossAt, across},
+        {"a word of three rows, in its middle row", longAt + rowLength, longAt, longWord},
+        {"a word of three rows, in its last row", longAt + longWord.size() - 3, longAt, longWord},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.why);
+        view.setSelStart(w.click);
+        view.ensureCursorVisible();
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, pointAt(w.click));
+        EXPECT_EQ(view.selStart(), w.start);
+        EXPECT_EQ(view.selText(), w.word);
+    }
+}

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/qtprint.h"
 #include "corefiles.h"
@@ -11,6 +12,7 @@
 #include "pellicor/localzone.h"
 #include "pellicor/viewer/core/valuetext.h"
 #include "platform/core/quote.h"
+#include "platform/core/winerror.h"
 
 using namespace pellicor::viewer;
 
@@ -356,10 +358,11 @@ TEST(ConfigFile, AFileIsReadWholeAndReplacedAtOnce)
     TempFolder::write(path, "old");
     ::chmod(QFile::encodeName(path).constData(), 0640);
 
-    ASSERT_FALSE(writeFile(path, "new text").failed());
+    const QByteArray text = Banner.toUtf8() + "\r\nMonitor=a.log\r\n";
+    ASSERT_FALSE(writeFile(path, text).failed());
     QByteArray bytes;
-    ASSERT_FALSE(readFile(path, &bytes).failed());
-    EXPECT_EQ(bytes, "new text");
+    ASSERT_FALSE(readFile(path, &bytes, path).failed());
+    EXPECT_EQ(bytes, text);
     EXPECT_EQ(QFile(path).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                       QFile::WriteUser | QFile::ReadGroup);
     EXPECT_EQ(QDir(folder.root()).entryList(QDir::Files), QStringList{"a.pcr"});  // no work file left
@@ -367,25 +370,82 @@ TEST(ConfigFile, AFileIsReadWholeAndReplacedAtOnce)
     // A folder that cannot be written keeps the old file and says why.
     const QString locked = folder.path("locked");
     ASSERT_TRUE(QDir().mkpath(locked));
-    TempFolder::write(locked + "/b.pcr", "kept");
+    TempFolder::write(locked + "/b.pcr", Banner.toUtf8() + "\r\n#kept");
     ::chmod(QFile::encodeName(locked).constData(), 0500);
     const FileError refused = writeFile(locked + "/b.pcr", "lost");
     ::chmod(QFile::encodeName(locked).constData(), 0700);
     if (::geteuid() != 0) {
         EXPECT_TRUE(refused.failed());
         EXPECT_FALSE(refused.description.isEmpty());
-        ASSERT_FALSE(readFile(locked + "/b.pcr", &bytes).failed());
-        EXPECT_EQ(bytes, "kept");
+        ASSERT_FALSE(readFile(locked + "/b.pcr", &bytes, path).failed());
+        EXPECT_EQ(bytes, Banner.toUtf8() + "\r\n#kept");
     }
 
     // Reading: missing, a folder, a pipe (never waited on).
-    EXPECT_EQ(readFile(folder.path("missing.pcr"), &bytes).number, ENOENT);
-    EXPECT_TRUE(readFile(folder.root(), &bytes).failed());
+    EXPECT_EQ(readFile(folder.path("missing.pcr"), &bytes, path).number, ENOENT);
+    EXPECT_TRUE(readFile(folder.root(), &bytes, path).failed());
     const QString fifo = folder.path("pipe.pcr");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const FileError pipe = readFile(fifo, &bytes);
+    const FileError pipe = readFile(fifo, &bytes, fifo);
     EXPECT_EQ(pipe.number, EINVAL);
     EXPECT_TRUE(pipe.description.contains(QStringLiteral("Not a regular file")));
+}
+
+TEST(ConfigFile, AFileIsReadNoFurtherThanItsFirstLineUnlessItIsAConfigurationOfABoundedSize)
+{
+    TempFolder folder;
+    const QByteArray banner = Banner.toUtf8();
+    // Files of any size, most of them sparse: what is read of them, and what
+    // the reader makes of that.
+    const struct {
+        const char* why;
+        QByteArray head;
+        qint64 size;          // the file's size: the head, then zeros
+        bool readWhole;       // all of it is read
+        int number;           // the failure's, or 0
+        bool banner;          // the reader finds the banner
+    } cases[] = {
+        {"an empty file", "", 0, true, 0, false},
+        {"a configuration", banner + "\r\nMonitor=a.log\r\n", 0, true, 0, true},
+        {"the banner alone, without a line end", banner, 0, true, 0, true},
+        {"the banner after a byte-order mark", "\xEF\xBB\xBF" + banner + "\n", 0, true, 0, true},
+        {"a configuration of the largest size read", banner + "\r\n", MaxFileSize, true, 0, true},
+        // A log picked by mistake, however large: its first bytes are enough.
+        {"a large log", "2026-03-07 09:05:00 started\r\n", qint64(512) << 20, false, 0, false},
+        {"a longer first line", banner + "X\r\n", qint64(64) << 20, false, 0, false},
+        {"another first line", "#--- PELLICOR CONFIGURATION\r\n", 100, false, 0, false},
+        // The banner on a file far larger than any configuration: refused, with its reason.
+        {"a configuration a byte too large", banner + "\r\n", MaxFileSize + 1, false, platform::winerror::FileTooLarge,
+         true},
+        {"a configuration of 512 MiB", banner + "\r\n", qint64(512) << 20, false, platform::winerror::FileTooLarge,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = folder.path(QStringLiteral("file.pcr"));
+        TempFolder::write(path, c.head);
+        if (c.size > c.head.size())
+            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(c.size)), 0);
+        QByteArray bytes;
+        const FileError error = readFile(path, &bytes, QStringLiteral("Z:\\big.pcr"));
+        EXPECT_EQ(error.number, c.number);
+        if (c.number != 0) {
+            EXPECT_EQ(error.description, QStringLiteral("Z:\\big.pcr is larger than 16777216 bytes."));
+            EXPECT_TRUE(bytes.isEmpty());
+            continue;
+        }
+        if (c.readWhole) {
+            EXPECT_EQ(bytes.size(), std::max<qint64>(c.size, c.head.size()));
+            EXPECT_TRUE(bytes.startsWith(c.head));
+            if (c.size > c.head.size())
+                continue;  // what the reader makes of a whole file is told above
+        } else {
+            EXPECT_LE(bytes.size(), banner.size() + 4);
+        }
+        const Reading reading = read(bytes, keyAsGiven);
+        EXPECT_EQ(reading.empty, c.head.isEmpty());
+        EXPECT_EQ(reading.banner, c.banner);
+    }
 }
 
 TEST(ConfigFile, ALineThatIsNotUtf8IsReadInTheEightBitCodePage)

@@ -170,11 +170,14 @@ TEST_F(ControlChannelTest, WhatFollowsALargeAdditionIsTakenWithoutWaitingForMore
 {
     QSignalSpy received(&channel, &ControlChannel::pathReceived);
     QSignalSpy dropped(&channel, &ControlChannel::lineDropped);
-    // 16 MiB of one line, far more than one poll reads, then a path: one
-    // poll a second would need sixteen seconds to reach it.
+    // 16 MiB of one line, far more than one poll reads, then a path. Once
+    // the first poll has begun on it, the polls come an hour apart: only
+    // reads that follow each other at once reach the path, however long
+    // the machine takes to read.
     send(QByteArray(16 << 20, 'j') + "\r\nZ:\\next.log\r\n");
-    channel.start(1000);
-    ASSERT_TRUE(received.wait(8000));
+    QObject::connect(&channel, &ControlChannel::lineDropped, &channel, [&] { channel.start(3'600'000); });
+    channel.start(10);
+    ASSERT_TRUE(received.wait(300'000));
     EXPECT_EQ(received.at(0).at(0).toString(), QStringLiteral("Z:\\next.log"));
     EXPECT_EQ(dropped.size(), 1);
     channel.shutdown();

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -106,12 +107,13 @@ TEST_F(TailFollowerTest, AShrunkFileIsFollowedFromItsStartAgain)
     EXPECT_EQ(check(), TailFollower::Change::Shrunk);
     EXPECT_EQ(readAll(), QStringLiteral("new\n"));
 
-    // Large, it is followed from the start of its tail.
+    // Large, it is followed from the start of its tail (the line of the old
+    // text, which had no end, ends first).
     TempFolder::append(log, QByteArray(200000, 'y'));
     readAll();
     TempFolder::write(log, QByteArray(100000, 'z'));
     EXPECT_EQ(check(), TailFollower::Change::Shrunk);
-    EXPECT_EQ(readAll().size(), 5792);
+    EXPECT_EQ(readAll(), QLatin1Char('\n') + QString(5792, QLatin1Char('z')));
 }
 
 TEST_F(TailFollowerTest, ARotatedFileIsReadToItsEndThenTheNewOneFromItsStart)
@@ -138,6 +140,53 @@ TEST_F(TailFollowerTest, ARotatedFileIsReadToItsEndThenTheNewOneFromItsStart)
     TempFolder::append(log, "more\r\n");
     EXPECT_EQ(check(), TailFollower::Change::Grown);
     EXPECT_EQ(readAll(), QStringLiteral("more\n"));
+}
+
+TEST_F(TailFollowerTest, AHalfLineEndsWhereItsFileChanges)
+{
+    const QString rotated = folder.path(QStringLiteral("app.log.1"));
+    const auto rotate = [&] { ASSERT_TRUE(QFile::rename(log, rotated)); };
+    const auto truncate = [&] { ASSERT_EQ(::truncate(QFile::encodeName(log).constData(), 0), 0); };
+    const struct {
+        const char* why;
+        QByteArray last;               // the old file's last bytes, read before the change
+        std::function<void()> change;  // what happens to the old file
+        bool gapFirst;                 // the path is gone for a poll before the new file comes
+        QString read;                  // what is read after the change
+    } cases[] = {
+        {"rotated, the new file there at once", "old half TICK #0", rotate, false,
+         QStringLiteral("\nnew first #0\n")},
+        {"rotated, the new file a poll later", "old half TICK #1", rotate, true, QStringLiteral("\nnew first #0\n")},
+        {"truncated", "old half TICK #2", truncate, false, QStringLiteral("\nnew first #0\n")},
+        // A line that has its end gets no other.
+        {"rotated after a whole line", "whole line\r\n", rotate, false, QStringLiteral("new first #0\n")},
+        {"truncated after a whole line", "whole line\n", truncate, false, QStringLiteral("new first #0\n")},
+        // A CR at the end is the line's end, given once.
+        {"rotated after a CR", "old line\r", rotate, false, QStringLiteral("\nnew first #0\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempFolder::write(log, "first\r\n");
+        ASSERT_FALSE(follower.open(log).failed());
+        EXPECT_EQ(readAll(), QStringLiteral("first\n"));
+        TempFolder::append(log, c.last);
+        EXPECT_EQ(check(), TailFollower::Change::Grown);
+        readAll();
+        c.change();
+        if (c.gapFirst) {
+            EXPECT_EQ(check(), TailFollower::Change::Missing);
+            EXPECT_EQ(readAll(), QString());
+        }
+        TempFolder::append(log, "new first #0\r\n");
+        EXPECT_NE(check(), TailFollower::Change::None);
+        EXPECT_EQ(readAll(), c.read);
+        // The new file goes on as it is written.
+        TempFolder::append(log, "next");
+        EXPECT_EQ(check(), TailFollower::Change::Grown);
+        EXPECT_EQ(readAll(), QStringLiteral("next"));
+        follower.close();
+        QFile::remove(rotated);
+    }
 }
 
 TEST_F(TailFollowerTest, AReplacedFileMayChangeItsEncoding)
