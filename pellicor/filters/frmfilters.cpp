@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 #include "pellicor/filters/core/filterrows.h"
+#include "platform/core/quote.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/imagelist.h"
@@ -464,8 +465,9 @@ void frmFilters::cmdDelete_Click()
     const QString crlf = QStringLiteral("\r\n");
     const QString text = QStringLiteral("Are you sure you want to remove this") + crlf +
                          QStringLiteral("filter from the real time monitor?") + crlf + crlf +
-                         QStringLiteral("FILTER:") + crlf + QStringLiteral("   ") + row.filterString + crlf + crlf +
-                         QStringLiteral("COMMAND:") + crlf + QStringLiteral("   ") + row.commandString + crlf + crlf +
+                         QStringLiteral("FILTER:") + crlf + QStringLiteral("   ") +
+                         platform::text::quoteLine(row.filterString) + crlf + crlf + QStringLiteral("COMMAND:") +
+                         crlf + QStringLiteral("   ") + platform::text::quoteLine(row.commandString) + crlf + crlf +
                          QStringLiteral("START:") + crlf + QStringLiteral("   ") +
                          row.text(pellicor::filters::ScheduleStartColumn) + crlf + crlf + QStringLiteral("END:") +
                          crlf + QStringLiteral("   ") + row.text(pellicor::filters::ScheduleEndColumn) + crlf + crlf +

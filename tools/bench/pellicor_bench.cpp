@@ -23,6 +23,12 @@
 //              pauses the event loop above 100 ms (a signal is handled there)
 //   memory     10 full windows (64 MiB of text each, a line of 1 MiB in
 //              every 8 MiB): resident size at most 1.5 times the text they hold
+//   hits       a JSON line of 1 MiB holding the filter's text 2,000 times
+//              (tail -F follows the same file in the same run): its 2,000
+//              commands (/bin/true with the line) all start, the viewer's
+//              resident size meanwhile grows by at most 2 copies of the line
+//              plus 300 bytes a queued command, and no pause of the event loop
+//              is above 100 ms
 // Prints one line per measure and exits non-zero when a target is missed.
 #include <QApplication>
 #include <QDir>
@@ -696,6 +702,100 @@ void memory(MDITarvik& frame, const QTemporaryDir& dir)
         QFile::remove(dir.path() + QStringLiteral("/memory%1.log").arg(i));
 }
 
+void hits(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    constexpr int Hits = 2000;
+    const QString path = dir.path() + QStringLiteral("/hits.log");
+    QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly);
+    QElapsedTimer clock;
+    clock.start();
+    TailF tail(path, "END-OF-HITS", clock);
+    frame.LaunchDispatcher(windowsForm(path), true);
+    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    pellicor::filters::FilterRow row;
+    row.filterString = QStringLiteral("ERR");
+    row.commandString = QStringLiteral("/bin/true %%");
+    row.subCharacters = QStringLiteral("%%");
+    row.scheduleStart = QDateTime::currentDateTime().addDays(-1);
+    row.scheduleEnd = QDateTime::currentDateTime().addDays(1);
+    window->pane()->filterRows().append(row);
+
+    // A line of 1 MiB of JSON events, Hits of them of level ERR.
+    QByteArray line = "{\"events\":[";
+    const qint64 size = qint64(1) << 20;
+    const qint64 each = size / Hits;
+    for (int i = 0; i < Hits; ++i) {
+        QByteArray event = "{\"level\":\"ERR\",\"n\":" + QByteArray::number(i) + ",\"text\":\"";
+        event += QByteArray(std::max<qint64>(each - event.size() - 3, 1), 'p') + "\"},";
+        line += event;
+    }
+    line += "{}]} END-OF-HITS";
+
+    // Resident size while the commands queue and start: at each start, and
+    // at each turn of the event loop.
+    std::atomic<qint64> starts = 0;
+    std::atomic<qint64> peak = 0;
+    std::atomic<qint64> lastStartAt = -1;
+    const auto sample = [&] {
+        const qint64 now = residentBytes();
+        qint64 seen = peak.load();
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+        }
+    };
+    platform::process::setInterceptor([&](const platform::process::Request&) {
+        sample();
+        if (++starts == Hits)
+            lastStartAt = clock.elapsed();
+        return std::optional<platform::process::Started>();
+    });
+    runFor(2000);  // the first ticks
+    const qint64 before = residentBytes();
+    peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, sample);
+    sampler.start(10);
+    PauseMeter pauses;
+    qint64 written = -1;
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+        const QByteArray text = line + "\r\n";
+        [[maybe_unused]] const ssize_t done = ::write(fd, text.constData(), size_t(text.size()));
+        ::close(fd);
+        written = clock.elapsed();
+    }
+    qint64 shownAt = -1;
+    while (clock.elapsed() < written + 120000) {
+        runFor(10);
+        if (shownAt < 0 && viewEndsWith(window, QStringLiteral("END-OF-HITS")))
+            shownAt = clock.elapsed();
+        if (shownAt >= 0 && starts >= Hits && tail.markedAt() >= 0)
+            break;
+    }
+    runFor(1000);  // nothing more starts
+    sampler.stop();
+    platform::process::setInterceptor(nullptr);
+
+    const double grown = double(peak - before);
+    const double allowed = 2.0 * double(line.size()) + 300.0 * Hits;
+    std::printf("hits: the line shown %lld ms and its %d commands started %lld ms after the write; tail -F showed "
+                "it after %lld ms\n",
+                qlonglong(shownAt < 0 ? -1 : shownAt - written), Hits,
+                qlonglong(lastStartAt < 0 ? -1 : lastStartAt - written), qlonglong(tail.markedAt() - written));
+    report("hits: commands started for 2,000 hits in one line of 1 MiB", double(starts.load()), "", double(Hits),
+           false);
+    report("hits: commands started beyond the hits (none)", double(std::max<qint64>(starts - Hits, 0)), "", 1);
+    std::printf("hits: resident size grew by %.2f MiB at most (%.2f copies of the line); allowed %.2f MiB\n",
+                grown / (1 << 20), grown / double(line.size()), allowed / (1 << 20));
+    report("hits: resident growth, in copies of the line (2 + 300 B a command)", grown / double(line.size()), "x",
+           allowed / double(line.size()) + 1e-9);
+    std::printf("hits: the longest pause held %lld ms of the event loop's own processor time\n",
+                qlonglong(pauses.worstCpu()));
+    report("hits: longest pause of the event loop", double(pauses.worst()), "ms", 100);
+    frame.closeAll();
+    QFile::remove(path);
+}
+
 }  // namespace
 int main(int argc, char** argv)
 {
@@ -723,5 +823,7 @@ int main(int argc, char** argv)
         intake(frame, dir);
     if (only.isEmpty() || only.contains(QStringLiteral("memory")))
         memory(frame, dir);
+    if (only.isEmpty() || only.contains(QStringLiteral("hits")))
+        hits(frame, dir);
     return missed ? 1 : 0;
 }

@@ -1,10 +1,14 @@
 #include "pellicor/filters/core/dispatcher.h"
 
+#include <QMap>
 #include <QPersistentModelIndex>
 #include <algorithm>
+#include <iterator>
 
 #include "pellicor/filters/core/filtercommand.h"
 #include "pellicor/filters/core/schedule.h"
+#include "platform/core/process.h"
+#include "platform/core/quote.h"
 
 namespace pellicor::filters {
 
@@ -58,6 +62,27 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
         return result;
     FilterRows& rows = *rows_;
     const qint64 stretchEnd = stretch.base + stretch.text.size();
+
+    // The lines this pass has read, by where they begin, as they go into a
+    // command: read once, shared by every hit on them, of every row.
+    struct ReadLine {
+        qint64 end = 0;
+        QString argument;
+    };
+    QMap<qint64, ReadLine> read;
+    const auto argumentAt = [&](qint64 position) -> QString {
+        if (!line)
+            return {};
+        auto known = read.upperBound(position);
+        if (known != read.begin() && position < std::prev(known)->end)
+            return std::prev(known)->argument;
+        const LineOf found = line(position);
+        QString argument = lineArgument(found.text);
+        if (found.first <= position && position < found.end)
+            read.insert(found.first, ReadLine{found.end, argument});
+        return argument;
+    };
+
     const qsizetype count = rows.size();
     for (qsizetype i = 0; i < count && i < rows.size(); ++i) {
         const FilterRow row = rows.at(i);  // a copy: writing the rows may move them
@@ -75,7 +100,9 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
                 result.reports << QStringLiteral("The schedule of the filter \"%1\" cannot be read (start: \"%2\", "
                                                  "end: \"%3\"); the filter is skipped until it is added again "
                                                  "with a schedule.")
-                                      .arg(filter, row.text(ScheduleStartColumn), row.text(ScheduleEndColumn));
+                                      .arg(platform::text::quoteLine(filter),
+                                           platform::text::quoteLine(row.text(ScheduleStartColumn)),
+                                           platform::text::quoteLine(row.text(ScheduleEndColumn)));
             status = schedule == ScheduleState::Future ? RowStatus::Future
                    : schedule == ScheduleState::Past   ? RowStatus::Past
                                                        : RowStatus::Unreadable;
@@ -91,8 +118,13 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
             const qint64 searchedTo = row.progress.searchedTo;
             from = searchedTo < 0 ? stretch.from : std::max(searchedTo, stretch.base);
         }
-        const qsizetype first = result.occurrences.size();
-        QStringList lines;
+        // The hits one after the other on one line start one command: one run.
+        struct Run {
+            QString line;
+            qint64 times = 0;
+        };
+        QList<Run> runs;
+        const bool takesLine = !row.subCharacters.isEmpty();
         qint64 next = from;
         qint64 lastEnd = -1;
         for (;;) {
@@ -102,26 +134,35 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
             const qint64 position = stretch.base + at;
             next = lastEnd = position + length;
             ++found;
-            result.occurrences.append(Occurrence{i, position, length, !row.subCharacters.isEmpty()});
-            lines << (row.subCharacters.isEmpty() || !line ? QString() : lineArgument(line(position)));
+            result.occurrences.append(Occurrence{i, position, length, takesLine});
+            const QString argument = takesLine ? argumentAt(position) : QString();
+            if (!runs.isEmpty() && runs.back().line.constData() == argument.constData() &&
+                runs.back().line.size() == argument.size())
+                ++runs.back().times;
+            else
+                runs.append(Run{argument, 1});
         }
         rows.setActivity(i, found, now, status, failure);
         if (stretch.advance)
             rows.setSearchedTo(i, std::max(lastEnd, end_ - length + 1));
+        if (runs.isEmpty())
+            continue;
 
         // The commands, in the order of the occurrences; their outcomes show
         // unless a later status of the row came first.
+        const auto command = std::make_shared<const FilterCommand>(
+            FilterCommand{platform::process::splitCommandLine(row.commandString), row.subCharacters});
         const quint64 serial = rows.at(i).progress.statusSerial;
         const QPersistentModelIndex index = rows.index(int(i), 0);
-        for (qsizetype k = first; k < result.occurrences.size(); ++k) {
-            launcher_.launch(filterCommand(row.commandString, row.subCharacters, lines.at(k - first)),
-                             [rows = rows_, index, serial](const platform::process::Started& started) {
-                                 if (!rows || !index.isValid())
-                                     return;  // the row is gone
-                                 const bool ok = started.ok && started.pid > 0;
-                                 rows->setStartOutcome(index.row(), serial, ok, ok ? QString() : started.error);
-                             });
-        }
+        const CommandLauncher::Outcome outcome = [rows = rows_, index,
+                                                  serial](const platform::process::Started& started) {
+            if (!rows || !index.isValid())
+                return;  // the row is gone
+            const bool ok = started.ok && started.pid > 0;
+            rows->setStartOutcome(index.row(), serial, ok, ok ? QString() : started.error);
+        };
+        for (const Run& run : runs)
+            launcher_.launch(command, run.line, run.times, outcome);
     }
     return result;
 }
