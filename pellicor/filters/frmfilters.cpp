@@ -88,7 +88,9 @@ QPixmap statusImage(int number)
 }
 
 // The editor's view of the rows: its own header texts, the status image of
-// each row, and the status cell of a failed start bold and dark red.
+// each row, the status cell of a failed start bold and dark red, and each
+// cell's text quoted as a report quotes a line (a filter or a command read
+// from a file may be a megabyte long).
 class EditorRows : public QIdentityProxyModel {
 public:
     EditorRows(platform::ui::ImageList* images, QObject* parent) : QIdentityProxyModel(parent), images_(images) {}
@@ -110,6 +112,8 @@ public:
             return {};
         case Qt::ForegroundRole:
             return failed(index) ? QVariant(platform::ui::fromWinColor(FailedColor)) : QVariant();
+        case Qt::DisplayRole:
+            return platform::text::quoteLine(QIdentityProxyModel::data(index, role).toString());
         default:
             return QIdentityProxyModel::data(index, role);
         }
@@ -532,7 +536,7 @@ void frmFilters::showRowStatus(int row)
 {
     const FilterRow& shown = rows_->at(row);
     StatusBar1->setPanelText(1, QStringLiteral("Updated: ") + shown.text(pellicor::filters::LastUpdatedColumn));
-    StatusBar1->setPanelText(2, shown.text(pellicor::filters::CommandStatusColumn));
+    StatusBar1->setPanelText(2, platform::text::quoteLine(shown.text(pellicor::filters::CommandStatusColumn)));
 }
 
 void frmFilters::focusFamily()

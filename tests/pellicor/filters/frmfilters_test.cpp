@@ -341,8 +341,9 @@ TEST_F(FilterEditorTest, DeleteAsksAndRemovesTheRowLastClickedFromBothLists)
 }
 
 // A row read from a file may hold a filter and a command of a megabyte each:
-// the question quotes their starts, so that its box is laid out at once.
-TEST_F(FilterEditorTest, DeleteQuotesAHugeFilterAndCommandBounded)
+// the list and the Delete question quote their starts, so that they are laid
+// out at once.
+TEST_F(FilterEditorTest, AHugeFilterAndCommandAreQuotedBounded)
 {
     ASSERT_TRUE(window);
     const QString filter = QStringLiteral("head") + QString(1 << 20, QLatin1Char('f'));
@@ -350,6 +351,8 @@ TEST_F(FilterEditorTest, DeleteQuotesAHugeFilterAndCommandBounded)
     rows().append(saved(filter, command));
     frmFilters* editor = edit();
     ASSERT_TRUE(editor);
+    EXPECT_EQ(cell(editor, 0, FilterStringColumn).toString(), platform::text::quoteLine(filter));
+    EXPECT_EQ(cell(editor, 0, CommandStringColumn).toString(), platform::text::quoteLine(command));
     clickRow(editor, 0);
     ASSERT_TRUE(editor->cmdDelete->isEnabled());
     dialogs.message(QStringLiteral("FILTER:\r\n   ") + platform::text::quoteLine(filter) +

@@ -10,6 +10,7 @@
 #include "pellicor/filters/recorder/recording.h"
 #include "pellicor/filters/recorder/startgate.h"
 #include "pellicor/viewer/pellicorfixture.h"
+#include "platform/core/linestore.h"
 #include "platform/core/process.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -65,38 +66,42 @@ protected:
 
 }  // namespace
 
-// A JSON line of 140 KiB holding ERR 100 times: the window reads the line once
-// and the 100 starts hold it once while they wait, so the memory grows by a
+// A JSON line of 140 KB holding ERR 40 times: the window reads the line once
+// and the 40 starts hold it once while they wait, so the memory grows by a
 // few copies of the line (in the view, as read, as it waits, as its command),
 // not by a copy for each hit. Every command gets the line, cut to the room of
-// one argument.
+// one argument: the first one really (the recorder program), the others as
+// the process seam sees them.
 TEST_F(QueueMemoryTest, ManyHitsInALongLineHoldTheLineOnceWhileTheirStartsWait)
 {
     ASSERT_TRUE(window);
     window->pane()->filterRows().append(recorder(QStringLiteral("ERR")));
-    constexpr int Hits = 100;
+    constexpr int Hits = 40;
     QByteArray line = "{\"events\":[";
     for (int i = 0; i < Hits; ++i)
-        line += "{\"level\":\"ERR\",\"n\":" + QByteArray::number(i) + ",\"text\":\"" + QByteArray(1400, '.') + "\"},";
+        line += "{\"level\":\"ERR\",\"n\":" + QByteArray::number(i) + ",\"text\":\"" + QByteArray(3500, '.') + "\"},";
     line += "{}]}";
     const qsizetype room = platform::process::argumentRoom().perArgument;
     ASSERT_GT(line.size(), room);
 
-    StartGate gate;
+    StartGate gate(StartGate::Then::Start, 1);
     const qint64 before = liveHeapBytes();
     append(line + "\r\n");
     ASSERT_TRUE(waitFor([&] { return window->pane()->filterRows().at(0).count == Hits; }, 60000));
     // All queued, the first start under way.
     ASSERT_TRUE(gate.waitHeld(1));
     const qint64 grown = liveHeapBytes() - before;
-    // A copy for each hit would be 100 copies (200 with the built commands).
+    // A copy for each hit would be 40 copies (80 with the built commands).
     EXPECT_LT(grown, 16 * line.size()) << grown << " bytes for a line of " << line.size();
 
     gate.open();
-    ASSERT_TRUE(recording.waitFor(Hits, 60000));
-    const QStringList expected{QString::fromLatin1(line.left(room))};
-    for (const QStringList& start : recording.starts())
-        ASSERT_EQ(start, expected);
+    ASSERT_TRUE(StartGate::waitUntilAllStarted());
+    ASSERT_EQ(gate.entered(), Hits);
+    const QString expected = QString::fromLatin1(line.left(room));
+    for (const platform::process::Request& request : gate.requests())
+        ASSERT_EQ(request.arguments, (QStringList{recording.file(), expected}));
+    ASSERT_TRUE(recording.waitFor(1, 60000));
+    EXPECT_EQ(recording.starts().front(), QStringList{expected});
 }
 
 // The queues at their bound: the window reads no more of its file while its
@@ -132,7 +137,9 @@ TEST_F(QueueMemoryTest, AtTheQueuesBoundTheWindowWaitsWithReadingAndLosesNothing
     EXPECT_LT(CommandLauncher::queuedBytes(), Bound + 4 * pellicor::viewer::TailPane::TickSlice);
 
     gate.open();
-    ASSERT_TRUE(waitFor([&] { return text(window).endsWith(QStringLiteral("THE END\n")); }, 60000));
+    const platform::LineStore& shownLines = window->pane()->lstLog->lines();
+    ASSERT_TRUE(waitFor([&] { return shownLines.lineText(shownLines.lineCount() - 2) == QStringLiteral("THE END"); },
+                        60000));
     ASSERT_TRUE(StartGate::waitUntilAllStarted());
     EXPECT_EQ(window->pane()->filterRows().at(0).count, Lines);
     EXPECT_EQ(gate.entered(), Lines);

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,16 +16,19 @@
 // that a test sees the filters' queues as they are while nothing starts:
 // whatever the speed of the machine, what was asked for is queued, and one
 // start of each launcher is under way. Once open, each start goes on as it
-// would (Then::Start: really started) or is answered as started without a
-// process (Then::Answer). Gone, it opens, and waits until no start is held.
+// would (Then::Start: really started, up to `really` of them) or is answered
+// as started without a process (Then::Answer, and the starts beyond
+// `really`). Gone, it opens, and waits until no start is held.
 class StartGate {
 public:
     enum class Then { Start, Answer };
     static constexpr int KeptRequests = 64;
 
-    explicit StartGate(Then then = Then::Start) : state_(std::make_shared<State>())
+    explicit StartGate(Then then = Then::Start, int really = std::numeric_limits<int>::max())
+        : state_(std::make_shared<State>())
     {
         state_->then = then;
+        state_->really = really;
         platform::process::setInterceptor([state = state_](const platform::process::Request& request) {
             return state->pass(request);
         });
@@ -85,6 +89,7 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         Then then = Then::Start;
+        int really = 0;
         bool open = false;
         int held = 0;
         int entered = 0;
@@ -102,7 +107,7 @@ private:
             changed.wait_for(lock, std::chrono::seconds(60), [this] { return open; });
             --held;
             changed.notify_all();
-            if (then == Then::Answer)
+            if (then == Then::Answer || entered > really)
                 return platform::process::Started{true, 1000 + entered, {}};
             return std::nullopt;
         }
