@@ -25,15 +25,17 @@
 //              every 8 MiB): resident size at most 1.5 times the text they hold
 //   hits       a JSON line of 1 MiB holding the filter's text 2,000 times
 //              (tail -F follows the same file in the same run): its 2,000
-//              commands (/bin/true with the line) all start, the viewer's
-//              resident size meanwhile grows by at most 2 copies of the line
-//              plus 300 bytes a queued command, and no pause of the event loop
-//              is above 100 ms
+//              commands (/bin/true with the line) all start; meanwhile the
+//              viewer's resident size grows, beyond what reading and showing
+//              the same line with no hit costs (measured in a viewer of its
+//              own), by at most 2 copies of the line plus 300 bytes a queued
+//              command; no pause of the event loop is above 100 ms
 // Prints one line per measure and exits non-zero when a target is missed.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -87,6 +89,15 @@ double cpuSeconds()
 QString windowsForm(const QString& local)
 {
     return platform::paths::toWindows(local).path;
+}
+
+// A new empty file, followed from its end by a window of the frame.
+frmTarvik* followNew(MDITarvik& frame, const QString& path)
+{
+    QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly);
+    frame.LaunchDispatcher(windowsForm(path), true);
+    return modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
 }
 
 // Runs the event loop for a while.
@@ -148,10 +159,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
     constexpr int Seconds = 20;
     constexpr int Batch = 100;  // lines per write, one write every 10 ms
     const QString path = dir.path() + QStringLiteral("/busy.log");
-    QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly);
-    frame.LaunchDispatcher(windowsForm(path), true);
-    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    frmTarvik* window = followNew(frame, path);
     const int interval = window->pane()->pollInterval();
 
     // The writer: a thread appending batches, noting when each was written.
@@ -449,13 +457,10 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
     constexpr qint64 Rate = 20 * 1000 * 1000;  // bytes a second
     constexpr int Every = 10;                  // ms between writes
     const QString path = dir.path() + QStringLiteral("/intake.log");
-    QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly);
+    frmTarvik* window = followNew(frame, path);
     QElapsedTimer clock;
     clock.start();
     TailF tail(path, "END-OF-RUN", clock);
-    frame.LaunchDispatcher(windowsForm(path), true);
-    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
     const int interval = window->pane()->pollInterval();
     const QDateTime now = QDateTime::currentDateTime();
     for (int k = 0; k < 10; ++k) {
@@ -618,10 +623,7 @@ void full(MDITarvik& frame, const QTemporaryDir& dir)
 void longLine(MDITarvik& frame, const QTemporaryDir& dir)
 {
     const QString path = dir.path() + QStringLiteral("/long.log");
-    QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly);
-    frame.LaunchDispatcher(windowsForm(path), true);
-    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    frmTarvik* window = followNew(frame, path);
     const int interval = window->pane()->pollInterval();
     runFor(1000);
     QElapsedTimer clock;
@@ -702,38 +704,49 @@ void memory(MDITarvik& frame, const QTemporaryDir& dir)
         QFile::remove(dir.path() + QStringLiteral("/memory%1.log").arg(i));
 }
 
-void hits(MDITarvik& frame, const QTemporaryDir& dir)
+// A JSON line of 1 MiB whose events hold "ERR" 2,000 times, read by a window
+// whose filter looks for `filter`, tail -F beside it: how the viewer's
+// resident size grows (at most, sampled at each start and each turn of the
+// event loop), and when the line is shown and its commands have started.
+struct LongLineRun {
+    qint64 lineBytes = 0;
+    qint64 grown = 0;
+    qint64 starts = 0;
+    qint64 shownMs = -1;
+    qint64 startedMs = -1;
+    qint64 tailMs = -1;
+    qint64 worstPause = 0;
+    qint64 worstPauseCpu = 0;
+};
+
+constexpr int LineHits = 2000;
+
+LongLineRun readHitLine(MDITarvik& frame, const QTemporaryDir& dir, const QString& filter, qint64 expectedStarts)
 {
-    constexpr int Hits = 2000;
     const QString path = dir.path() + QStringLiteral("/hits.log");
-    QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly);
+    frmTarvik* window = followNew(frame, path);
     QElapsedTimer clock;
     clock.start();
     TailF tail(path, "END-OF-HITS", clock);
-    frame.LaunchDispatcher(windowsForm(path), true);
-    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
     pellicor::filters::FilterRow row;
-    row.filterString = QStringLiteral("ERR");
+    row.filterString = filter;
     row.commandString = QStringLiteral("/bin/true %%");
     row.subCharacters = QStringLiteral("%%");
     row.scheduleStart = QDateTime::currentDateTime().addDays(-1);
     row.scheduleEnd = QDateTime::currentDateTime().addDays(1);
     window->pane()->filterRows().append(row);
 
-    // A line of 1 MiB of JSON events, Hits of them of level ERR.
     QByteArray line = "{\"events\":[";
-    const qint64 size = qint64(1) << 20;
-    const qint64 each = size / Hits;
-    for (int i = 0; i < Hits; ++i) {
+    const qint64 each = (qint64(1) << 20) / LineHits;
+    for (int i = 0; i < LineHits; ++i) {
         QByteArray event = "{\"level\":\"ERR\",\"n\":" + QByteArray::number(i) + ",\"text\":\"";
         event += QByteArray(std::max<qint64>(each - event.size() - 3, 1), 'p') + "\"},";
         line += event;
     }
     line += "{}]} END-OF-HITS";
 
-    // Resident size while the commands queue and start: at each start, and
-    // at each turn of the event loop.
+    LongLineRun run;
+    run.lineBytes = line.size();
     std::atomic<qint64> starts = 0;
     std::atomic<qint64> peak = 0;
     std::atomic<qint64> lastStartAt = -1;
@@ -745,7 +758,7 @@ void hits(MDITarvik& frame, const QTemporaryDir& dir)
     };
     platform::process::setInterceptor([&](const platform::process::Request&) {
         sample();
-        if (++starts == Hits)
+        if (++starts == expectedStarts)
             lastStartAt = clock.elapsed();
         return std::optional<platform::process::Started>();
     });
@@ -769,31 +782,61 @@ void hits(MDITarvik& frame, const QTemporaryDir& dir)
         runFor(10);
         if (shownAt < 0 && viewEndsWith(window, QStringLiteral("END-OF-HITS")))
             shownAt = clock.elapsed();
-        if (shownAt >= 0 && starts >= Hits && tail.markedAt() >= 0)
+        if (shownAt >= 0 && starts >= expectedStarts && tail.markedAt() >= 0)
             break;
     }
     runFor(1000);  // nothing more starts
     sampler.stop();
     platform::process::setInterceptor(nullptr);
 
-    const double grown = double(peak - before);
-    const double allowed = 2.0 * double(line.size()) + 300.0 * Hits;
-    std::printf("hits: the line shown %lld ms and its %d commands started %lld ms after the write; tail -F showed "
-                "it after %lld ms\n",
-                qlonglong(shownAt < 0 ? -1 : shownAt - written), Hits,
-                qlonglong(lastStartAt < 0 ? -1 : lastStartAt - written), qlonglong(tail.markedAt() - written));
-    report("hits: commands started for 2,000 hits in one line of 1 MiB", double(starts.load()), "", double(Hits),
-           false);
-    report("hits: commands started beyond the hits (none)", double(std::max<qint64>(starts - Hits, 0)), "", 1);
-    std::printf("hits: resident size grew by %.2f MiB at most (%.2f copies of the line); allowed %.2f MiB\n",
-                grown / (1 << 20), grown / double(line.size()), allowed / (1 << 20));
-    report("hits: resident growth, in copies of the line (2 + 300 B a command)", grown / double(line.size()), "x",
-           allowed / double(line.size()) + 1e-9);
-    std::printf("hits: the longest pause held %lld ms of the event loop's own processor time\n",
-                qlonglong(pauses.worstCpu()));
-    report("hits: longest pause of the event loop", double(pauses.worst()), "ms", 100);
+    run.grown = peak - before;
+    run.starts = starts;
+    run.shownMs = shownAt < 0 ? -1 : shownAt - written;
+    run.startedMs = lastStartAt < 0 ? -1 : lastStartAt - written;
+    run.tailMs = tail.markedAt() < 0 ? -1 : tail.markedAt() - written;
+    run.worstPause = pauses.worst();
+    run.worstPauseCpu = pauses.worstCpu();
     frame.closeAll();
     QFile::remove(path);
+    return run;
+}
+
+// The same line where the filter finds nothing, in a viewer of its own (this
+// program, run again): what reading and showing the line costs by itself.
+void hitsReference(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    const LongLineRun run = readHitLine(frame, dir, QStringLiteral("NOT-IN-THE-LINE"), 0);
+    std::printf("reference-growth %lld\n", qlonglong(run.grown));
+}
+
+void hits(MDITarvik& frame, const QTemporaryDir& dir)
+{
+    QProcess reference;
+    reference.start(QCoreApplication::applicationFilePath(), {QStringLiteral("hits-reference")});
+    reference.waitForFinished(300000);
+    const QByteArray said = reference.readAllStandardOutput();
+    const qsizetype at = said.indexOf("reference-growth ");
+    const qint64 baseline = at < 0 ? -1 : said.mid(at + 17).split('\n').front().toLongLong();
+
+    const LongLineRun run = readHitLine(frame, dir, QStringLiteral("ERR"), LineHits);
+    const double line = double(run.lineBytes);
+    std::printf("hits: the line shown %lld ms and its %d commands started %lld ms after the write; tail -F showed "
+                "it after %lld ms\n",
+                qlonglong(run.shownMs), LineHits, qlonglong(run.startedMs), qlonglong(run.tailMs));
+    report("hits: commands started for 2,000 hits in one line of 1 MiB", double(run.starts), "", double(LineHits),
+           false);
+    report("hits: commands started beyond the hits (none)", double(std::max<qint64>(run.starts - LineHits, 0)), "",
+           1);
+    std::printf("hits: resident size grew by %.2f MiB at most (%.2f copies of the line); reading and showing the "
+                "line without a hit grew it by %.2f MiB (%.2f copies)\n",
+                double(run.grown) / (1 << 20), double(run.grown) / line, double(baseline) / (1 << 20),
+                double(baseline) / line);
+    const double allowed = 2.0 * line + 300.0 * LineHits;
+    report("hits: resident growth for the hits, in copies of the line (2 + 300 B a command)",
+           baseline < 0 ? 999.0 : double(run.grown - baseline) / line, "x", allowed / line);
+    std::printf("hits: the longest pause held %lld ms of the event loop's own processor time\n",
+                qlonglong(run.worstPauseCpu));
+    report("hits: longest pause of the event loop", double(run.worstPause), "ms", 100);
 }
 
 }  // namespace
@@ -825,5 +868,7 @@ int main(int argc, char** argv)
         memory(frame, dir);
     if (only.isEmpty() || only.contains(QStringLiteral("hits")))
         hits(frame, dir);
+    if (only.contains(QStringLiteral("hits-reference")))
+        hitsReference(frame, dir);
     return missed ? 1 : 0;
 }

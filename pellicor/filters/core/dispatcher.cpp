@@ -16,19 +16,20 @@ FilterDispatcher::FilterDispatcher(FilterRows* rows, QObject* parent) : QObject(
 
 PassResult FilterDispatcher::appended(const QString& text, const LineSource& line, const QDateTime& now)
 {
-    const QString searched = tail_ + text;
-    const qint64 base = end_ - tail_.size();
+    // The text is searched where it stands, after the end kept from before.
+    const QString head = tail_;
+    const qint64 base = end_ - head.size();
     const qint64 from = end_;
     end_ += text.size();
-    PassResult result = pass(Stretch{searched, base, from, true}, line, now);
-    keepTail(searched);
+    PassResult result = pass(Stretch{head, text, base, from, true}, line, now);
+    keepTail(head, text);
     return result;
 }
 
 void FilterDispatcher::skipped(const QString& text)
 {
     end_ += text.size();
-    keepTail(tail_ + text);
+    keepTail(tail_, text);
     if (!rows_)
         return;
     // Whatever begins before the new end has been passed over for good.
@@ -41,18 +42,36 @@ void FilterDispatcher::skipped(const QString& text)
 
 PassResult FilterDispatcher::reprocess(QStringView text, qint64 base, const LineSource& line, const QDateTime& now)
 {
-    return pass(Stretch{text, base, -1, false}, line, now);
+    return pass(Stretch{{}, text, base, -1, false}, line, now);
 }
 
-void FilterDispatcher::keepTail(const QString& searched)
+void FilterDispatcher::keepTail(QStringView head, QStringView text)
 {
     // Enough for the longest filter string but one character.
     qsizetype longest = 0;
     if (rows_)
         for (const FilterRow& row : rows_->rows())
             longest = std::max(longest, row.filterString.size());
-    const qsizetype keep = std::min(searched.size(), std::max<qsizetype>(longest - 1, 0));
-    tail_ = searched.right(keep);
+    const qsizetype keep = std::min(head.size() + text.size(), std::max<qsizetype>(longest - 1, 0));
+    tail_ = text.size() >= keep ? text.right(keep).toString()
+                                : head.right(keep - text.size()).toString() + text.toString();
+}
+
+qint64 FilterDispatcher::Stretch::find(const QString& filter, qint64 from) const
+{
+    const qint64 textBase = base + head.size();
+    if (from < textBase) {
+        // An occurrence that begins in the end kept from before: looked for
+        // where that end meets the start of the text.
+        const qsizetype at = from - base;
+        const QString joint = head.mid(at).toString() + text.left(filter.size() - 1).toString();
+        const qsizetype found = joint.indexOf(filter, 0, Qt::CaseSensitive);
+        if (found >= 0 && found < head.size() - at)
+            return from + found;
+        from = textBase;
+    }
+    const qsizetype found = text.indexOf(filter, from - textBase, Qt::CaseSensitive);
+    return found < 0 ? -1 : textBase + found;
 }
 
 PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line, const QDateTime& now)
@@ -61,7 +80,6 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
     if (!rows_)
         return result;
     FilterRows& rows = *rows_;
-    const qint64 stretchEnd = stretch.base + stretch.text.size();
 
     // The lines this pass has read, by where they begin, as they go into a
     // command: read once, shared by every hit on them, of every row.
@@ -128,10 +146,9 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
         qint64 next = from;
         qint64 lastEnd = -1;
         for (;;) {
-            const qsizetype at = stretch.text.indexOf(filter, next - stretch.base, Qt::CaseSensitive);
-            if (at < 0 || stretch.base + at + length > stretchEnd)
+            const qint64 position = stretch.find(filter, next);
+            if (position < 0)
                 break;
-            const qint64 position = stretch.base + at;
             next = lastEnd = position + length;
             ++found;
             result.occurrences.append(Occurrence{i, position, length, takesLine});

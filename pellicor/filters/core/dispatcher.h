@@ -71,14 +71,20 @@ public:
     CommandLauncher& launcher() { return launcher_; }
 
 private:
+    // The text searched: head (the end of the text before, where an
+    // occurrence may begin) and text, one after the other.
     struct Stretch {
-        QStringView text;   // the text searched in
-        qint64 base = 0;    // the position of text[0]
-        qint64 from = -1;   // where new text begins (-1: search all of text)
+        QStringView head;
+        QStringView text;
+        qint64 base = 0;    // the position of head[0] (of text[0] when head is empty)
+        qint64 from = -1;   // where new text begins (-1: search all of it)
         bool advance = false;
+        // Where the next occurrence of filter at or after position from
+        // begins, whole within the stretch; -1 when there is none.
+        qint64 find(const QString& filter, qint64 from) const;
     };
     PassResult pass(const Stretch& stretch, const LineSource& line, const QDateTime& now);
-    void keepTail(const QString& searched);
+    void keepTail(QStringView head, QStringView text);
 
     QPointer<FilterRows> rows_;
     CommandLauncher launcher_;
