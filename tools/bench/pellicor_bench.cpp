@@ -801,25 +801,49 @@ LongLineRun readHitLine(MDITarvik& frame, const QTemporaryDir& dir, const QStrin
     return run;
 }
 
-// The same line where the filter finds nothing, in a viewer of its own (this
-// program, run again): what reading and showing the line costs by itself.
-void hitsReference(MDITarvik& frame, const QTemporaryDir& dir)
+// One run of readHitLine in this process, printed as one line for the
+// program that started it: `hits-run FILTER`.
+void hitsRun(MDITarvik& frame, const QTemporaryDir& dir, const QString& filter)
 {
-    const LongLineRun run = readHitLine(frame, dir, QStringLiteral("NOT-IN-THE-LINE"), 0);
-    std::printf("reference-growth %lld\n", qlonglong(run.grown));
+    const LongLineRun run = readHitLine(frame, dir, filter, filter == QStringLiteral("ERR") ? LineHits : 0);
+    std::printf("hits-run %lld %lld %lld %lld %lld %lld %lld %lld\n", qlonglong(run.lineBytes), qlonglong(run.grown),
+                qlonglong(run.starts), qlonglong(run.shownMs), qlonglong(run.startedMs), qlonglong(run.tailMs),
+                qlonglong(run.worstPause), qlonglong(run.worstPauseCpu));
 }
 
-void hits(MDITarvik& frame, const QTemporaryDir& dir)
+// readHitLine in a viewer of its own (this program, run again), so that
+// what the runs before it freed does not hide what it takes.
+LongLineRun hitsInOwnViewer(const QString& filter)
 {
-    QProcess reference;
-    reference.start(QCoreApplication::applicationFilePath(), {QStringLiteral("hits-reference")});
-    reference.waitForFinished(300000);
-    const QByteArray said = reference.readAllStandardOutput();
-    const qsizetype at = said.indexOf("reference-growth ");
-    const qint64 baseline = at < 0 ? -1 : said.mid(at + 17).split('\n').front().toLongLong();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("hits-run"), filter});
+    child.waitForFinished(300000);
+    const QByteArray said = child.readAllStandardOutput();
+    const qsizetype at = said.indexOf("hits-run ");
+    LongLineRun run;
+    if (at < 0)
+        return run;
+    const QList<QByteArray> fields = said.mid(at + 9).split('\n').front().split(' ');
+    if (fields.size() < 8)
+        return run;
+    run.lineBytes = fields.at(0).toLongLong();
+    run.grown = fields.at(1).toLongLong();
+    run.starts = fields.at(2).toLongLong();
+    run.shownMs = fields.at(3).toLongLong();
+    run.startedMs = fields.at(4).toLongLong();
+    run.tailMs = fields.at(5).toLongLong();
+    run.worstPause = fields.at(6).toLongLong();
+    run.worstPauseCpu = fields.at(7).toLongLong();
+    return run;
+}
 
-    const LongLineRun run = readHitLine(frame, dir, QStringLiteral("ERR"), LineHits);
-    const double line = double(run.lineBytes);
+void hits()
+{
+    // The same line where the filter finds nothing: what reading and showing
+    // it costs by itself.
+    const LongLineRun reference = hitsInOwnViewer(QStringLiteral("NOT-IN-THE-LINE"));
+    const LongLineRun run = hitsInOwnViewer(QStringLiteral("ERR"));
+    const double line = double(std::max<qint64>(run.lineBytes, 1));
     std::printf("hits: the line shown %lld ms and its %d commands started %lld ms after the write; tail -F showed "
                 "it after %lld ms\n",
                 qlonglong(run.shownMs), LineHits, qlonglong(run.startedMs), qlonglong(run.tailMs));
@@ -829,13 +853,14 @@ void hits(MDITarvik& frame, const QTemporaryDir& dir)
            1);
     std::printf("hits: resident size grew by %.2f MiB at most (%.2f copies of the line); reading and showing the "
                 "line without a hit grew it by %.2f MiB (%.2f copies)\n",
-                double(run.grown) / (1 << 20), double(run.grown) / line, double(baseline) / (1 << 20),
-                double(baseline) / line);
+                double(run.grown) / (1 << 20), double(run.grown) / line, double(reference.grown) / (1 << 20),
+                double(reference.grown) / line);
     const double allowed = 2.0 * line + 300.0 * LineHits;
     report("hits: resident growth for the hits, in copies of the line (2 + 300 B a command)",
-           baseline < 0 ? 999.0 : double(run.grown - baseline) / line, "x", allowed / line);
-    std::printf("hits: the longest pause held %lld ms of the event loop's own processor time\n",
-                qlonglong(run.worstPauseCpu));
+           reference.lineBytes == 0 ? 999.0 : double(run.grown - reference.grown) / line, "x", allowed / line);
+    std::printf("hits: the longest pause held %lld ms of the event loop's own processor time; without a hit the "
+                "longest was %lld ms (%lld ms of its own)\n",
+                qlonglong(run.worstPauseCpu), qlonglong(reference.worstPause), qlonglong(reference.worstPauseCpu));
     report("hits: longest pause of the event loop", double(run.worstPause), "ms", 100);
 }
 
@@ -867,8 +892,8 @@ int main(int argc, char** argv)
     if (only.isEmpty() || only.contains(QStringLiteral("memory")))
         memory(frame, dir);
     if (only.isEmpty() || only.contains(QStringLiteral("hits")))
-        hits(frame, dir);
-    if (only.contains(QStringLiteral("hits-reference")))
-        hitsReference(frame, dir);
+        hits();
+    if (only.value(0) == QStringLiteral("hits-run"))
+        hitsRun(frame, dir, only.value(1));
     return missed ? 1 : 0;
 }
