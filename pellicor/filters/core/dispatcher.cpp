@@ -171,13 +171,13 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
             FilterCommand{platform::process::splitCommandLine(row.commandString), row.subCharacters});
         const quint64 serial = rows.at(i).progress.statusSerial;
         const QPersistentModelIndex index = rows.index(int(i), 0);
-        const CommandLauncher::Outcome outcome = [rows = rows_, index,
-                                                  serial](const platform::process::Started& started) {
-            if (!rows || !index.isValid())
-                return;  // the row is gone
-            const bool ok = started.ok && started.pid > 0;
-            rows->setStartOutcome(index.row(), serial, ok, ok ? QString() : started.error);
-        };
+        const auto outcome = std::make_shared<const CommandLauncher::Outcome>(
+            [rows = rows_, index, serial](const platform::process::Started& started) {
+                if (!rows || !index.isValid())
+                    return;  // the row is gone
+                const bool ok = started.ok && started.pid > 0;
+                rows->setStartOutcome(index.row(), serial, ok, ok ? QString() : started.error);
+            });
         for (const Run& run : runs)
             launcher_.launch(command, run.line, run.times, outcome);
     }

@@ -232,6 +232,12 @@ CommandLauncher::~CommandLauncher()
 void CommandLauncher::launch(const std::shared_ptr<const FilterCommand>& command, const QString& line, qint64 times,
                              Outcome outcome)
 {
+    launch(command, line, times, std::make_shared<const Outcome>(std::move(outcome)));
+}
+
+void CommandLauncher::launch(const std::shared_ptr<const FilterCommand>& command, const QString& line, qint64 times,
+                             std::shared_ptr<const Outcome> outcome)
+{
     if (ending() || !command || times <= 0)
         return;
     bool first = false;
@@ -251,7 +257,7 @@ void CommandLauncher::launch(const std::shared_ptr<const FilterCommand>& command
     }
     if (first)
         Workers::instance().add(queue_);
-    expected_.push_back(Expected{std::make_shared<const Outcome>(std::move(outcome)), serial, times});
+    expected_.push_back(Expected{std::move(outcome), serial, times});
     pending_ += times;
     queue_->wake.notify_one();
 }
@@ -283,7 +289,7 @@ void CommandLauncher::handBack(quint64 serial, const platform::process::Started&
     if (--expected_.front().left == 0)
         expected_.pop_front();
     --pending_;
-    if (*outcome)
+    if (outcome && *outcome)
         (*outcome)(started);
 }
 

@@ -50,8 +50,11 @@ public:
     CommandLauncher& operator=(const CommandLauncher&) = delete;
 
     // Asks for `times` starts of the command with the line put in for its
-    // substitution text; outcome runs later once for each, with its result.
-    // The program (words[0]) starts through the process seam, without a shell.
+    // substitution text; outcome runs later once for each, with its result
+    // (one outcome may serve many calls). The program (words[0]) starts
+    // through the process seam, without a shell.
+    void launch(const std::shared_ptr<const FilterCommand>& command, const QString& line, qint64 times,
+                std::shared_ptr<const Outcome> outcome);
     void launch(const std::shared_ptr<const FilterCommand>& command, const QString& line, qint64 times,
                 Outcome outcome);
     // One start of words as they stand.

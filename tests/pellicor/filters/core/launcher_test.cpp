@@ -162,21 +162,23 @@ TEST(LauncherTest, TheQueuesHoldALineOnceAndAreBoundedInBytes)
     const QString line(100 * 1024, QLatin1Char('x'));
     const qint64 lineBytes = line.size() * qint64(sizeof(QChar));
     // The first run is taken at once and held; its line is no longer queued.
-    busy.launch(notify, QStringLiteral("first"), 1, {});
+    busy.launch(notify, QStringLiteral("first"), 1, CommandLauncher::Outcome());
     ASSERT_TRUE(gate.waitHeld(1));
     EXPECT_LT(CommandLauncher::queuedBytes(), 1024);
 
     // 200 starts of one line, in runs of one: the line is held once.
     for (int i = 0; i < 200; ++i)
-        busy.launch(notify, line, 1, {});
+        busy.launch(notify, line, 1, CommandLauncher::Outcome());
     EXPECT_GE(CommandLauncher::queuedBytes(), lineBytes);
     EXPECT_LT(CommandLauncher::queuedBytes(), lineBytes + 200 * 512);
     EXPECT_FALSE(busy.full());
 
     // Lines of their own fill the queues to their bound.
     const qint64 lines = Bound / lineBytes + 1;
-    for (qint64 i = 0; i < lines; ++i)
-        busy.launch(notify, QString(line).replace(0, 12, QString::number(i).rightJustified(12)), 1, {});
+    for (qint64 i = 0; i < lines; ++i) {
+        const QString own = QString(line).replace(0, 12, QString::number(i).rightJustified(12));
+        busy.launch(notify, own, 1, CommandLauncher::Outcome());
+    }
     EXPECT_GE(CommandLauncher::queuedBytes(), Bound);
     EXPECT_TRUE(busy.full());
     EXPECT_FALSE(idle.full());
