@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 #include "pellicor/filters/core/filterrows.h"
+#include "platform/core/quote.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/imagelist.h"
@@ -87,7 +88,9 @@ QPixmap statusImage(int number)
 }
 
 // The editor's view of the rows: its own header texts, the status image of
-// each row, and the status cell of a failed start bold and dark red.
+// each row, the status cell of a failed start bold and dark red, and each
+// cell's text quoted as a report quotes a line (a filter or a command read
+// from a file may be a megabyte long).
 class EditorRows : public QIdentityProxyModel {
 public:
     EditorRows(platform::ui::ImageList* images, QObject* parent) : QIdentityProxyModel(parent), images_(images) {}
@@ -109,6 +112,8 @@ public:
             return {};
         case Qt::ForegroundRole:
             return failed(index) ? QVariant(platform::ui::fromWinColor(FailedColor)) : QVariant();
+        case Qt::DisplayRole:
+            return platform::text::quoteLine(QIdentityProxyModel::data(index, role).toString());
         default:
             return QIdentityProxyModel::data(index, role);
         }
@@ -464,8 +469,9 @@ void frmFilters::cmdDelete_Click()
     const QString crlf = QStringLiteral("\r\n");
     const QString text = QStringLiteral("Are you sure you want to remove this") + crlf +
                          QStringLiteral("filter from the real time monitor?") + crlf + crlf +
-                         QStringLiteral("FILTER:") + crlf + QStringLiteral("   ") + row.filterString + crlf + crlf +
-                         QStringLiteral("COMMAND:") + crlf + QStringLiteral("   ") + row.commandString + crlf + crlf +
+                         QStringLiteral("FILTER:") + crlf + QStringLiteral("   ") +
+                         platform::text::quoteLine(row.filterString) + crlf + crlf + QStringLiteral("COMMAND:") +
+                         crlf + QStringLiteral("   ") + platform::text::quoteLine(row.commandString) + crlf + crlf +
                          QStringLiteral("START:") + crlf + QStringLiteral("   ") +
                          row.text(pellicor::filters::ScheduleStartColumn) + crlf + crlf + QStringLiteral("END:") +
                          crlf + QStringLiteral("   ") + row.text(pellicor::filters::ScheduleEndColumn) + crlf + crlf +
@@ -530,7 +536,7 @@ void frmFilters::showRowStatus(int row)
 {
     const FilterRow& shown = rows_->at(row);
     StatusBar1->setPanelText(1, QStringLiteral("Updated: ") + shown.text(pellicor::filters::LastUpdatedColumn));
-    StatusBar1->setPanelText(2, shown.text(pellicor::filters::CommandStatusColumn));
+    StatusBar1->setPanelText(2, platform::text::quoteLine(shown.text(pellicor::filters::CommandStatusColumn)));
 }
 
 void frmFilters::focusFamily()

@@ -36,6 +36,12 @@ QTextCharFormat hitFormat()
 
 }  // namespace
 
+pellicor::filters::LineOf TailPane::lineOf(qint64 position, qint64 maxPos, qint64 most, qint64 offset) const
+{
+    const modTarvik::LineSpan span = modTarvik::lineSpan(*lstLog, position, maxPos);
+    return {span.first + offset, span.end + offset, modTarvik::GetLineText(*lstLog, position, maxPos, most)};
+}
+
 frmFilters* TailPane::filterEditor() const
 {
     return frmFilterEditor;
@@ -50,7 +56,8 @@ void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 lngEnd)
     // A line is read no further than a command can take it.
     const qint64 most = platform::process::argumentRoom().perArgument;
     const PassResult result = dispatcher_.appended(filterText_, [this, &toView, lngEnd, most](qint64 position) {
-        return modTarvik::GetLineText(*lstLog, toView(position), lngEnd, most);
+        const qint64 at = toView(position);
+        return lineOf(at, lngEnd, most, position - at);
     });
     showFilterPass(result, toView, lngEnd);
 }
@@ -61,7 +68,7 @@ void TailPane::mnuReprocess_Click()
     const qint64 lngEnd = lngStart + lstLog->selLength();
     const qint64 most = platform::process::argumentRoom().perArgument;
     const PassResult result = dispatcher_.reprocess(lstLog->selText(), lngStart, [this, lngEnd, most](qint64 position) {
-        return modTarvik::GetLineText(*lstLog, position, lngEnd, most);
+        return lineOf(position, lngEnd, most, 0);
     });
     QPointer<TailPane> self(this);
     showFilterPass(result, [](qint64 position) { return position; }, lngEnd);

@@ -311,6 +311,13 @@ void TailPane::ShowProgress(qint64 intCurrent, qint64 TotalRecords)
 void TailPane::Poller_Timer()
 {
     Poller->stop();
+    // The commands of the filters wait in queues of bounded memory: while
+    // they are full, what was added waits in the file.
+    if (dispatcher_.launcher().full()) {
+        if (!disabled_ && !bUnloading)
+            Poller->start(LineEndWait);
+        return;
+    }
     if (!catchingUp_)
         roundStart_.start();
     FileError error;

@@ -178,6 +178,10 @@ private:
     // leaves the selection where the last one puts it.
     void showFilterPass(const pellicor::filters::PassResult& result, const std::function<qint64(qint64)>& toView,
                         qint64 maxPos);
+    // The line of a position of the view up to maxPos, for the filters:
+    // its bounds in the view's positions + offset, its text as far as a
+    // command can take it (most characters).
+    pellicor::filters::LineOf lineOf(qint64 position, qint64 maxPos, qint64 most, qint64 offset) const;
     // Runs the filters over text just appended (none: the file rests).
     void filterNewText(const QString& text);
     // Panels 1 and 2 as a tick that read leaves them.

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         rows.append(row);
     }
     FilterDispatcher dispatcher(&rows);
-    const LineSource line = [](qint64) { return QStringLiteral("the line"); };
+    const LineSource line = [](qint64 position) { return LineOf{position, position + 1, QStringLiteral("the line")}; };
 
     // 200 MB, ten seconds of the log, in the pieces a window reads; the first
     // and the last 20 MB timed apart.

@@ -33,11 +33,19 @@
 //              banner is refused with its reason, and a log of 512 MiB
 //              picked by mistake for its first line: each under 100 ms, the
 //              peak resident size growing by less than 16 MiB
+//   hits       a JSON line of 1 MiB holding the filter's text 2,000 times
+//              (tail -F follows the same file in the same run): its 2,000
+//              commands (/bin/true with the line) all start; meanwhile the
+//              viewer's resident size grows, beyond what reading and showing
+//              the same line with no hit costs (measured in a viewer of its
+//              own), by at most 2 copies of the line plus 300 bytes a queued
+//              command; no pause of the event loop is above 100 ms
 // Prints one line per measure and exits non-zero when a target is missed.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -93,6 +101,15 @@ double cpuSeconds()
 QString windowsForm(const QString& local)
 {
     return platform::paths::toWindows(local).path;
+}
+
+// A new empty file, followed from its end by a window of the frame.
+frmTarvik* followNew(MDITarvik& frame, const QString& path)
+{
+    QFile::remove(path);
+    QFile(path).open(QIODevice::WriteOnly);
+    frame.LaunchDispatcher(windowsForm(path), true);
+    return modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
 }
 
 // Runs the event loop for a while.
@@ -154,10 +171,7 @@ void writer(MDITarvik& frame, const QTemporaryDir& dir)
     constexpr int Seconds = 20;
     constexpr int Batch = 100;  // lines per write, one write every 10 ms
     const QString path = dir.path() + QStringLiteral("/busy.log");
-    QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly);
-    frame.LaunchDispatcher(windowsForm(path), true);
-    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    frmTarvik* window = followNew(frame, path);
     const int interval = window->pane()->pollInterval();
 
     // The writer: a thread appending batches, noting when each was written.
@@ -456,13 +470,10 @@ void intake(MDITarvik& frame, const QTemporaryDir& dir)
     constexpr qint64 Rate = 20 * 1000 * 1000;  // bytes a second
     constexpr int Every = 10;                  // ms between writes
     const QString path = dir.path() + QStringLiteral("/intake.log");
-    QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly);
+    frmTarvik* window = followNew(frame, path);
     QElapsedTimer clock;
     clock.start();
     TailF tail(path, "END-OF-RUN", clock);
-    frame.LaunchDispatcher(windowsForm(path), true);
-    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
     const int interval = window->pane()->pollInterval();
     const QDateTime now = QDateTime::currentDateTime();
     for (int k = 0; k < 10; ++k) {
@@ -625,10 +636,7 @@ void full(MDITarvik& frame, const QTemporaryDir& dir)
 void longLine(MDITarvik& frame, const QTemporaryDir& dir)
 {
     const QString path = dir.path() + QStringLiteral("/long.log");
-    QFile::remove(path);
-    QFile(path).open(QIODevice::WriteOnly);
-    frame.LaunchDispatcher(windowsForm(path), true);
-    frmTarvik* window = modTarvik::state().Monitors.find(fileKey(resolveFileName(path)));
+    frmTarvik* window = followNew(frame, path);
     const int interval = window->pane()->pollInterval();
     runFor(1000);
     QElapsedTimer clock;
@@ -823,6 +831,166 @@ void configurationLarge(MDITarvik& frame, const QTemporaryDir& dir)
     }
 }
 
+// A JSON line of 1 MiB whose events hold "ERR" 2,000 times, read by a window
+// whose filter looks for `filter`, tail -F beside it: how the viewer's
+// resident size grows (at most, sampled at each start and each turn of the
+// event loop), and when the line is shown and its commands have started.
+struct LongLineRun {
+    qint64 lineBytes = 0;
+    qint64 grown = 0;
+    qint64 starts = 0;
+    qint64 shownMs = -1;
+    qint64 startedMs = -1;
+    qint64 tailMs = -1;
+    qint64 worstPause = 0;
+    qint64 worstPauseCpu = 0;
+};
+
+constexpr int LineHits = 2000;
+
+LongLineRun readHitLine(MDITarvik& frame, const QTemporaryDir& dir, const QString& filter, qint64 expectedStarts)
+{
+    const QString path = dir.path() + QStringLiteral("/hits.log");
+    frmTarvik* window = followNew(frame, path);
+    QElapsedTimer clock;
+    clock.start();
+    TailF tail(path, "END-OF-HITS", clock);
+    pellicor::filters::FilterRow row;
+    row.filterString = filter;
+    row.commandString = QStringLiteral("/bin/true %%");
+    row.subCharacters = QStringLiteral("%%");
+    row.scheduleStart = QDateTime::currentDateTime().addDays(-1);
+    row.scheduleEnd = QDateTime::currentDateTime().addDays(1);
+    window->pane()->filterRows().append(row);
+
+    QByteArray line = "{\"events\":[";
+    const qint64 each = (qint64(1) << 20) / LineHits;
+    for (int i = 0; i < LineHits; ++i) {
+        QByteArray event = "{\"level\":\"ERR\",\"n\":" + QByteArray::number(i) + ",\"text\":\"";
+        event += QByteArray(std::max<qint64>(each - event.size() - 3, 1), 'p') + "\"},";
+        line += event;
+    }
+    line += "{}]} END-OF-HITS";
+
+    LongLineRun run;
+    run.lineBytes = line.size();
+    std::atomic<qint64> starts = 0;
+    std::atomic<qint64> peak = 0;
+    std::atomic<qint64> lastStartAt = -1;
+    const auto sample = [&] {
+        const qint64 now = residentBytes();
+        qint64 seen = peak.load();
+        while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+        }
+    };
+    platform::process::setInterceptor([&](const platform::process::Request&) {
+        sample();
+        if (++starts == expectedStarts)
+            lastStartAt = clock.elapsed();
+        return std::optional<platform::process::Started>();
+    });
+    runFor(2000);  // the first ticks
+    const qint64 before = residentBytes();
+    peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, sample);
+    sampler.start(10);
+    PauseMeter pauses;
+    qint64 written = -1;
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+        const QByteArray text = line + "\r\n";
+        [[maybe_unused]] const ssize_t done = ::write(fd, text.constData(), size_t(text.size()));
+        ::close(fd);
+        written = clock.elapsed();
+    }
+    qint64 shownAt = -1;
+    while (clock.elapsed() < written + 120000) {
+        runFor(10);
+        if (shownAt < 0 && viewEndsWith(window, QStringLiteral("END-OF-HITS")))
+            shownAt = clock.elapsed();
+        if (shownAt >= 0 && starts >= expectedStarts && tail.markedAt() >= 0)
+            break;
+    }
+    runFor(1000);  // nothing more starts
+    sampler.stop();
+    platform::process::setInterceptor(nullptr);
+
+    run.grown = peak - before;
+    run.starts = starts;
+    run.shownMs = shownAt < 0 ? -1 : shownAt - written;
+    run.startedMs = lastStartAt < 0 ? -1 : lastStartAt - written;
+    run.tailMs = tail.markedAt() < 0 ? -1 : tail.markedAt() - written;
+    run.worstPause = pauses.worst();
+    run.worstPauseCpu = pauses.worstCpu();
+    frame.closeAll();
+    QFile::remove(path);
+    return run;
+}
+
+// One run of readHitLine in this process, printed as one line for the
+// program that started it: `hits-run FILTER`.
+void hitsRun(MDITarvik& frame, const QTemporaryDir& dir, const QString& filter)
+{
+    const LongLineRun run = readHitLine(frame, dir, filter, filter == QStringLiteral("ERR") ? LineHits : 0);
+    std::printf("hits-run %lld %lld %lld %lld %lld %lld %lld %lld\n", qlonglong(run.lineBytes), qlonglong(run.grown),
+                qlonglong(run.starts), qlonglong(run.shownMs), qlonglong(run.startedMs), qlonglong(run.tailMs),
+                qlonglong(run.worstPause), qlonglong(run.worstPauseCpu));
+}
+
+// readHitLine in a viewer of its own (this program, run again), so that
+// what the runs before it freed does not hide what it takes.
+LongLineRun hitsInOwnViewer(const QString& filter)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("hits-run"), filter});
+    child.waitForFinished(300000);
+    const QByteArray said = child.readAllStandardOutput();
+    const qsizetype at = said.indexOf("hits-run ");
+    LongLineRun run;
+    if (at < 0)
+        return run;
+    const QList<QByteArray> fields = said.mid(at + 9).split('\n').front().split(' ');
+    if (fields.size() < 8)
+        return run;
+    run.lineBytes = fields.at(0).toLongLong();
+    run.grown = fields.at(1).toLongLong();
+    run.starts = fields.at(2).toLongLong();
+    run.shownMs = fields.at(3).toLongLong();
+    run.startedMs = fields.at(4).toLongLong();
+    run.tailMs = fields.at(5).toLongLong();
+    run.worstPause = fields.at(6).toLongLong();
+    run.worstPauseCpu = fields.at(7).toLongLong();
+    return run;
+}
+
+void hits()
+{
+    // The same line where the filter finds nothing: what reading and showing
+    // it costs by itself.
+    const LongLineRun reference = hitsInOwnViewer(QStringLiteral("NOT-IN-THE-LINE"));
+    const LongLineRun run = hitsInOwnViewer(QStringLiteral("ERR"));
+    const double line = double(std::max<qint64>(run.lineBytes, 1));
+    std::printf("hits: the line shown %lld ms and its %d commands started %lld ms after the write; tail -F showed "
+                "it after %lld ms\n",
+                qlonglong(run.shownMs), LineHits, qlonglong(run.startedMs), qlonglong(run.tailMs));
+    report("hits: commands started for 2,000 hits in one line of 1 MiB", double(run.starts), "", double(LineHits),
+           false);
+    report("hits: commands started beyond the hits (none)", double(std::max<qint64>(run.starts - LineHits, 0)), "",
+           1);
+    std::printf("hits: resident size grew by %.2f MiB at most (%.2f copies of the line); reading and showing the "
+                "line without a hit grew it by %.2f MiB (%.2f copies)\n",
+                double(run.grown) / (1 << 20), double(run.grown) / line, double(reference.grown) / (1 << 20),
+                double(reference.grown) / line);
+    const double allowed = 2.0 * line + 300.0 * LineHits;
+    report("hits: resident growth for the hits, in copies of the line (2 + 300 B a command)",
+           reference.lineBytes == 0 ? 999.0 : double(run.grown - reference.grown) / line, "x", allowed / line);
+    std::printf("hits: the longest pause held %lld ms of the event loop's own processor time; without a hit the "
+                "longest was %lld ms (%lld ms of its own)\n",
+                qlonglong(run.worstPauseCpu), qlonglong(reference.worstPause), qlonglong(reference.worstPauseCpu));
+    report("hits: longest pause of the event loop", double(run.worstPause), "ms", 100);
+}
+
 }  // namespace
 int main(int argc, char** argv)
 {
@@ -854,5 +1022,9 @@ int main(int argc, char** argv)
         intake(frame, dir);
     if (only.isEmpty() || only.contains(QStringLiteral("memory")))
         memory(frame, dir);
+    if (only.isEmpty() || only.contains(QStringLiteral("hits")))
+        hits();
+    if (only.value(0) == QStringLiteral("hits-run"))
+        hitsRun(frame, dir, only.value(1));
     return missed ? 1 : 0;
 }

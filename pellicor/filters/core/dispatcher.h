@@ -29,16 +29,24 @@ struct PassResult {
     QStringList reports;
 };
 
-// The line of an occurrence at a position of the pass, up to the end of the
-// stretch being searched (the text of its line, line end excluded).
-using LineSource = std::function<QString(qint64 position)>;
+// The line of an occurrence: where it begins and where it ends (its line end
+// excluded, at most the end of the stretch being searched) in the positions
+// of the pass, and its text, as far as a command can take it.
+struct LineOf {
+    qint64 first = 0;
+    qint64 end = 0;
+    QString text;
+};
+// The line of a position of the pass.
+using LineSource = std::function<LineOf(qint64 position)>;
 
 // Runs the rows of one window over its text: every row in order, within its
 // schedule, finds the occurrences of its filter string (literally, with case,
 // not overlapping), counts them, and has its command started once for each,
 // with the occurrence's line put in for its substitution characters; its
 // Count, Last Updated and Command Status follow. A row with an empty filter
-// string is left alone.
+// string is left alone. A line is read once in a pass, however many hits of
+// however many rows it holds, and its starts share it while they wait.
 class FilterDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -63,14 +71,20 @@ public:
     CommandLauncher& launcher() { return launcher_; }
 
 private:
+    // The text searched: head (the end of the text before, where an
+    // occurrence may begin) and text, one after the other.
     struct Stretch {
-        QStringView text;   // the text searched in
-        qint64 base = 0;    // the position of text[0]
-        qint64 from = -1;   // where new text begins (-1: search all of text)
+        QStringView head;
+        QStringView text;
+        qint64 base = 0;    // the position of head[0] (of text[0] when head is empty)
+        qint64 from = -1;   // where new text begins (-1: search all of it)
         bool advance = false;
+        // Where the next occurrence of filter at or after position from
+        // begins, whole within the stretch; -1 when there is none.
+        qint64 find(const QString& filter, qint64 from) const;
     };
     PassResult pass(const Stretch& stretch, const LineSource& line, const QDateTime& now);
-    void keepTail(const QString& searched);
+    void keepTail(QStringView head, QStringView text);
 
     QPointer<FilterRows> rows_;
     CommandLauncher launcher_;

@@ -80,7 +80,11 @@ qsizetype lineRoom(const QStringList& words, const QString& subCharacters, const
 
 QStringList filterCommand(const QString& command, const QString& subCharacters, const QString& line)
 {
-    QStringList words = platform::process::splitCommandLine(command);
+    return filterCommand(platform::process::splitCommandLine(command), subCharacters, line);
+}
+
+QStringList filterCommand(QStringList words, const QString& subCharacters, const QString& line)
+{
     if (subCharacters.isEmpty())
         return words;
     // A line longer than the system takes in an argument is cut to fit: the
@@ -99,17 +103,18 @@ QStringList filterCommand(const QString& command, const QString& subCharacters, 
 QString lineArgument(QStringView line)
 {
     // A program's argument ends at its first NUL: a NUL of the log goes in as
-    // a blank, so that the rest of the line still reaches the program.
-    QString text = line.toString();
-    text.replace(QChar(0), QLatin1Char(' '));
-    line = text;
+    // a blank (and so is trimmed at the ends), so that the rest of the line
+    // still reaches the program.
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0); };
     qsizetype first = 0;
     qsizetype last = line.size();
-    while (first < last && line.at(first) == QLatin1Char(' '))
+    while (first < last && blank(line.at(first)))
         ++first;
-    while (last > first && line.at(last - 1) == QLatin1Char(' '))
+    while (last > first && blank(line.at(last - 1)))
         --last;
-    return line.mid(first, last - first).toString();
+    QString text = line.mid(first, last - first).toString();
+    text.replace(QChar(0), QLatin1Char(' '));
+    return text;
 }
 
 }  // namespace pellicor::filters

@@ -15,6 +15,8 @@ namespace pellicor::filters {
 // A line too long for the system to take as (part of) an argument is cut to
 // the longest start of it that fits, so that the command still starts.
 QStringList filterCommand(const QString& command, const QString& subCharacters, const QString& line);
+// The same with the command already split into its words.
+QStringList filterCommand(QStringList words, const QString& subCharacters, const QString& line);
 
 // The line of an occurrence as it goes into a command: its text without
 // leading and trailing blanks (space characters only), each NUL character a

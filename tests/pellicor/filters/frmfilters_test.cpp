@@ -16,6 +16,7 @@
 #include "pellicor/filters/recorder/recording.h"
 #include "pellicor/localzone.h"
 #include "pellicor/viewer/pellicorfixture.h"
+#include "platform/core/quote.h"
 #include "platform/core/regional.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/updown.h"
@@ -337,6 +338,32 @@ TEST_F(FilterEditorTest, DeleteAsksAndRemovesTheRowLastClickedFromBothLists)
     EXPECT_EQ(cell(editor, 2, 0).toString(), QStringLiteral("gamma"));
     EXPECT_EQ(editor->VScroll1->maximum(), 3);
     EXPECT_FALSE(editor->cmdDelete->isEnabled());
+}
+
+// A row read from a file may hold a filter and a command of a megabyte each:
+// the list and the Delete question quote their starts, so that they are laid
+// out at once.
+TEST_F(FilterEditorTest, AHugeFilterAndCommandAreQuotedBounded)
+{
+    ASSERT_TRUE(window);
+    const QString filter = QStringLiteral("head") + QString(1 << 20, QLatin1Char('f'));
+    const QString command = QStringLiteral("run") + QString(1 << 20, QLatin1Char('c'));
+    rows().append(saved(filter, command));
+    frmFilters* editor = edit();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(cell(editor, 0, FilterStringColumn).toString(), platform::text::quoteLine(filter));
+    EXPECT_EQ(cell(editor, 0, CommandStringColumn).toString(), platform::text::quoteLine(command));
+    clickRow(editor, 0);
+    ASSERT_TRUE(editor->cmdDelete->isEnabled());
+    dialogs.message(QStringLiteral("FILTER:\r\n   ") + platform::text::quoteLine(filter) +
+                        QStringLiteral("\r\n\r\nCOMMAND:\r\n   ") + platform::text::quoteLine(command) +
+                        QStringLiteral("\r\n"),
+                    msg::No, Caption, msg::YesNo | msg::Question);
+    QTest::mouseClick(editor->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_LT(dialogs.asked().at(0).text.size(), 4 * platform::text::QuoteLimit);
+    EXPECT_EQ(rows().size(), 1);
 }
 
 TEST_F(FilterEditorTest, TheEditorShowsTheFiltersAtWorkRowForRow)

@@ -54,8 +54,9 @@ protected:
     QString local(const QString& name) const { return world.root() + QLatin1Char('/') + name; }
 
     // Starts the viewer on the configuration, writes the hits in one write
-    // and waits until the first commands have started.
-    bool startAndQueue(const QStringList& childOptions = {})
+    // and waits until the first commands have started (or, with a marker,
+    // until the marker file shows that the first start is held).
+    bool startAndQueue(const QStringList& childOptions = {}, const QString& heldMarker = {})
     {
         viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/pellicor_viewer_child"),
@@ -77,11 +78,18 @@ protected:
             ADD_FAILURE() << "the writer failed: " << writer.readAllStandardError().toStdString();
             return false;
         }
-        if (!waitWhileRunning([&] { return !recording.starts().isEmpty(); })) {
+        if (!waitWhileRunning([&] {
+                return heldMarker.isEmpty() ? !recording.starts().isEmpty() : QFileInfo::exists(heldMarker);
+            })) {
             ADD_FAILURE() << "no command started";
             return false;
         }
         return true;
+    }
+
+    QString controlFile() const
+    {
+        return world.appData() + QStringLiteral("/%1.control").arg(viewer.processId());
     }
 
     // Waits (up to a minute) until the condition holds or the viewer ends.
@@ -168,4 +176,34 @@ TEST_F(QueuedStartsProcessTest, ClosingTheLastWindowEndsTheViewerAndNoQueuedComm
     const qsizetype startsWhenAsked = startsNow();
     TempWorld::writeFile(closeNow, {});
     expectEndedWithoutTheQueue(startsWhenAsked);
+}
+
+// Window > Close All while the window's filter has thousands of starts
+// queued: the frame does not wait for them, so a signal right after ends the
+// viewer at once, and of what was queued only the start under way is made.
+// The starts are held at the process seam until the frame has closed, so that
+// the queue is there whatever the speed of the machine.
+TEST_F(QueuedStartsProcessTest, ClosingAllWindowsLeavesTheFrameFreeToEndAtASignal)
+{
+    const QString hold = local(QStringLiteral("starts-go-on"));
+    const QString closeAll = local(QStringLiteral("close-all"));
+    ASSERT_TRUE(startAndQueue({QStringLiteral("--hold-starts"), hold, QStringLiteral("--close-all-when"), closeAll},
+                              hold + QStringLiteral(".held")));
+    const QString control = controlFile();
+    ASSERT_TRUE(QFileInfo::exists(control));
+    const QString canonical = QFileInfo(log).canonicalFilePath();
+    TempWorld::writeFile(closeAll, {});
+    ASSERT_TRUE(waitWhileRunning([&] { return !viewerprocess::openFiles(viewer.processId()).contains(canonical); }));
+
+    ASSERT_EQ(::kill(pid_t(viewer.processId()), SIGTERM), 0);
+    // The frame takes the signal while the start is still held: it closes,
+    // and its control file goes with it.
+    EXPECT_TRUE(waitWhileRunning([&] { return !QFileInfo::exists(control); }))
+        << "the frame waited for the queue of the window it closed";
+    TempWorld::writeFile(hold, {});
+    EXPECT_TRUE(viewer.waitForFinished(20000)) << "the viewer still runs";
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+    waitUntilNoRecorderRuns();
+    EXPECT_EQ(recording.starts().size(), 1);
 }

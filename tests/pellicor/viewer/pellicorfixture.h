@@ -48,6 +48,9 @@ protected:
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frame.reset();
+        // The commands the closed windows still had queued start in the
+        // background: they are made before the next test begins.
+        EXPECT_TRUE(waitFor([] { return pellicor::filters::CommandLauncher::unstarted() == 0; }, 60000));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     }
 

@@ -1,15 +1,17 @@
-// The viewer ends while its filters still have thousands of commands queued:
-// the session's end and the closing of the last window both stop the queue,
+// The viewer ends while its filters still have commands queued: the session's
+// end, a signal to end and the closing of the last window all stop the queue,
 // so the windows close at once and the queued commands never start. The
-// commands are the recorder program, really started.
+// starts are held at the process seam until the end has come, so that a
+// queue is there and one start is under way whatever the speed of the
+// machine; once let go, that start goes on (the recorder program, really
+// started) and no other follows.
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTimer>
 #include <csignal>
 
 #include "pellicor/filters/core/filterrows.h"
 #include "pellicor/filters/recorder/recording.h"
+#include "pellicor/filters/recorder/startgate.h"
 #include "pellicorfixture.h"
 #include "platform/core/termination.h"
 
@@ -18,15 +20,15 @@ namespace msg = platform::ui::msg;
 
 namespace {
 
-// Far more than can start before the end comes, however fast the machine.
-constexpr qint64 Hits = 20000;
+constexpr qint64 Hits = 50;
 
 class QueuedStartsTest : public PellicorTest {
 protected:
     QueuedStartsTest() : recording(local(QStringLiteral("record.jsonl"))) {}
 
     // A window following a log whose one filter starts the recorder at each
-    // "hit"; then one write of Hits matching lines, read and dispatched.
+    // "hit"; then one write of Hits matching lines, read and dispatched: the
+    // first start is under way (held), the others wait.
     frmTarvik* followAndQueue()
     {
         TempWorld::writeFile(log, "start\r\n");
@@ -37,46 +39,25 @@ protected:
                                                         QDateTime::currentDateTime().addDays(-1),
                                                         QDateTime::currentDateTime().addDays(1)));
         write(log, {QStringLiteral("lines:%1:hit ").arg(Hits)});
-        if (!waitFor([&] { return window->pane()->filterRows().at(0).count == Hits; }, 30000))
-            return nullptr;
-        // Commands are starting meanwhile.
-        if (!waitFor([&] { return !recording.starts().isEmpty(); }, 30000))
+        if (!waitFor([&] { return window->pane()->filterRows().at(0).count == Hits; }, 60000) || !gate.waitHeld(1))
             return nullptr;
         return window;
     }
 
-    // Recorders of this test that still run (started before the end, not yet
-    // written).
-    bool recordersRunning() const
-    {
-        const QByteArray file = QFile::encodeName(local(QStringLiteral("record.jsonl")));
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(file))
-                return true;
-        }
-        return false;
-    }
-
-    // The window gone with the frame, and of the queued commands only those
-    // under way at the request started: some, and far from all.
-    void expectEndedBeforeTheQueue(const QPointer<frmTarvik>& watched) const
+    // The window gone with the frame; once the start under way goes on, it
+    // is the only one made.
+    void expectEndedBeforeTheQueue(const QPointer<frmTarvik>& watched)
     {
         EXPECT_FALSE(watched);
-        const qsizetype started = finalStarts();
-        EXPECT_GE(started, 1);
-        EXPECT_LT(started, Hits);
-    }
-
-    // Once every recorder started has written: how many commands started.
-    qsizetype finalStarts() const
-    {
-        EXPECT_TRUE(waitFor([&] { return !recordersRunning(); }, 30000));
-        return recording.starts().size();
+        gate.open();
+        EXPECT_TRUE(StartGate::waitUntilAllStarted());
+        EXPECT_EQ(gate.entered(), 1);
+        EXPECT_TRUE(recording.waitFor(1, 60000));
     }
 
     const QString log = local(QStringLiteral("app.log"));
     Recording recording;
+    StartGate gate;
 };
 
 }  // namespace
@@ -103,7 +84,7 @@ TEST_F(QueuedStartsTest, ASignalToEndStartsNoQueuedCommand)
     ASSERT_TRUE(window);
     QPointer<frmTarvik> watched(window);
     ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(waitFor([&] { return frame->hasClosed(); }));
+    ASSERT_TRUE(waitFor([&] { return frame->hasClosed(); }, 60000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     expectEndedBeforeTheQueue(watched);
 }
@@ -116,15 +97,18 @@ TEST_F(QueuedStartsTest, ClosingTheLastWindowStartsNoQueuedCommand)
     dialogs.message(QStringLiteral("Save Current Configuration?"), msg::No);
     // The frame is the last window: the program's event loop ends with it.
     QTimer::singleShot(0, frame.get(), [&] { frame->close(); });
+    bool timedOut = false;
     QTimer guard;
     guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, qApp, [] {
-        ADD_FAILURE() << "the event loop did not end with the last window";
+    QObject::connect(&guard, &QTimer::timeout, qApp, [&] {
+        timedOut = true;
         QCoreApplication::quit();
     });
-    guard.start(30000);
+    // Only against a hang: the loop ends with the window, not with the guard.
+    guard.start(120000);
     QApplication::exec();
     guard.stop();
+    EXPECT_FALSE(timedOut) << "the event loop did not end with the last window";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame->hasClosed());
     expectEndedBeforeTheQueue(watched);

@@ -3,15 +3,21 @@
 // the signals as the program's main builds and watches it, given the
 // program's command line, and run until it ends.
 //
-//   pellicor_viewer_child [--close-when FILE] ARGUMENT...
+//   pellicor_viewer_child [--close-when FILE] [--close-all-when FILE]
+//                         [--hold-starts FILE] ARGUMENT...
 //
 // The ARGUMENTs are the viewer's command line. The question whether to load a
 // configuration file named there is answered Yes, and the question whether to
 // save the current configuration No; any other box ends the process with
 // status 5 and the box's text on standard error. With --close-when, the frame
-// is closed as its user closes it once FILE exists.
+// is closed as its user closes it once FILE exists; with --close-all-when,
+// Window > Close All runs once FILE exists. With --hold-starts, every command
+// start waits until FILE exists (FILE.held is made when the first one waits),
+// then goes on.
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +27,7 @@
 #include "pellicor/viewer/mditarvik.h"
 #include "pellicor/viewer/modtarvik.h"
 #include "pellicor/viewer/state.h"
+#include "platform/core/process.h"
 #include "platform/core/settings.h"
 #include "platform/core/termination.h"
 #include "platform/ui/dialogs.h"
@@ -36,9 +43,31 @@ int main(int argc, char** argv)
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     QString closeWhen;
-    if (arguments.value(0) == QLatin1String("--close-when")) {
-        closeWhen = arguments.value(1);
+    QString closeAllWhen;
+    QString holdStarts;
+    for (;;) {
+        const QString option = arguments.value(0);
+        QString* value = option == QLatin1String("--close-when")       ? &closeWhen
+                         : option == QLatin1String("--close-all-when") ? &closeAllWhen
+                         : option == QLatin1String("--hold-starts")    ? &holdStarts
+                                                                       : nullptr;
+        if (!value)
+            break;
+        *value = arguments.value(1);
         arguments = arguments.mid(2);
+    }
+
+    if (!holdStarts.isEmpty()) {
+        platform::process::setInterceptor([holdStarts](const platform::process::Request&) {
+            if (!QFileInfo::exists(holdStarts)) {
+                QFile held(holdStarts + QStringLiteral(".held"));
+                held.open(QIODevice::WriteOnly);
+                // Not for ever: a test that failed before letting it go ends all the same.
+                for (int waited = 0; !QFileInfo::exists(holdStarts) && waited < 60000; waited += 5)
+                    QThread::msleep(5);
+            }
+            return std::optional<platform::process::Started>();
+        });
     }
 
     platform::ui::setDialogHandler([](const platform::ui::DialogRequest& request) {
@@ -65,13 +94,19 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &platform::TerminationWatch::requested, &frame, &MDITarvik::endSession);
 
     QTimer closeWatch;
-    if (!closeWhen.isEmpty()) {
+    if (!closeWhen.isEmpty() || !closeAllWhen.isEmpty()) {
         closeWatch.setInterval(10);
         QObject::connect(&closeWatch, &QTimer::timeout, &frame, [&] {
-            if (QFileInfo::exists(closeWhen)) {
-                closeWatch.stop();
+            if (!closeAllWhen.isEmpty() && QFileInfo::exists(closeAllWhen)) {
+                closeAllWhen.clear();
+                frame.closeAll();
+            }
+            if (!closeWhen.isEmpty() && QFileInfo::exists(closeWhen)) {
+                closeWhen.clear();
                 frame.close();
             }
+            if (closeWhen.isEmpty() && closeAllWhen.isEmpty())
+                closeWatch.stop();
         });
         closeWatch.start();
     }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "pellicor/filters/recorder/recording.h"
+#include "pellicor/filters/recorder/startgate.h"
+#include "platform/core/quote.h"
 
 using namespace pellicor::filters;
 
@@ -18,6 +20,8 @@ const QDateTime Now(QDate(2026, 12, 14), QTime(12, 0, 0));
 class DispatcherTest : public ::testing::Test {
 protected:
     DispatcherTest() : recording(dir.filePath(QStringLiteral("record.jsonl"))) {}
+    // What a test asked for has started before the next test begins.
+    ~DispatcherTest() override { EXPECT_TRUE(StartGate::waitUntilAllStarted()); }
 
     // A row whose command is the recorder with the given arguments; its
     // schedule is the day of Now unless given.
@@ -44,7 +48,7 @@ protected:
             qsizetype end = text.indexOf(QLatin1Char('\n'), position);
             if (end < 0)
                 end = text.size();
-            return text.mid(first, end - first);
+            return LineOf{first, end, text.mid(first, end - first)};
         };
     }
 
@@ -172,6 +176,49 @@ TEST_F(DispatcherTest, TextThatNoFilterSearchesStillJoinsTheNext)
     ASSERT_TRUE(settle());
 }
 
+// A line is read once in a pass, however many hits of however many rows it
+// holds; the starts of its hits wait holding it once, and each gets it whole.
+TEST_F(DispatcherTest, ALineIsReadOnceAPassAndItsHitsShareIt)
+{
+    rows.append(row(QStringLiteral("ERR"), QStringLiteral("a %%")));
+    rows.append(row(QStringLiteral("WARN"), QStringLiteral("b %%")));
+    rows.append(row(QStringLiteral("ERR"), QStringLiteral("c"), QString()));
+    QString busy = QStringLiteral("{\"events\":[");
+    for (int i = 0; i < 200; ++i)
+        busy += QStringLiteral("{\"level\":\"ERR\",\"n\":%1,\"also\":\"WARN\"},").arg(i);
+    busy += QStringLiteral("]}");
+    const QString text = QStringLiteral("first ERR\n") + busy + QStringLiteral("\n");
+    followed += text;
+    int reads = 0;
+    const LineSource whole = lineOf(followed);
+    const LineSource counted = [&](qint64 position) {
+        ++reads;
+        return whole(position);
+    };
+
+    StartGate gate(StartGate::Then::Answer);
+    const PassResult result = dispatcher.appended(text, counted, Now);
+    EXPECT_EQ(result.occurrences.size(), 201 + 200 + 201);
+    EXPECT_EQ(reads, 2);
+    // The first start is under way; the rest wait with the long line held once.
+    ASSERT_TRUE(gate.waitHeld(1));
+    EXPECT_LT(CommandLauncher::queuedBytes(), busy.size() * qint64(sizeof(QChar)) + 2048);
+
+    gate.open();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(gate.entered(), 201 + 200 + 201);
+    QList<QStringList> made;
+    for (const platform::process::Request& request : gate.requests())
+        made << request.arguments.mid(1);  // after the recorder's record file
+    EXPECT_EQ(made.size(), StartGate::KeptRequests);
+    EXPECT_EQ(made.at(0), (QStringList{"a", "first ERR"}));
+    for (qsizetype k = 1; k < made.size(); ++k)
+        EXPECT_EQ(made.at(k), (QStringList{"a", busy})) << k;
+    EXPECT_EQ(rows.at(0).count, 201);
+    EXPECT_EQ(rows.at(1).count, 200);
+    EXPECT_EQ(rows.at(2).count, 201);
+}
+
 TEST_F(DispatcherTest, HostileLinesReachTheProgramAsOneArgumentUnchanged)
 {
     rows.append(row(QStringLiteral("ALERT"), QStringLiteral("before %% after")));
@@ -250,6 +297,22 @@ TEST_F(DispatcherTest, AnUnreadableScheduleIsReportedOnceAndTheRowSkipped)
     ASSERT_TRUE(settle());
     ASSERT_TRUE(recording.waitFor(2));
     EXPECT_EQ(recording.sortedStarts(), (QList<QStringList>{{"fine", "hit one"}, {"fine", "hit two"}}));
+}
+
+// A filter read from a file may be a megabyte long: the report quotes its
+// start, as the configuration reader quotes a line, so that its box is laid
+// out at once.
+TEST_F(DispatcherTest, TheReportOfAnUnreadableScheduleQuotesAHugeFilterBounded)
+{
+    const QString filter = QStringLiteral("head") + QString(1 << 20, QLatin1Char('f'));
+    rows.append(FilterRow::fromSavedColumns(filter, QStringLiteral("x"), QString(), QString(), QString()));
+    const PassResult result = append(QStringLiteral("anything\n"));
+    ASSERT_EQ(result.reports.size(), 1);
+    const QString& report = result.reports.at(0);
+    EXPECT_LT(report.size(), 2 * platform::text::QuoteLimit);
+    EXPECT_TRUE(report.contains(QStringLiteral("\"") + platform::text::quoteLine(filter) + QStringLiteral("\"")))
+        << report.left(200).toStdString();
+    EXPECT_EQ(rows.at(0).text(CommandStatusColumn), UnreadableText);
 }
 
 TEST_F(DispatcherTest, AStartThatFailsIsTheRowsStatusAndTheNextOccurrenceStillStarts)

@@ -24,6 +24,9 @@ public:
                                                    QStringLiteral("/filter_recorder"), file_);
     }
 
+    // The record file: the recorder's first argument.
+    const QString& file() const { return file_; }
+
     // The arguments of each start so far, in the order they were written.
     QList<QStringList> starts() const
     {
