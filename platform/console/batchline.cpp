@@ -21,8 +21,10 @@ bool endsTarget(QChar c)
 
 }  // namespace
 
-QString collapsePercents(const QString& line)
+QString collapsePercents(QString line)
 {
+    if (!line.contains(QLatin1String("%%")))
+        return line;
     QString result;
     result.reserve(line.size());
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -36,7 +38,12 @@ QString collapsePercents(const QString& line)
 ParsedLine parseRedirections(const QString& line)
 {
     ParsedLine parsed;
+    if (!line.contains(u'>')) {
+        parsed.command = line.trimmed();
+        return parsed;
+    }
     QString command;
+    command.reserve(line.size());
     bool quoted = false;
     const qsizetype n = line.size();
     qsizetype i = 0;
@@ -82,20 +89,21 @@ ParsedLine parseRedirections(const QString& line)
         else
             parsed.redirections.append(redirection);
     }
-    parsed.command = command.trimmed();
+    parsed.command = std::move(command).trimmed();
     return parsed;
 }
 
-CommandText splitCommandName(const QString& command)
+CommandText splitCommandName(QString command)
 {
-    const QString text = command.trimmed();
+    QString text = std::move(command).trimmed();
     qsizetype end = 0;
     while (end < text.size() && !isBlank(text[end]))
         ++end;
     if (text.startsWith(QLatin1String("ECHO"), Qt::CaseInsensitive) && text.size() > 4
         && (text[4] == u'.' || text[4] == u':'))
         end = 4;
-    return {text.left(end), text.mid(end)};
+    QString name = text.left(end);
+    return {std::move(name), std::move(text.remove(0, end))};
 }
 
 QStringList splitArguments(const QString& text)

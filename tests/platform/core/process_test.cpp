@@ -19,6 +19,7 @@
 #include "common/tempworld.h"
 #include "envguard.h"
 #include "platform/core/process.h"
+#include "platform/core/processend.h"
 
 namespace process = platform::process;
 using process::Kind;
@@ -393,6 +394,59 @@ TEST_F(ProcessTest, TheListerStandsForTheProcessList)
     process::setLister(nullptr);
     EXPECT_TRUE(process::processIds().contains(QCoreApplication::applicationPid()));
     EXPECT_FALSE(process::startedIds().contains(started.pid));
+}
+
+namespace {
+
+// The read calls this process has made so far.
+qint64 readCalls()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+// Processes that stay up (a filter's message windows, a mail sender) cost a
+// later start nothing: it does not look at each of them to learn which
+// still run, their handles tell when they end.
+TEST_F(ProcessTest, AStartLooksAtNoneOfTheProcessesStartedBefore)
+{
+    constexpr int Running = 200;
+    std::vector<Started> running;
+    for (int i = 0; i < Running; ++i) {
+        running.push_back(process::start(shell("exec sleep 600", dir_.path())));
+        ASSERT_TRUE(running.back().ok) << running.back().error.toStdString();
+    }
+    // One of them ends: the next start forgets it.
+    ASSERT_TRUE(running.front().handle->signal(SIGKILL));
+    ASSERT_TRUE(running.front().handle->waitForEnd(60000));
+
+    const qint64 before = readCalls();
+    ASSERT_GE(before, 0);
+    const Started next = process::start(shell("exec sleep 600", dir_.path()));
+    const qint64 reads = readCalls() - before;
+    ASSERT_TRUE(next.ok);
+    EXPECT_LT(reads, Running / 4) << "a start read something of each process started before";
+
+    const QList<qint64> ids = process::startedIds();
+    EXPECT_FALSE(ids.contains(running.front().pid));
+    for (std::size_t i = 1; i < running.size(); ++i)
+        EXPECT_TRUE(ids.contains(running[i].pid));
+    EXPECT_TRUE(ids.contains(next.pid));
+    running.push_back(next);
+    for (const Started& started : running) {
+        started.handle->signal(SIGKILL);
+        EXPECT_TRUE(started.handle->waitForEnd(60000));
+    }
+    const QList<qint64> left = process::startedIds();
+    for (const Started& started : running)
+        EXPECT_FALSE(left.contains(started.pid));
 }
 
 TEST(SplitCommandLine, FollowsTheWindowsRules)
