@@ -30,9 +30,10 @@ struct ParsedLine {
 // 2>file, 2>>file, 2>&1 and 1>&2, outside double quotes, anywhere on the line,
 // with or without blanks after the operator. A target ends at a blank or an
 // operator character outside quotes; its quotes are removed. A handle digit
-// counts only when it starts a word ("echo a2>f" echoes "a2"). A line
-// without ">" is its own command, without a copy.
-ParsedLine parseRedirections(const QString& line);
+// counts only when it starts a word ("echo a2>f" echoes "a2"). The
+// redirections are cut out of the line given in place (std::move it in: a
+// long line is then never copied).
+ParsedLine parseRedirections(QString line);
 
 // Splits a command text into its name (the first word) and the rest, which
 // keeps its leading delimiter. "ECHO." and "ECHO:" end the name at the dot or

@@ -211,9 +211,7 @@ void Interpreter::run(QString line)
     if (line.isEmpty() || isComment(line))
         return;
 
-    line = collapsePercents(std::move(line));
-    ParsedLine parsed = parseRedirections(line);
-    line = QString();
+    ParsedLine parsed = parseRedirections(collapsePercents(std::move(line)));
     if (parsed.syntaxError) {
         writeLine(err_, QStringLiteral("The syntax of the command is incorrect."));
         state_.exitCode = 1;

@@ -26,6 +26,7 @@
 #include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 // This C library's header declares its functions without C linkage.
 extern "C" {
 #include <sys/pidfd.h>
@@ -49,7 +50,10 @@ using Fd = beneath::Fd;
 // The processes start() really started that have not been seen to end, by
 // their numbers, each with its handle. An epoll set holds every handle: it
 // names the ones whose process has ended, so that forgetting them costs a
-// look at those alone, not at every process that still runs.
+// look at those alone, not at every process that still runs. A handle is a
+// descriptor: the list holds at most a quarter of those the process may
+// have, and a process started beyond that is not listed (whoever started it
+// has its handle still).
 class StartedSet {
 public:
     // Adds a process; one of the same number that was known before has
@@ -60,6 +64,10 @@ public:
         const qint64 pid = handle->pid();
         if (const auto known = handles_.find(pid); known != handles_.end())
             forget(known);
+        rlimit descriptors{};
+        if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY &&
+            rlim_t(handles_.size()) >= std::max<rlim_t>(descriptors.rlim_cur / 4, 64))
+            return;
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = quint64(pid);
@@ -347,7 +355,7 @@ void remember(std::shared_ptr<const Handle> handle)
     seam().started.add(std::move(handle));
 }
 
-// Reads exactly size bytes from a pipe, blocking; false at its end or on an error.
+// Reads exactly size bytes from a pipe or socket, blocking; false at its end or on an error.
 bool readAll(int fd, void* data, std::size_t size)
 {
     auto* at = static_cast<char*>(data);
@@ -363,7 +371,7 @@ bool readAll(int fd, void* data, std::size_t size)
     return true;
 }
 
-// Writes a value whole to a pipe; only calls that are safe after fork().
+// Writes a value whole to a pipe or socket; only calls that are safe after fork().
 void writeAll(int fd, const void* data, std::size_t size)
 {
     const auto* at = static_cast<const char*>(data);

@@ -61,7 +61,7 @@ ArgumentRoom argumentRoom();
 
 // How a process that startWatched() started ends. The process is not a child
 // of the caller; a watcher process of its own waits for it and reports its
-// exit through a pipe, which this object owns.
+// exit through a socket, which this object owns.
 class ExitWatch {
 public:
     explicit ExitWatch(int readEnd) : fd_(readEnd) {}
@@ -116,7 +116,9 @@ void setLister(Lister lister);
 // The processes start() and startWatched() really started (the interceptor
 // did not answer for them) that still run, ascending, as their handles tell.
 // A process is forgotten once its handle says it has ended: its number is
-// never taken for it again.
+// never taken for it again. The list holds a handle of each, up to a quarter
+// of the descriptors the process may have (at least 64): one started while
+// that many run is not listed.
 QList<qint64> startedIds();
 
 // The modules of a process as /proc/PID/maps lists them: the executable first,
@@ -141,9 +143,8 @@ bool isRunning(qint64 pid);
 // when it had ended already); false, with *error set, when it could not be
 // ended.
 bool endTree(const Handle& process, QString* error);
-// The same for a number: only a process this program started and still
-// knows to run (its handle says so) is ended; false, with *error set, for a
-// number that another process has.
+// The same for a number: only a process startedIds() lists is ended; false,
+// with *error set, for a number that another process has.
 bool endTree(qint64 pid, QString* error);
 
 // Ends the program at once with the exit code, without running any further

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -11,8 +12,11 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -447,6 +451,40 @@ TEST_F(ProcessTest, AStartLooksAtNoneOfTheProcessesStartedBefore)
     const QList<qint64> left = process::startedIds();
     for (const Started& started : running)
         EXPECT_FALSE(left.contains(started.pid));
+}
+
+// Many processes that stay up: each starts, and this program keeps a handle
+// (a descriptor) on no more of them than a quarter of the descriptors it may
+// have, so that it is never left without one for its own files.
+TEST_F(ProcessTest, TheStartedProcessesTakeABoundedShareOfTheDescriptors)
+{
+    // Each process reads a pipe that ends when the test lets it go.
+    const QByteArray fifo = QFile::encodeName(path("hold"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int hold = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lower = before;
+    lower.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lower), 0);
+    const auto descriptors = [] { return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size(); };
+    const qsizetype open = descriptors();
+
+    constexpr int Running = 200;
+    for (int i = 0; i < Running; ++i) {
+        const Started started = process::start(shell("exec cat hold", dir_.path()));
+        ASSERT_TRUE(started.ok) << i << ": " << started.error.toStdString();
+    }
+    EXPECT_EQ(process::startedIds().size(), 512 / 4);
+    EXPECT_LE(descriptors(), open + 512 / 4 + 4);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    ::close(hold);
+    const QDeadlineTimer deadline(60000);
+    while (!process::startedIds().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(process::startedIds(), QList<qint64>());
 }
 
 TEST(SplitCommandLine, FollowsTheWindowsRules)

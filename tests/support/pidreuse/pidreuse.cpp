@@ -5,7 +5,8 @@
 // does afterwards may signal, wait on or judge that process for its own.
 //
 // First a process started through the process seam, then the shell pipe's
-// batch with the pipe's next command and the shutdown's cleanup. Prints what
+// batch before the shutdown's cleanup, and before the pipe's next command.
+// Prints what
 // went wrong, one line each; exits 0 when nothing did, 77 when the namespace
 // does not let the next number be chosen, 1 otherwise.
 #include <QCoreApplication>
@@ -122,37 +123,52 @@ void startedProcess()
     ::waitpid(taker, nullptr, 0);
 }
 
-// The shell pipe's batch ends; an unrelated process takes its number; the
-// pipe's next command and the shutdown's cleanup follow.
-void shellPipe()
+// Runs a command through the shell pipe and waits for its batch to end; the
+// batch's number is taken by an unrelated process: that process, or -1.
+pid_t commandWhoseNumberIsTaken()
 {
     modQuorvane::ShellJob job;
     QString error;
     if (!job.start(QStringLiteral("ver >") + modQuorvane::ShellOutputFile(), &error)) {
         out() << "the batch did not start: " << error << Qt::endl;
         ++failures;
-        return;
+        return -1;
     }
     const std::shared_ptr<const platform::process::Handle> batch = modQuorvane::state().ShellBatch;
     check(job.waitForMarker() == modQuorvane::ShellJob::Poll::Marker, "the batch did not finish");
     if (!batch || !reap(*batch)) {
         out() << "the batch did not end" << Qt::endl;
         ++failures;
-        return;
+        return -1;
     }
     const pid_t taker = takeNumber(pid_t(batch->pid()));
-    if (taker < 0) {
+    if (taker < 0)
         ++failures;
+    return taker;
+}
+
+// The program closes after its last command has ended.
+void shellPipeClose()
+{
+    const pid_t taker = commandWhoseNumberIsTaken();
+    if (taker < 0)
         return;
-    }
-    // Its work files are free: the next command runs at once (an unattended
-    // run would end here with "Can't delete").
+    modQuorvane::DeleteShellWorkFiles();
+    check(runs(taker), "the unrelated process was ended by the shutdown's cleanup");
+    ::kill(taker, SIGKILL);
+    ::waitpid(taker, nullptr, 0);
+}
+
+// The next command finds the work files free and runs at once (an
+// unattended run would end here with "Can't delete").
+void shellPipeNextCommand()
+{
+    const pid_t taker = commandWhoseNumberIsTaken();
+    if (taker < 0)
+        return;
     check(modQuorvane::ShellPipe(QStringLiteral("echo next")) == QStringLiteral("next\r\n"),
           "the next command did not run");
     check(runs(taker), "the unrelated process was ended by the next command");
-    // The program closes.
-    modQuorvane::DeleteShellWorkFiles();
-    check(runs(taker), "the unrelated process was ended by the shutdown's cleanup");
     ::kill(taker, SIGKILL);
     ::waitpid(taker, nullptr, 0);
 }
@@ -184,7 +200,8 @@ int main(int argc, char** argv)
     modQuorvane::StateScope scope;
     modQuorvane::state().CommandLineMode = true;
     startedProcess();
-    shellPipe();
+    shellPipeClose();
+    shellPipeNextCommand();
     out().flush();
     return failures == 0 ? 0 : 1;
 }
