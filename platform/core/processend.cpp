@@ -1,6 +1,6 @@
 #include "platform/core/processend.h"
 
-#include <QByteArray>
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -91,18 +91,12 @@ QString ErrorOutput::text() const
     const off_t written = std::min<off_t>(::lseek(fd_, 0, SEEK_CUR), Bound);
     if (written <= 0)
         return {};
-    QByteArray bytes(qsizetype(written), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t read = ::pread(fd_, bytes.data() + got, std::size_t(bytes.size() - got), off_t(got));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            break;
-        got += read;
-    }
-    bytes.truncate(got);
-    return QString::fromUtf8(bytes);
+    // Read through a description of its own, which leaves the writers'
+    // position where it is.
+    QFile file(QStringLiteral("/proc/self/fd/%1").arg(fd_));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(written));
 }
 
 }  // namespace platform::process
