@@ -24,6 +24,7 @@
 #include "envguard.h"
 #include "platform/core/process.h"
 #include "platform/core/processend.h"
+#include "procfield.h"
 
 namespace process = platform::process;
 using process::Kind;
@@ -405,13 +406,7 @@ namespace {
 // The read calls this process has made so far.
 qint64 readCalls()
 {
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("syscr:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
+    return procField("/proc/self/io", "syscr:");
 }
 
 }  // namespace
