@@ -52,8 +52,8 @@ private:
     QIODevice& out_;
     QIODevice& err_;
     State state_;
-    // The files that lost output in this run: none of them is written again,
-    // so that no line ever follows a lost one (a batch's last line would
+    // The files that lost output in this run: none of them is appended to
+    // again, so that no line ever follows a lost one (a batch's last line would
     // otherwise mark a cut output as complete once the disk has room again).
     std::vector<LostOutput> lost_;
 };
