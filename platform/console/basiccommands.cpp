@@ -32,7 +32,8 @@ QString prettyName(const QString& file)
 
 int echoCommand(Context& context)
 {
-    const QString text = context.args.trimmed();
+    // Looked at in place: the text may be long, and is written as it stands.
+    const QStringView text = QStringView(context.args).trimmed();
     if (text.isEmpty()) {
         writeLine(context.io.out, context.state.echoOn ? QStringLiteral("ECHO is on.") : QStringLiteral("ECHO is off."));
         return 0;
@@ -46,7 +47,7 @@ int echoCommand(Context& context)
         return 0;
     }
     // The one delimiter after the name is not part of the text.
-    writeLine(context.io.out, context.args.mid(1));
+    writeLine(context.io.out, QStringView(context.args).sliced(1));
     return 0;
 }
 

@@ -21,8 +21,10 @@ bool endsTarget(QChar c)
 
 }  // namespace
 
-QString collapsePercents(const QString& line)
+QString collapsePercents(QString line)
 {
+    if (!line.contains(QLatin1String("%%")))
+        return line;
     QString result;
     result.reserve(line.size());
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -33,29 +35,29 @@ QString collapsePercents(const QString& line)
     return result;
 }
 
-ParsedLine parseRedirections(const QString& line)
+ParsedLine parseRedirections(QString line)
 {
+    // Each redirection is cut out of the line where it stands, so that what
+    // is left before the one looked at is the command so far.
     ParsedLine parsed;
-    QString command;
     bool quoted = false;
-    const qsizetype n = line.size();
     qsizetype i = 0;
-    while (i < n) {
+    while (i < line.size()) {
         const QChar c = line[i];
         if (c == u'"')
             quoted = !quoted;
         if (quoted || c != u'>') {
-            command += c;
             ++i;
             continue;
         }
         Redirection redirection;
+        qsizetype from = i;
         // A handle digit directly before the operator, starting a word.
-        if (!command.isEmpty() && (command.back() == u'1' || command.back() == u'2')
-            && (command.size() == 1 || isBlank(command[command.size() - 2]))) {
-            redirection.handle = command.back() == u'2' ? 2 : 1;
-            command.chop(1);
+        if (i > 0 && (line[i - 1] == u'1' || line[i - 1] == u'2') && (i == 1 || isBlank(line[i - 2]))) {
+            redirection.handle = line[i - 1] == u'2' ? 2 : 1;
+            --from;
         }
+        const qsizetype n = line.size();
         ++i;
         if (i < n && line[i] == u'>') {
             redirection.append = true;
@@ -65,37 +67,41 @@ ParsedLine parseRedirections(const QString& line)
             redirection.duplicateOf = line[i + 1] == u'2' ? 2 : 1;
             i += 2;
             parsed.redirections.append(redirection);
-            continue;
-        }
-        while (i < n && isBlank(line[i]))
-            ++i;
-        bool targetQuoted = false;
-        while (i < n && (targetQuoted || !endsTarget(line[i]))) {
-            if (line[i] == u'"')
-                targetQuoted = !targetQuoted;
+        } else {
+            while (i < n && isBlank(line[i]))
+                ++i;
+            bool targetQuoted = false;
+            while (i < n && (targetQuoted || !endsTarget(line[i]))) {
+                if (line[i] == u'"')
+                    targetQuoted = !targetQuoted;
+                else
+                    redirection.target += line[i];
+                ++i;
+            }
+            if (redirection.target.isEmpty())
+                parsed.syntaxError = true;
             else
-                redirection.target += line[i];
-            ++i;
+                parsed.redirections.append(redirection);
         }
-        if (redirection.target.isEmpty())
-            parsed.syntaxError = true;
-        else
-            parsed.redirections.append(redirection);
+        line.remove(from, i - from);
+        i = from;
     }
-    parsed.command = command.trimmed();
+    parsed.command = std::move(line).trimmed();
     return parsed;
 }
 
-CommandText splitCommandName(const QString& command)
+CommandText splitCommandName(QString command)
 {
-    const QString text = command.trimmed();
+    command = std::move(command).trimmed();
     qsizetype end = 0;
-    while (end < text.size() && !isBlank(text[end]))
+    while (end < command.size() && !isBlank(command[end]))
         ++end;
-    if (text.startsWith(QLatin1String("ECHO"), Qt::CaseInsensitive) && text.size() > 4
-        && (text[4] == u'.' || text[4] == u':'))
+    if (command.startsWith(QLatin1String("ECHO"), Qt::CaseInsensitive) && command.size() > 4
+        && (command[4] == u'.' || command[4] == u':'))
         end = 4;
-    return {text.left(end), text.mid(end)};
+    QString name = command.left(end);
+    command.remove(0, end);
+    return {std::move(name), std::move(command)};
 }
 
 QStringList splitArguments(const QString& text)

@@ -8,8 +8,9 @@
 // percent signs, redirections, the command name and the arguments.
 namespace platform::console {
 
-// "%%" becomes "%"; nothing else is expanded.
-QString collapsePercents(const QString& line);
+// "%%" becomes "%"; nothing else is expanded. A line without "%%" is given
+// back as it is, without a copy.
+QString collapsePercents(QString line);
 
 struct Redirection {
     int handle = 1;        // 1 standard output, 2 standard error
@@ -29,17 +30,20 @@ struct ParsedLine {
 // 2>file, 2>>file, 2>&1 and 1>&2, outside double quotes, anywhere on the line,
 // with or without blanks after the operator. A target ends at a blank or an
 // operator character outside quotes; its quotes are removed. A handle digit
-// counts only when it starts a word ("echo a2>f" echoes "a2").
-ParsedLine parseRedirections(const QString& line);
+// counts only when it starts a word ("echo a2>f" echoes "a2"). The
+// redirections are cut out of the line given in place (std::move it in: a
+// long line is then never copied).
+ParsedLine parseRedirections(QString line);
 
 // Splits a command text into its name (the first word) and the rest, which
 // keeps its leading delimiter. "ECHO." and "ECHO:" end the name at the dot or
-// colon, as the interpreter allows for ECHO.
+// colon, as the interpreter allows for ECHO. The rest is the command's own
+// text, cut in place when the caller gives it up (std::move).
 struct CommandText {
     QString name;
     QString rest;
 };
-CommandText splitCommandName(const QString& command);
+CommandText splitCommandName(QString command);
 
 // Splits arguments as the interpreter's commands read them: blanks separate,
 // double quotes group and are removed ("\""\"A"\"B C"" is one argument

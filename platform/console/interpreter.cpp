@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,12 +39,17 @@ bool isComment(const QString& line)
 // failure is kept for the end of the command.
 class RedirectionFile : public QIODevice {
 public:
-    explicit RedirectionFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    RedirectionFile(int fd, const struct stat& status) : fd_(fd), device_(status.st_dev), inode_(status.st_ino)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
     ~RedirectionFile() override { finish(); }
     RedirectionFile(const RedirectionFile&) = delete;
     RedirectionFile& operator=(const RedirectionFile&) = delete;
 
     bool isSequential() const override { return true; }
+    quint64 device() const { return device_; }
+    quint64 inode() const { return inode_; }
 
     // Closes the file: 0, or the errno of the write (or of the close) that
     // failed.
@@ -76,14 +82,16 @@ protected:
 
 private:
     int fd_;
+    quint64 device_;
+    quint64 inode_;
     int failure_ = 0;
 };
 
 // Opens a redirection's file for writing without waiting: a pipe without a
 // reader, like a folder or any other file that is not a regular one, is
-// refused (the null device excepted). The descriptor, or -1 and the
-// Windows error code.
-int openTarget(const QString& local, bool append, bool nullDevice, int* winError)
+// refused (the null device excepted). The descriptor and its status, or -1
+// and the Windows error code.
+int openTarget(const QString& local, bool append, bool nullDevice, struct stat* info, int* winError)
 {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
     const int fd = ::open(QFile::encodeName(local).constData(), flags, 0666);
@@ -95,13 +103,12 @@ int openTarget(const QString& local, bool append, bool nullDevice, int* winError
                                      : winerror::fromErrno(errno);
         return -1;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd, info) != 0) {
         *winError = winerror::fromErrno(errno);
         ::close(fd);
         return -1;
     }
-    if (!S_ISREG(info.st_mode) && !(nullDevice && S_ISCHR(info.st_mode))) {
+    if (!S_ISREG(info->st_mode) && !(nullDevice && S_ISCHR(info->st_mode))) {
         *winError = winerror::AccessDenied;
         ::close(fd);
         return -1;
@@ -113,7 +120,7 @@ int openTarget(const QString& local, bool append, bool nullDevice, int* winError
 // with the first of their failures.
 class Redirected {
 public:
-    Redirected(QIODevice& out, QIODevice& err) : devices_{&out, &err} {}
+    Redirected(QIODevice& out, QIODevice& err, std::vector<LostOutput>& lost) : devices_{&out, &err}, lost_(lost) {}
 
     // Applies the redirections in order; on a refused or unopenable target,
     // the Windows error code.
@@ -136,10 +143,24 @@ public:
                 local = mapped.path;
             }
             int error = 0;
-            const int fd = openTarget(local, redirection.append, nullDevice, &error);
+            struct stat status {};
+            const int fd = openTarget(local, redirection.append, nullDevice, &status, &error);
             if (fd < 0)
                 return error;
-            auto file = std::make_unique<RedirectionFile>(fd);
+            // An append to a file that lost output is refused as that write
+            // was; a file written anew starts whole.
+            const auto lost = std::find_if(lost_.begin(), lost_.end(), [&status](const LostOutput& file) {
+                return file.device == quint64(status.st_dev) && file.inode == quint64(status.st_ino);
+            });
+            if (!nullDevice && lost != lost_.end()) {
+                if (redirection.append) {
+                    const int error = lost->error;
+                    ::close(fd);
+                    return winerror::fromErrno(error);
+                }
+                lost_.erase(lost);
+            }
+            auto file = std::make_unique<RedirectionFile>(fd, status);
             device = file.get();
             files_.push_back(std::move(file));
         }
@@ -149,12 +170,15 @@ public:
     QIODevice& out() const { return *devices_[0]; }
     QIODevice& err() const { return *devices_[1]; }
 
-    // Closes the files: 0, or the errno of the first write that failed.
+    // Closes the files: 0, or the errno of the first write that failed. A
+    // file that lost output is remembered as lost.
     int finish()
     {
         int failure = 0;
         for (const auto& file : files_) {
             const int error = file->finish();
+            if (error != 0)
+                lost_.push_back({file->device(), file->inode(), error});
             if (failure == 0)
                 failure = error;
         }
@@ -164,42 +188,43 @@ public:
 private:
     QIODevice* devices_[2];
     std::vector<std::unique_ptr<RedirectionFile>> files_;
+    std::vector<LostOutput>& lost_;
 };
 
 }  // namespace
 
 Interpreter::Interpreter(QIODevice& out, QIODevice& err) : out_(out), err_(err) {}
 
-bool Interpreter::runLine(const QString& line)
+bool Interpreter::runLine(QString line)
 {
-    run(line);
+    run(std::move(line));
     flush(out_);
     flush(err_);
     return !state_.exitRequested;
 }
 
-void Interpreter::run(const QString& rawLine)
+void Interpreter::run(QString line)
 {
-    QString line = rawLine.trimmed();
+    line = std::move(line).trimmed();
     while (line.startsWith(u'@'))
-        line = line.mid(1).trimmed();
+        line = std::move(line.remove(0, 1)).trimmed();
     if (line.isEmpty() || isComment(line))
         return;
 
-    const ParsedLine parsed = parseRedirections(collapsePercents(line));
+    ParsedLine parsed = parseRedirections(collapsePercents(std::move(line)));
     if (parsed.syntaxError) {
         writeLine(err_, QStringLiteral("The syntax of the command is incorrect."));
         state_.exitCode = 1;
         return;
     }
-    Redirected io(out_, err_);
+    Redirected io(out_, err_, lost_);
     if (const int error = io.apply(parsed.redirections)) {
         writeLine(err_, winerror::text(error));
         state_.exitCode = 1;
         return;
     }
     if (!parsed.command.isEmpty())
-        execute(parsed.command, io.out(), io.err());
+        execute(std::move(parsed.command), io.out(), io.err());
     // Output that could not be written (a full disk) fails the command: the
     // reason on standard error, as for a target that cannot be opened.
     if (const int failure = io.finish()) {
@@ -209,16 +234,16 @@ void Interpreter::run(const QString& rawLine)
     }
 }
 
-void Interpreter::execute(const QString& commandText, QIODevice& out, QIODevice& err)
+void Interpreter::execute(QString commandText, QIODevice& out, QIODevice& err)
 {
-    const CommandText text = splitCommandName(commandText);
+    CommandText text = splitCommandName(std::move(commandText));
     const CommandFunction command = findCommand(text.name);
     if (!command) {
         notRecognized(err, text.name);
         state_.exitCode = 1;
         return;
     }
-    Context context{text.name, text.rest, Io{out, err}, state_};
+    Context context{text.name, std::move(text.rest), Io{out, err}, state_};
     state_.exitCode = command(context);
 }
 
@@ -230,15 +255,19 @@ void Interpreter::notRecognized(QIODevice& err, const QString& name)
 
 int Interpreter::runBatch(const QByteArray& content)
 {
-    QString text = QString::fromUtf8(content);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const QStringList lines = text.split(u'\n');
-    for (QString line : lines) {
-        if (line.endsWith(u'\r'))
+    // Each line is decoded on its own when its turn comes: the file is never
+    // held as a second whole text.
+    QByteArrayView rest(content);
+    if (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
+    for (;;) {
+        const qsizetype end = rest.indexOf('\n');
+        QByteArrayView line = end < 0 ? rest : rest.first(end);
+        if (line.endsWith('\r'))
             line.chop(1);
-        if (!runLine(line))
+        if (!runLine(QString::fromUtf8(line)) || end < 0)
             break;
+        rest = rest.sliced(end + 1);
     }
     return state_.exitCode;
 }

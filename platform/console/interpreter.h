@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <vector>
 
 #include "platform/console/commands.h"
 
@@ -12,12 +13,20 @@
 // and error) unless a line redirects them.
 namespace platform::console {
 
+// A file that lost output in a run (a full disk): its device and inode, and
+// the errno of the write that failed.
+struct LostOutput {
+    quint64 device;
+    quint64 inode;
+    int error;
+};
+
 class Interpreter {
 public:
     Interpreter(QIODevice& out, QIODevice& err);
 
     // Runs one line. False when the line ended the run (EXIT).
-    bool runLine(const QString& line);
+    bool runLine(QString line);
 
     // Runs the lines of a batch file's text (UTF-8, CR LF or LF) until the
     // end or EXIT; returns the exit code.
@@ -32,15 +41,21 @@ public:
     bool echoOn() const { return state_.echoOn; }
 
 private:
-    void run(const QString& line);
+    // A line is handed on from step to step and cut in place, so that a long
+    // one is held in as few copies as can be.
+    void run(QString line);
     // Runs a command (its name and arguments) writing to the devices given;
     // sets the exit code.
-    void execute(const QString& commandText, QIODevice& out, QIODevice& err);
+    void execute(QString commandText, QIODevice& out, QIODevice& err);
     void notRecognized(QIODevice& err, const QString& name);
 
     QIODevice& out_;
     QIODevice& err_;
     State state_;
+    // The files that lost output in this run: none of them is appended to
+    // again, so that no line ever follows a lost one (a batch's last line would
+    // otherwise mark a cut output as complete once the disk has room again).
+    std::vector<LostOutput> lost_;
 };
 
 // The prompt of an interactive console: the current folder in its Windows

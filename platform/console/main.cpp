@@ -8,31 +8,28 @@
 //   wincmd command...     the same, for a command that is not a batch file
 //   wincmd                runs the lines of standard input
 //
-// The exit code is the last command's, or EXIT's argument.
+// The exit code is the last command's, or EXIT's argument. A run that runs
+// out of memory ends there, with the system's message on standard error and
+// exit code 1.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 #include <unistd.h>
 
 #include "platform/console/interpreter.h"
 #include "platform/core/settings.h"
+#include "platform/core/winerror.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int run(QFile& out, QFile& err)
 {
-    platform::settings::makePathsAbsolute();
-    // A write past the file-size limit fails with its reason instead of ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    QFile out;
-    QFile err;
-    out.open(stdout, QIODevice::WriteOnly);
-    err.open(stderr, QIODevice::WriteOnly);
     platform::console::Interpreter interpreter(out, err);
-
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (!arguments.isEmpty() && arguments.front().startsWith(QLatin1String("/T:"), Qt::CaseInsensitive)) {
         if (::isatty(STDOUT_FILENO))
@@ -70,4 +67,29 @@ int main(int argc, char** argv)
         return interpreter.runBatchFile(first);
     interpreter.runLine(arguments.join(u' '));
     return interpreter.exitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    platform::settings::makePathsAbsolute();
+    // A write past the file-size limit fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    // Made now: once memory has run out, nothing more may be needed to say so.
+    const QByteArray outOfMemory =
+        platform::winerror::text(platform::winerror::NotEnoughMemory).toUtf8() + QByteArrayLiteral("\r\n");
+    QFile out;
+    QFile err;
+    out.open(stdout, QIODevice::WriteOnly);
+    err.open(stderr, QIODevice::WriteOnly);
+    try {
+        return run(out, err);
+    } catch (const std::bad_alloc&) {
+        err.flush();
+        std::fwrite(outOfMemory.constData(), 1, std::size_t(outOfMemory.size()), stderr);
+        std::fflush(stderr);
+        return 1;
+    }
 }

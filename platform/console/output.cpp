@@ -4,14 +4,37 @@
 
 namespace platform::console {
 
-void write(QIODevice& device, const QString& text)
+namespace {
+
+// The characters encoded and written at a time.
+constexpr qsizetype Piece = 64 * 1024;
+
+}  // namespace
+
+void write(QIODevice& device, QStringView text)
 {
+    while (text.size() > Piece) {
+        // A piece never ends between the two halves of a surrogate pair.
+        qsizetype size = Piece;
+        if (text.at(size - 1).isHighSurrogate())
+            --size;
+        if (device.write(text.first(size).toUtf8()) < 0)
+            return;
+        text = text.sliced(size);
+    }
     device.write(text.toUtf8());
 }
 
-void writeLine(QIODevice& device, const QString& text)
+void writeLine(QIODevice& device, QStringView text)
 {
-    device.write(text.toUtf8() + "\r\n");
+    if (text.size() > Piece) {
+        write(device, text);
+        device.write("\r\n", 2);
+        return;
+    }
+    QByteArray line = text.toUtf8();
+    line.append("\r\n", 2);
+    device.write(line);
 }
 
 QString printableName(const QString& name)

@@ -13,11 +13,12 @@ struct Io {
     QIODevice& err;
 };
 
-// Writes text as it is.
-void write(QIODevice& device, const QString& text);
+// Writes text as it is. A long text is encoded and written a piece at a
+// time, so that no whole copy of it is made.
+void write(QIODevice& device, QStringView text);
 
-// Writes text and a CR LF.
-void writeLine(QIODevice& device, const QString& text = {});
+// Writes text and a CR LF (in one write when the text is short).
+void writeLine(QIODevice& device, QStringView text = {});
 
 // A name (of a file, a program, a node) as a command shows it: a control
 // character, a line or paragraph separator or a format character is written

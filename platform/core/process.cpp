@@ -1,10 +1,10 @@
 #include "platform/core/process.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QMultiHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMultiHash>
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
@@ -18,19 +18,26 @@
 #include <optional>
 #include <vector>
 
-#include <cerrno>
-#include <vector>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+// This C library's header declares its functions without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/core/beneath.h"
+#include "platform/core/processend.h"
 
 extern char** environ;
 
@@ -38,11 +45,113 @@ namespace platform::process {
 
 namespace {
 
+using Fd = beneath::Fd;
+
+// The processes start() really started that have not been seen to end, by
+// their numbers, each with its handle. An epoll set holds every handle: it
+// names the ones whose process has ended, so that forgetting them costs a
+// look at those alone, not at every process that still runs. A handle is a
+// descriptor: the list holds at most a quarter of those the process may
+// have, and a process started beyond that is not listed (whoever started it
+// has its handle still).
+class StartedSet {
+public:
+    // Adds a process; one of the same number that was known before has
+    // ended (the number was free to be given again).
+    void add(std::shared_ptr<const Handle> handle)
+    {
+        forgetEnded();
+        const qint64 pid = handle->pid();
+        if (const auto known = handles_.find(pid); known != handles_.end())
+            forget(known);
+        rlimit descriptors{};
+        if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY &&
+            rlim_t(handles_.size()) >= std::max<rlim_t>(descriptors.rlim_cur / 4, 64))
+            return;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = quint64(pid);
+        if (!watch().valid() || ::epoll_ctl(watch_.get(), EPOLL_CTL_ADD, handle->descriptor(), &event) != 0)
+            unwatched_.insert(pid);
+        handles_.insert(pid, std::move(handle));
+    }
+
+    // The handle of a process of that number that has not been seen to end.
+    std::shared_ptr<const Handle> find(qint64 pid)
+    {
+        forgetEnded();
+        return handles_.value(pid);
+    }
+
+    QList<qint64> running()
+    {
+        forgetEnded();
+        return handles_.keys();
+    }
+
+    // Forgets the processes whose handles say they have ended.
+    void forgetEnded()
+    {
+        // Those the set could not take (no room was left for them) are asked
+        // one by one.
+        for (auto at = unwatched_.begin(); at != unwatched_.end();) {
+            const auto known = handles_.find(*at);
+            if (known != handles_.end() && !known.value()->ended()) {
+                ++at;
+                continue;
+            }
+            if (known != handles_.end())
+                handles_.erase(known);
+            at = unwatched_.erase(at);
+        }
+        if (!watch_.valid())
+            return;
+        epoll_event events[64];
+        for (;;) {
+            const int ready = ::epoll_wait(watch_.get(), events, 64, 0);
+            for (int i = 0; i < ready; ++i) {
+                const auto at = handles_.find(qint64(events[i].data.u64));
+                if (at != handles_.end() && at.value()->ended())
+                    forget(at);
+            }
+            if (ready < 64)
+                return;
+        }
+    }
+
+    void forget(qint64 pid)
+    {
+        if (const auto at = handles_.find(pid); at != handles_.end())
+            forget(at);
+    }
+
+private:
+    using Handles = QHash<qint64, std::shared_ptr<const Handle>>;
+
+    Handles::iterator forget(Handles::iterator at)
+    {
+        if (!unwatched_.remove(at.key()))
+            ::epoll_ctl(watch_.get(), EPOLL_CTL_DEL, at.value()->descriptor(), nullptr);
+        return handles_.erase(at);
+    }
+
+    const Fd& watch()
+    {
+        if (!watch_.valid() && handles_.isEmpty())
+            watch_ = Fd(::epoll_create1(EPOLL_CLOEXEC));
+        return watch_;
+    }
+
+    Handles handles_;
+    QSet<qint64> unwatched_;  // known, but not in the set
+    Fd watch_;
+};
+
 struct Seam {
     std::mutex mutex;
     Interceptor interceptor;
     Lister lister;
-    QSet<qint64> started;  // the processes start() really started that may still run
+    StartedSet started;
 };
 
 Seam& seam()
@@ -105,25 +214,38 @@ struct SpawnJob {
     const posix_spawn_file_actions_t* actions = nullptr;
     const posix_spawnattr_t* attributes = nullptr;
     pid_t pid = -1;
+    int pidfd = -1;
     int error = 0;
 };
 
 // The go-between: it starts the program and ends at once, so that the
-// program is no child of ours (and never waits for us as a zombie).
+// program is no child of ours (and never waits for us as a zombie). While it
+// lives the program is its child, whose number no other process can have
+// even if the program has ended already: the handle is taken then, into this
+// process's descriptors, which the go-between shares. A program that can
+// have no handle is ended before it is let go.
 __attribute__((no_sanitize("address", "undefined"))) int spawnFromGoBetween(void* argument)
 {
     auto* job = static_cast<SpawnJob*>(argument);
     job->error = ::posix_spawn(&job->pid, job->path, job->actions, job->attributes, job->argv, environ);
+    if (job->error == 0) {
+        job->pidfd = ::pidfd_open(job->pid, 0);
+        if (job->pidfd < 0) {
+            job->error = errno;
+            ::kill(job->pid, SIGKILL);
+        }
+    }
     ::_exit(0);
 }
 
 // Starts the executable as a process of its own session, without copying
 // this process: the go-between shares this process's memory (as a vfork
-// does) and starts the program with posix_spawn, which shares it too until
-// the program runs, so a start costs the same however large this process
-// is. The program's signals are as a new program's: none blocked, all at
-// their defaults. The system's error number, or 0.
-int spawnDetached(const QString& executable, const Request& request, qint64* pid)
+// does) and its descriptors, and starts the program with posix_spawn, which
+// shares the memory too until the program runs, so a start costs the same
+// however large this process is. The program's signals are as a new
+// program's: none blocked, all at their defaults. The system's error number,
+// or 0 and the program's handle.
+int spawnDetached(const QString& executable, const Request& request, std::shared_ptr<const Handle>* handle)
 {
     std::vector<QByteArray> words;
     words.reserve(std::size_t(request.arguments.size()) + 1);
@@ -145,7 +267,10 @@ int spawnDetached(const QString& executable, const Request& request, qint64* pid
     if (request.hidden) {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        if (request.standardError >= 0)
+            posix_spawn_file_actions_adddup2(&actions, request.standardError, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     sigset_t none;
     sigset_t all;
@@ -170,7 +295,7 @@ int spawnDetached(const QString& executable, const Request& request, qint64* pid
         sigset_t before;
         ::pthread_sigmask(SIG_SETMASK, &all, &before);
         const pid_t between = ::clone(spawnFromGoBetween, static_cast<char*>(stack) + StackSize,
-                                      CLONE_VM | CLONE_VFORK | SIGCHLD, &job);
+                                      CLONE_VM | CLONE_VFORK | CLONE_FILES | SIGCHLD, &job);
         if (between < 0) {
             error = errno;
         } else {
@@ -185,7 +310,7 @@ int spawnDetached(const QString& executable, const Request& request, qint64* pid
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
         return error;
-    *pid = job.pid;
+    *handle = std::make_shared<const Handle>(job.pid, job.pidfd);
     return 0;
 }
 
@@ -224,14 +349,13 @@ std::optional<Started> refusal(const Request& request, QString* executable)
     return std::nullopt;
 }
 
-void remember(qint64 pid)
+void remember(std::shared_ptr<const Handle> handle)
 {
     const std::lock_guard lock(seam().mutex);
-    seam().started.removeIf([](qint64 id) { return !isRunning(id); });
-    seam().started.insert(pid);
+    seam().started.add(std::move(handle));
 }
 
-// Reads exactly size bytes from a pipe, blocking; false at its end or on an error.
+// Reads exactly size bytes from a pipe or socket, blocking; false at its end or on an error.
 bool readAll(int fd, void* data, std::size_t size)
 {
     auto* at = static_cast<char*>(data);
@@ -247,7 +371,7 @@ bool readAll(int fd, void* data, std::size_t size)
     return true;
 }
 
-// Writes a value whole to a pipe; only calls that are safe after fork().
+// Writes a value whole to a pipe or socket; only calls that are safe after fork().
 void writeAll(int fd, const void* data, std::size_t size)
 {
     const auto* at = static_cast<const char*>(data);
@@ -273,11 +397,12 @@ Started start(const Request& request)
         return *refused;
 
     Started result;
-    const int error = spawnDetached(executable, request, &result.pid);
+    const int error = spawnDetached(executable, request, &result.handle);
     if (error != 0)
         return failed(QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(error))));
     result.ok = true;
-    remember(result.pid);
+    result.pid = result.handle->pid();
+    remember(result.handle);
     return result;
 }
 
@@ -304,11 +429,88 @@ bool ExitWatch::wait(int ms)
     return true;
 }
 
+namespace {
+
+// What the watcher of a watched start (below) sends first: the process's
+// number and, when no handle could be taken, why; the handle itself goes
+// with it as a passed descriptor.
+struct WatchedStart {
+    pid_t child = -1;
+    int error = 0;
+};
+
+// Closes every descriptor from 3 on but the two given (-1: none); only calls
+// that are safe after fork().
+void closeAllBut(int one, int other)
+{
+    int keep[2] = {std::min(one, other), std::max(one, other)};
+    unsigned from = 3;
+    for (const int fd : keep) {
+        if (fd < int(from))
+            continue;
+        if (fd > int(from))
+            ::close_range(from, unsigned(fd) - 1, 0);
+        from = unsigned(fd) + 1;
+    }
+    ::close_range(from, ~0U, 0);
+}
+
+// Sends the report and the handle (when there is one) over the socket; only
+// calls that are safe after fork().
+void sendStart(int socket, const WatchedStart& report, int pidfd)
+{
+    iovec data{const_cast<WatchedStart*>(&report), sizeof report};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    if (pidfd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &pidfd, sizeof pidfd);
+    }
+    while (::sendmsg(socket, &message, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+}
+
+// Receives what sendStart() sent: false when nothing whole came. *pidfd is the
+// handle passed with it, or -1.
+bool receiveStart(int socket, WatchedStart* report, int* pidfd)
+{
+    *pidfd = -1;
+    iovec data{report, sizeof *report};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = -1;
+    while ((got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    for (cmsghdr* passed = got > 0 ? CMSG_FIRSTHDR(&message) : nullptr; passed; passed = CMSG_NXTHDR(&message, passed))
+        if (passed->cmsg_level == SOL_SOCKET && passed->cmsg_type == SCM_RIGHTS)
+            std::memcpy(pidfd, CMSG_DATA(passed), sizeof *pidfd);
+    if (got <= 0)
+        return false;
+    // The rest of a report that came in pieces.
+    return std::size_t(got) == sizeof *report ||
+           readAll(socket, reinterpret_cast<char*>(report) + got, sizeof *report - std::size_t(got));
+}
+
+}  // namespace
+
 // The process is started by a watcher, which is started through a child
 // that ends at once: the watcher is nobody's child then (the system reaps
-// it), waits for the process and writes to the pipe the process's
-// identifier and, when it has ended, its exit code. Between fork() and
-// exec() only calls that are safe in a forked copy of a threaded program run.
+// it), waits for the process and writes to the socket the process's number
+// with its handle (taken while the process is the watcher's child, so that
+// it is that process's whatever has happened to it meanwhile) and, when it
+// has ended, its exit code. Between fork() and exec() only calls that are
+// safe in a forked copy of a threaded program run.
 Watched startWatched(const Request& request)
 {
     Watched result;
@@ -333,11 +535,15 @@ Watched startWatched(const Request& request)
     argv.push_back(nullptr);
     const QByteArray folder = QFile::encodeName(request.workingFolder);
     const bool hidden = request.hidden;
+    const int errors = hidden ? request.standardError : -1;
+    const auto cannot = [&request](int error) {
+        return failed(
+            QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(error))));
+    };
 
     int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0) {
-        result.started = failed(
-            QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+        result.started = cannot(errno);
         return result;
     }
     const pid_t first = ::fork();
@@ -345,14 +551,13 @@ Watched startWatched(const Request& request)
         const pid_t watcher = ::fork();
         if (watcher != 0)
             ::_exit(watcher < 0 ? 1 : 0);
-        // The watcher keeps nothing of this program's open but the pipe.
+        // The watcher keeps nothing of this program's open but the socket
+        // (and the descriptor the process's errors go to).
         ::close(channel[0]);
         ::signal(SIGPIPE, SIG_IGN);
         ::signal(SIGCHLD, SIG_DFL);
         const int out = channel[1];
-        if (out > 3)
-            ::close_range(3, unsigned(out) - 1, 0);
-        ::close_range(unsigned(out) + 1, ~0U, 0);
+        closeAllBut(out, errors);
         const pid_t child = ::fork();
         if (child == 0) {
             ::setsid();
@@ -367,7 +572,7 @@ Watched startWatched(const Request& request)
                 if (null >= 0) {
                     ::dup2(null, 0);
                     ::dup2(null, 1);
-                    ::dup2(null, 2);
+                    ::dup2(errors >= 0 ? errors : null, 2);
                     if (null > 2)
                         ::close(null);
                 }
@@ -375,7 +580,13 @@ Watched startWatched(const Request& request)
             ::execv(program.constData(), argv.data());
             ::_exit(127);
         }
-        writeAll(out, &child, sizeof child);
+        WatchedStart report{child, child < 0 ? errno : 0};
+        const int pidfd = child < 0 ? -1 : ::pidfd_open(child, 0);
+        if (child >= 0 && pidfd < 0) {
+            report.error = errno;
+            ::kill(child, SIGKILL);
+        }
+        sendStart(out, report, pidfd);
         if (child < 0)
             ::_exit(1);
         int status = 0;
@@ -385,27 +596,33 @@ Watched startWatched(const Request& request)
         writeAll(out, &code, sizeof code);
         ::_exit(0);
     }
+    const int forkError = errno;
     ::close(channel[1]);
-    const int error = errno;
+    Fd socket(channel[0]);
     if (first < 0) {
-        ::close(channel[0]);
-        result.started = failed(
-            QStringLiteral("Cannot start %1: %2").arg(request.program, QString::fromLocal8Bit(std::strerror(error))));
+        result.started = cannot(forkError);
         return result;
     }
     int status = 0;
     while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
     }
-    pid_t child = -1;
-    if (!readAll(channel[0], &child, sizeof child) || child <= 0) {
-        ::close(channel[0]);
+    WatchedStart report;
+    int pidfd = -1;
+    const bool received = receiveStart(socket.get(), &report, &pidfd);
+    Fd handle(pidfd);
+    if (!received || report.child <= 0) {
         result.started = failed(QStringLiteral("Cannot start %1: the process could not be created.").arg(request.program));
         return result;
     }
+    if (report.error != 0 || !handle.valid()) {
+        result.started = cannot(report.error != 0 ? report.error : EBADF);
+        return result;
+    }
     result.started.ok = true;
-    result.started.pid = child;
-    result.exit = std::make_unique<ExitWatch>(channel[0]);
-    remember(child);
+    result.started.pid = report.child;
+    result.started.handle = std::make_shared<const Handle>(report.child, handle.release());
+    result.exit = std::make_unique<ExitWatch>(socket.release());
+    remember(result.started.handle);
     return result;
 }
 
@@ -522,9 +739,8 @@ QList<qint64> startedIds()
     QList<qint64> ids;
     {
         const std::lock_guard lock(seam().mutex);
-        ids = seam().started.values();
+        ids = seam().started.running();
     }
-    ids.removeIf([](qint64 pid) { return !isRunning(pid); });
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -597,59 +813,78 @@ qint64 parentOf(qint64 pid)
     return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
 }
 
-// The processes started by a process, by theirs, and so on.
-QList<qint64> descendants(qint64 pid)
+// The processes started by a process, by theirs, and so on, each with a
+// handle. A number read from /proc is taken for a process only once a handle
+// is held on it and, after that, its parent is still the one looked for and
+// both still run: the handle then is that descendant's, whatever becomes of
+// the number.
+std::vector<Fd> descendants(const Handle& root)
 {
     QMultiHash<qint64, qint64> children;
     for (const qint64 id : listedProcesses())
         children.insert(parentOf(id), id);
-    QList<qint64> found;
-    QList<qint64> parents{pid};
+    const auto runs = [](int pidfd) {
+        pollfd watch{pidfd, POLLIN, 0};
+        return ::poll(&watch, 1, 0) == 0;
+    };
+    std::vector<Fd> found;
+    QList<std::pair<qint64, int>> parents{{root.pid(), root.descriptor()}};
     while (!parents.isEmpty()) {
-        const qint64 parent = parents.takeFirst();
-        const QList<qint64> direct = children.values(parent);
-        found += direct;
-        parents += direct;
+        const auto [parent, parentFd] = parents.takeFirst();
+        for (const qint64 child : children.values(parent)) {
+            Fd handle(::pidfd_open(pid_t(child), 0));
+            if (!handle.valid() || parentOf(child) != parent || !runs(parentFd) || !runs(handle.get()))
+                continue;
+            parents.append({child, handle.get()});
+            found.push_back(std::move(handle));
+        }
     }
     return found;
 }
 
 }  // namespace
 
-bool endTree(qint64 pid, QString* error)
+bool endTree(const Handle& process, QString* error)
 {
-    {
-        const std::lock_guard lock(seam().mutex);
-        if (!seam().started.contains(pid)) {
-            if (!isRunning(pid))
-                return true;
-            if (error)
-                *error = QStringLiteral("The process %1 was not started by this program.").arg(pid);
-            return false;
-        }
-    }
-    if (isRunning(pid)) {
-        const QList<qint64> tree = QList<qint64>{pid} + descendants(pid);
-        // A detached start gives the process a process group of its own,
-        // which its children share: end the whole group, never ours.
-        const pid_t group = ::getpgid(pid_t(pid));
-        if (group > 1 && group != ::getpgrp())
-            ::kill(-group, SIGKILL);
-        for (const qint64 member : tree)
-            ::kill(pid_t(member), SIGKILL);
+    if (!process.ended()) {
+        const std::vector<Fd> tree = descendants(process);
+        // A detached start makes the process lead a session and a process
+        // group of its own, which its children share and which it can't
+        // leave: while it runs, the group of its number is its group.
+        if (!process.ended())
+            ::kill(-pid_t(process.pid()), SIGKILL);
+        process.signal(SIGKILL);
+        for (const Fd& member : tree)
+            ::pidfd_send_signal(member.get(), SIGKILL, nullptr, 0);
         // A killed process is gone within a few milliseconds.
-        const QDeadlineTimer deadline(100);
-        while (isRunning(pid) && !deadline.hasExpired())
-            ::usleep(2000);
-        if (isRunning(pid)) {
+        if (!process.waitForEnd(100)) {
             if (error)
-                *error = QStringLiteral("The process %1 did not end.").arg(pid);
+                *error = QStringLiteral("The process %1 did not end.").arg(process.pid());
             return false;
         }
     }
     const std::lock_guard lock(seam().mutex);
-    seam().started.remove(pid);
+    if (seam().started.find(process.pid()).get() == &process)
+        seam().started.forget(process.pid());
     return true;
+}
+
+bool endTree(qint64 pid, QString* error)
+{
+    std::shared_ptr<const Handle> handle;
+    {
+        const std::lock_guard lock(seam().mutex);
+        handle = seam().started.find(pid);
+    }
+    if (handle)
+        return endTree(*handle, error);
+    // Not a process this program knows to run: it has ended, or the number
+    // is another's.
+    if (!isRunning(pid))
+        return true;
+    if (error)
+        *error = QStringLiteral("The process %1 was not started by this program.").arg(pid);
+    return false;
 }
 
 void endProgram(int exitCode)

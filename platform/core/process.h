@@ -20,22 +20,32 @@ enum class Kind {
     Opener,   // the shell's open/explore operation (xdg-open)
 };
 
+class Handle;
+
 struct Request {
     Kind kind = Kind::Program;
     QString program;        // executable path or name (searched on PATH)
     QStringList arguments;  // passed as they are: never through a shell
     QString workingFolder;  // empty: inherit
     bool hidden = false;    // no window; output discarded
+    // With hidden: a descriptor (an ErrorOutput's) that takes the process's
+    // standard error instead; -1: discarded too.
+    int standardError = -1;
 };
 
 struct Started {
     bool ok = false;
-    qint64 pid = -1;
-    QString error;  // why it did not start
+    qint64 pid = -1;  // its number as it started: see the handle for whether it still runs
+    QString error;    // why it did not start
+    // How this program knows the process: empty when it did not start, or
+    // when the interceptor answered for it.
+    std::shared_ptr<const Handle> handle = nullptr;
 };
 
 // Starts a process without waiting for it. It does not stay a child of the
-// caller (no zombie is left behind).
+// caller (no zombie is left behind). A process is started only together with
+// its handle: when the system gives none (no descriptor is left), the start
+// fails with the reason and nothing runs.
 Started start(const Request& request);
 
 // The room the system gives a started program's arguments, in bytes of their
@@ -51,7 +61,7 @@ ArgumentRoom argumentRoom();
 
 // How a process that startWatched() started ends. The process is not a child
 // of the caller; a watcher process of its own waits for it and reports its
-// exit through a pipe, which this object owns.
+// exit through a socket, which this object owns.
 class ExitWatch {
 public:
     explicit ExitWatch(int readEnd) : fd_(readEnd) {}
@@ -104,7 +114,11 @@ using Lister = std::function<QList<qint64>()>;
 void setLister(Lister lister);
 
 // The processes start() and startWatched() really started (the interceptor
-// did not answer for them) that still run, ascending.
+// did not answer for them) that still run, ascending, as their handles tell.
+// A process is forgotten once its handle says it has ended: its number is
+// never taken for it again. The list holds a handle of each, up to a quarter
+// of the descriptors the process may have (at least 64): one started while
+// that many run is not listed.
 QList<qint64> startedIds();
 
 // The modules of a process as /proc/PID/maps lists them: the executable first,
@@ -117,14 +131,20 @@ std::optional<QStringList> modules(qint64 pid);
 // "wincmd" is "cmd.exe"); any other file keeps its own base name.
 QString windowsName(const QString& localPath);
 
-// True while a process with that identifier runs (a zombie does not count).
+// True while some process has that number (a zombie does not count): which
+// process, the number does not tell; a started process's handle does.
 bool isRunning(qint64 pid);
 
 // Ends a process that start() started, at once, together with every process
 // it started in turn (its children, theirs, and the rest of its process
-// group), and waits briefly for it to be gone. True when it runs no longer
-// (also when it had ended already); false, with *error set, when it is not a
-// process this program started or it could not be ended.
+// group), and waits briefly for it to be gone. Nothing is signalled unless
+// the process's handle says it still runs: its group and the processes found
+// beneath it are ended only while it does. True when it runs no longer (also
+// when it had ended already); false, with *error set, when it could not be
+// ended.
+bool endTree(const Handle& process, QString* error);
+// The same for a number: only a process startedIds() lists is ended; false,
+// with *error set, for a number that another process has.
 bool endTree(qint64 pid, QString* error);
 
 // Ends the program at once with the exit code, without running any further

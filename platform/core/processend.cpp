@@ -1,73 +1,102 @@
 #include "platform/core/processend.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/syscall.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+// This C library's header declares its functions without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <unistd.h>
-
-#include "platform/core/process.h"
 
 namespace platform::process {
 
-struct EndWaiter::Impl {
-    qint64 pid = -1;
-    int fd = -1;  // a pidfd: readable once the process has ended
-    bool ended = false;
-
-    ~Impl()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-EndWaiter::EndWaiter(qint64 pid) : d(std::make_unique<Impl>())
+Handle::~Handle()
 {
-    d->pid = pid;
-    if (pid <= 0) {
-        d->ended = true;
-        return;
-    }
-#ifdef SYS_pidfd_open
-    d->fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
-    if (d->fd < 0 && errno == ESRCH)
-        d->ended = true;
-#endif
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
-EndWaiter::~EndWaiter() = default;
-
-bool EndWaiter::wait(int timeoutMs)
+bool Handle::waitForEnd(int timeoutMs) const
 {
+    if (ended_.load())
+        return true;
+    if (fd_ < 0)
+        return false;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    if (d->ended)
-        return true;
-    if (d->fd >= 0) {
-        for (;;) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - Clock::now(), Clock::duration{}));
-            pollfd watch{d->fd, POLLIN, 0};
-            const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
-            if (ready > 0)
-                return d->ended = true;
-            if (ready == 0 || (ready < 0 && errno != EINTR))
-                return false;
-        }
-    }
-    // Without a pidfd (an older kernel): look at the process every 2 ms.
     for (;;) {
-        if (!isRunning(d->pid))
-            return d->ended = true;
-        const auto now = Clock::now();
-        if (now >= deadline)
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(std::max(deadline - Clock::now(), Clock::duration{}));
+        pollfd watch{fd_, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, int(std::min<long long>(left.count(), 1 << 30)));
+        if (ready > 0) {
+            ended_.store(true);
+            return true;
+        }
+        if (ready == 0 || errno != EINTR)
             return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(2)));
     }
+}
+
+bool Handle::signal(int number) const
+{
+    // One that has ended and is not yet reaped would take the signal to no effect.
+    if (fd_ < 0 || ended()) {
+        errno = ESRCH;
+        return false;
+    }
+    return ::pidfd_send_signal(fd_, number, nullptr, 0) == 0;
+}
+
+ErrorOutput::ErrorOutput()
+{
+    // The file is given its whole size at once and sealed against growing:
+    // a write past the bound fails instead of taking more memory. Writers
+    // share the descriptor's position, which tells how much they wrote.
+    // Where files may not grow that large (ulimit -f), that limit, which the
+    // process inherits, is the bound already.
+    const int fd = ::memfd_create("error output", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return;
+    rlimit fileSize{};
+    if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY &&
+        fileSize.rlim_cur < rlim_t(Bound)) {
+        fd_ = fd;
+        return;
+    }
+    if (::ftruncate(fd, Bound) != 0 || ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+ErrorOutput::~ErrorOutput()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QString ErrorOutput::text() const
+{
+    if (fd_ < 0)
+        return {};
+    const off_t written = std::min<off_t>(::lseek(fd_, 0, SEEK_CUR), Bound);
+    if (written <= 0)
+        return {};
+    // Read through a description of its own, which leaves the writers'
+    // position where it is.
+    QFile file(QStringLiteral("/proc/self/fd/%1").arg(fd_));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(written));
 }
 
 }  // namespace platform::process

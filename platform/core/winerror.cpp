@@ -20,7 +20,7 @@ constexpr Message kMessages[] = {
     {4, "The system cannot open the file: too many open files."},
     {5, "Access is denied."},
     {6, "The handle is invalid."},
-    {8, "Not enough storage is available to process this command."},
+    {8, "Not enough memory resources are available to process this command."},
     {15, "The system cannot find the drive specified."},
     {16, "The directory cannot be removed."},
     {17, "The system cannot move the file to a different disk drive."},

@@ -10,6 +10,7 @@ inline constexpr int FileNotFound = 2;
 inline constexpr int PathNotFound = 3;
 inline constexpr int TooManyOpenFiles = 4;   // no descriptor left, for the process or the system
 inline constexpr int AccessDenied = 5;
+inline constexpr int NotEnoughMemory = 8;
 inline constexpr int GenFailure = 31;        // a device is not functioning: any other failure
 inline constexpr int SharingViolation = 32;
 inline constexpr int NotSupported = 50;      // the request is not supported

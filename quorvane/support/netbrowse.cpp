@@ -102,6 +102,10 @@ void GetNetDomains()
                             QStringLiteral("GetNetDomains"));
         return;
     }
+    if (result == ShellJob::Poll::Cut) {
+        reportBrowseFailure(QStringLiteral("Command failed (NET VIEW /DOMAINS).\r\n") + job.failure(), FormCaption());
+        return;
+    }
     if (result != ShellJob::Poll::Marker) {
         reportBrowseFailure(QStringLiteral("Command timed out (NET VIEW /DOMAINS)."), FormCaption());
         return;
@@ -172,6 +176,7 @@ void GetNetNeighborhood(QString domain)
     }
 
     QTreeWidgetItem* domainItem = nullptr;
+    qsizetype listed = 0;  // the part of the job's text whose lines have been listed
     for (;;) {
         // Each try pauses first, then reads what the command wrote so far.
         if (!job.finishedByOther() && !job.pause()) {
@@ -193,10 +198,13 @@ void GetNetNeighborhood(QString domain)
             continue;
         }
 
-        // The nodes go into the tree and their names into the history in
+        // Each reading lists the lines it added to the job's text, once: the
+        // job takes only whole lines, so a name is never listed cut. The
+        // nodes go into the tree and their names into the history in
         // slices, the window handling its events between two: the tree and
         // the selected list may change meanwhile and are looked at again.
-        const QStringList lines = job.text().split(QStringLiteral("\r\n"));
+        const QStringList lines = job.text().mid(listed).split(QStringLiteral("\r\n"));
+        listed = job.text().size();
         platform::ui::SlicedYield yield(state().Timings.SliceMs);
         QSet<QString> selected;
         QStringList named;  // names not written to the history yet
@@ -240,9 +248,18 @@ void GetNetNeighborhood(QString domain)
             named.append(*name);
         }
         writeNamed();
-        // The listing is complete when the batch's marker line closes it.
-        if (result == ShellJob::Poll::Marker || job.finishedByOther())
+        // The listing is complete when the batch's marker line closes it;
+        // one that stops short of it is never taken for the whole.
+        if (result == ShellJob::Poll::Marker)
             break;
+        if (result == ShellJob::Poll::Cut) {
+            reportBrowseFailure(QStringLiteral("Command failed (NET VIEW).\r\n") + job.failure(), FormCaption());
+            return;
+        }
+        if (job.finishedByOther()) {
+            reportBrowseFailure(QStringLiteral("Command timed out (NET VIEW)."), FormCaption());
+            return;
+        }
     }
 
     domainItem = tree->node(domain);

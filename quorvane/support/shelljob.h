@@ -4,7 +4,8 @@
 #include <memory>
 
 namespace platform::process {
-class EndWaiter;
+class ErrorOutput;
+class Handle;
 }
 
 namespace modQuorvane {
@@ -23,6 +24,8 @@ public:
         NoMarker,  // read, the end marker is not there yet
         Marker,    // read, the command has finished
         Failed,    // the file exists but cannot be read
+        Cut,       // the batch has ended without its marker: its output is
+                   // not whole, and failure() says why
     };
 
     ShellJob();
@@ -36,21 +39,25 @@ public:
     // command interpreter could not be started.
     bool start(const QString& commandLine, QString* error);
 
-    // Reads the output file once: every line followed by CR LF into text().
-    // Marker only when the file ends with the batch's marker line; the word
-    // anywhere else is the command's text.
+    // Reads what the output file gained since the last poll: each whole line
+    // is added to text() followed by CR LF; a line still being written (no
+    // line end yet) is left for a later poll. Marker only when the file ends
+    // with the batch's marker line; the word anywhere else is the command's
+    // text. Cut when the batch was seen to end before this reading and the
+    // marker is not there: it never will be.
     Poll poll();
 
     // Pauses up to one pause (ShellPauseMs); the pause ends early when the
-    // batch process ends. False once the pauses the command is allowed
-    // (ShellPauses) are spent: the command has timed out, and its process and
-    // the processes it started have been ended, so that the work files are
-    // free again.
+    // batch process ends, and once it has ended a pause is no wait at all.
+    // False once the pauses the command is allowed (ShellPauses) are spent:
+    // the command has timed out, and its process and the processes it
+    // started have been ended, so that the work files are free again.
     bool pause();
 
-    // The command's lines as the last poll read them, each ending with CR LF,
-    // without the batch's marker line; the failure of a poll that returned
-    // Failed; the marker line this job's batch file writes last (the word
+    // The command's whole lines as the polls so far read them, each ending
+    // with CR LF, in the order written, without the batch's marker line (a
+    // poll only adds to them); the failure of a poll that returned Failed or
+    // Cut; the marker line this job's batch file writes last (the word
     // "QUORVANE", a hyphen and a number drawn for the run).
     const QString& text() const { return text_; }
     const QString& marker() const { return marker_; }
@@ -70,6 +77,8 @@ private:
     void finishQuietly();
     void endCommand();
     bool removeWorkFile(const QString& windowsPath, QString* error);
+    // Why the batch ended without finishing its output, in its own words.
+    QString batchReason() const;
 
     QString text_;
     QString failure_;
@@ -77,8 +86,9 @@ private:
     Poll last_ = Poll::Missing;
     bool finishedByOther_ = false;
     int pauses_ = 0;
-    qint64 pid_ = -1;
-    std::unique_ptr<platform::process::EndWaiter> end_;  // until the batch process is seen to end
+    qint64 taken_ = 0;  // bytes of the output file whose lines are in text_
+    std::shared_ptr<const platform::process::Handle> batch_;  // empty when nothing is known of it
+    std::unique_ptr<platform::process::ErrorOutput> errors_;  // the batch's standard error
 };
 
 }  // namespace modQuorvane

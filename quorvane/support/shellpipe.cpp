@@ -2,7 +2,8 @@
 // output redirected into a work file, the batch started hidden, the work file
 // polled until the batch's marker line closes it. A poll follows a pause that
 // ends early when the batch process ends, so the answer comes as soon as the
-// command is done.
+// command is done; a batch that ended without its marker line fails then,
+// with the reason the batch gave on its standard error.
 #include "quorvane/support/shellpipe.h"
 
 #include <QDateTime>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -265,7 +265,8 @@ ShellJob::~ShellJob()
 
 bool ShellJob::removeWorkFile(const QString& windowsPath, QString* error)
 {
-    const WaitTimings& timings = state().Timings;
+    State& s = state();
+    const WaitTimings& timings = s.Timings;
     const QString local = localPath(windowsPath);
     QString reason;
     for (int attempt = 0; attempt < timings.WorkFileTries; ++attempt) {
@@ -274,7 +275,9 @@ bool ShellJob::removeWorkFile(const QString& windowsPath, QString* error)
         const QFileInfo info(local);
         if (!info.exists() && !info.isSymLink())
             return true;
-        if (platform::process::isRunning(state().ShellBatchPid)) {
+        if (s.ShellBatch && s.ShellBatch->ended())
+            s.ShellBatch.reset();
+        if (s.ShellBatch) {
             // The command that wrote it has not ended: the file is in use.
             reason = platform::winerror::text(platform::winerror::SharingViolation);
         } else {
@@ -296,8 +299,9 @@ bool ShellJob::start(const QString& commandLine, QString* error)
         s.PendingShellJob->finishQuietly();
     finishedByOther_ = false;
     pauses_ = 0;
-    end_.reset();
-    pid_ = -1;
+    batch_.reset();
+    errors_.reset();
+    taken_ = 0;
     text_.clear();
     failure_.clear();
     last_ = Poll::Missing;
@@ -327,37 +331,75 @@ bool ShellJob::start(const QString& commandLine, QString* error)
     if (!instance().hold(error))
         return false;
 
+    // What the batch says on its standard error is kept: it tells why a
+    // batch ended without finishing its output.
+    errors_ = std::make_unique<platform::process::ErrorOutput>();
     platform::process::Request request;
     request.kind = platform::process::Kind::Batch;
     request.program = platform::settings::wincmdPath();
     request.arguments = {batchFile()};
     request.workingFolder = platform::settings::driveC();
     request.hidden = true;
+    request.standardError = errors_->descriptor();
     const platform::process::Started started = platform::process::start(request);
     if (!started.ok) {
         if (error)
             *error = QStringLiteral("Can't start %1\r\n%2").arg(batchFile(), started.error);
         return false;
     }
-    pid_ = started.pid;
-    end_ = std::make_unique<platform::process::EndWaiter>(started.pid);
-    s.ShellBatchPid = started.pid;
+    batch_ = started.handle;
+    s.ShellBatch = started.handle;
     s.PendingShellJob = this;
     return true;
 }
 
+namespace {
+
+// The lines of a text, each followed by CR LF (a CR before a line end is the
+// line end's own), appended to a text.
+void appendLines(QString* text, QStringView lines)
+{
+    text->reserve(text->size() + lines.size() + lines.size() / 8 + 2);
+    qsizetype begin = 0;
+    while (begin < lines.size()) {
+        qsizetype end = lines.indexOf(QLatin1Char('\n'), begin);
+        if (end < 0)
+            end = lines.size();
+        qsizetype lineEnd = end;
+        if (lineEnd > begin && lines.at(lineEnd - 1) == QLatin1Char('\r'))
+            --lineEnd;
+        text->append(lines.mid(begin, lineEnd - begin));
+        text->append(QLatin1String("\r\n"));
+        begin = end + 1;
+    }
+}
+
+}  // namespace
+
 ShellJob::Poll ShellJob::poll()
 {
+    // Whether the batch has ended is looked at before the file is read: all
+    // that it wrote is in the file then, and its marker is there or never
+    // will be.
+    State& s = state();
+    const bool ended = batch_ && batch_->ended();
+    if (ended && s.ShellBatch == batch_)
+        s.ShellBatch.reset();
+    const auto cut = [this] {
+        failure_ = batchReason();
+        return last_ = Poll::Cut;
+    };
     // Whether the file is missing is told by the open itself: the command may
     // create it at any moment, so a second look could see it exist.
     const int fd = ::open(QFile::encodeName(localPath(outputFile())).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) {
-            text_.clear();
-            return last_ = Poll::Missing;
+        if (errno != ENOENT) {
+            failure_ = QString::fromLocal8Bit(std::strerror(errno));
+            return last_ = Poll::Failed;
         }
-        failure_ = QString::fromLocal8Bit(std::strerror(errno));
-        return last_ = Poll::Failed;
+        if (ended)
+            return cut();
+        return last_ = Poll::Missing;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -365,65 +407,89 @@ ShellJob::Poll ShellJob::poll()
         failure_ = file.errorString();
         return last_ = Poll::Failed;
     }
-    const QString content = QStringDecoder(QStringDecoder::Utf8)(file.readAll());
+    // Only what the file gained since the last poll is read.
+    QByteArray fresh;
+    if (file.size() > taken_) {
+        if (!file.seek(taken_)) {
+            failure_ = file.errorString();
+            return last_ = Poll::Failed;
+        }
+        fresh = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            failure_ = file.errorString();
+            return last_ = Poll::Failed;
+        }
+    }
+    // The lines that have their line end; the rest is being written.
+    qsizetype whole = fresh.lastIndexOf('\n') + 1;
     // The command has finished when the batch's own last line, the marker
     // and its line end, closes the file; a command whose output does not end
     // its last line shares that line with the marker.
-    QStringView output(content);
+    QByteArrayView unended;  // the command's last line, without a line end
     bool finished = false;
-    if (output.endsWith(QLatin1Char('\n'))) {
-        QStringView last = output.chopped(1);
-        if (last.endsWith(QLatin1Char('\r')))
+    if (whole > 0 && whole == fresh.size()) {
+        const qsizetype lastBegin = whole >= 2 ? fresh.lastIndexOf('\n', whole - 2) + 1 : 0;
+        QByteArrayView last = QByteArrayView(fresh).sliced(lastBegin, whole - 1 - lastBegin);
+        if (last.endsWith('\r'))
             last.chop(1);
-        if (!marker_.isEmpty() && last.endsWith(marker_)) {
-            output = last.chopped(marker_.size());
+        const QByteArray marker = marker_.toLatin1();
+        if (!marker.isEmpty() && last.endsWith(marker)) {
             finished = true;
+            unended = last.chopped(marker.size());
+            whole = lastBegin;
         }
     }
-    text_.clear();
-    text_.reserve(output.size() + 16);
-    // Every line read is kept followed by CR LF; so is the last one, unless
-    // it is the start of the marker's line.
-    qsizetype begin = 0;
-    while (begin < output.size()) {
-        qsizetype end = output.indexOf(QLatin1Char('\n'), begin);
-        const bool lastLine = end < 0;
-        if (lastLine)
-            end = output.size();
-        qsizetype lineEnd = end;
-        if (lineEnd > begin && output.at(lineEnd - 1) == QLatin1Char('\r'))
-            --lineEnd;
-        text_ += output.mid(begin, lineEnd - begin);
-        if (!lastLine || !finished)
-            text_ += QLatin1String("\r\n");
-        begin = end + 1;
+    appendLines(&text_, QString::fromUtf8(QByteArrayView(fresh).first(whole)));
+    if (finished) {
+        text_ += QString::fromUtf8(unended);
+        taken_ += fresh.size();
+        return last_ = Poll::Marker;
     }
-    return last_ = finished ? Poll::Marker : Poll::NoMarker;
+    taken_ += whole;
+    if (ended)
+        return cut();
+    return last_ = Poll::NoMarker;
+}
+
+QString ShellJob::batchReason() const
+{
+    // The batch's own messages, each once where it repeats one line after
+    // another (a write that failed, then the marker's that failed the same way).
+    QStringList said;
+    if (errors_) {
+        for (QString line : errors_->text().split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (!line.isEmpty() && (said.isEmpty() || said.last() != line))
+                said.append(line);
+        }
+    }
+    if (said.isEmpty())
+        return QStringLiteral("The command ended before its output was complete.");
+    return said.join(QStringLiteral("\r\n"));
 }
 
 bool ShellJob::pause()
 {
     const WaitTimings& timings = state().Timings;
+    // A batch that has ended wrote all it will: the next poll tells at once.
+    if (batch_ && batch_->ended())
+        return true;
     if (pauses_ >= timings.ShellPauses) {
         endCommand();
         return false;
     }
     ++pauses_;
     // A pause ends as soon as the batch process ends: it has written its last
-    // line by then. Once it has ended, the pauses left run their whole length
-    // (nothing writes the file any more), and only the slices count, not the
-    // time the window's events take.
+    // line by then. Only the slices count, not the time the window's events
+    // take.
     platform::ui::WaitWithEvents(timings.ShellPauseMs, timings.SliceMs, [this](int ms) {
         if (finishedByOther_)
             return true;
-        if (!end_) {
+        if (!batch_) {
             QThread::msleep(ulong(ms));
             return false;
         }
-        if (!end_->wait(ms))
-            return false;
-        end_.reset();
-        return true;
+        return batch_->waitForEnd(ms);
     });
     return true;
 }
@@ -433,7 +499,7 @@ void ShellJob::endCommand()
     // The command timed out: end it and what it started, or every later
     // command would find the work files in use.
     QString error;
-    if (pid_ > 0 && !platform::process::endTree(pid_, &error))
+    if (batch_ && !platform::process::endTree(*batch_, &error))
         WriteHistory(QStringLiteral("Can't end the command of ") + batchFile() + QStringLiteral("\r\n") + error, true,
                      ErrorColor);
 }
@@ -444,7 +510,7 @@ void ShellJob::finishQuietly()
     // the command to its end for it (unless a job started meanwhile did).
     while (!finishedByOther_) {
         const Poll result = poll();
-        if (result == Poll::Marker || result == Poll::Failed || !pause())
+        if (result == Poll::Marker || result == Poll::Failed || result == Poll::Cut || !pause())
             break;
     }
     finishedByOther_ = true;
@@ -459,7 +525,7 @@ ShellJob::Poll ShellJob::waitForMarker()
         if (finishedByOther_)
             break;
         const Poll result = poll();
-        if (result == Poll::Marker || result == Poll::Failed || !pause())
+        if (result == Poll::Marker || result == Poll::Failed || result == Poll::Cut || !pause())
             break;
     }
     if (state().PendingShellJob == this)
@@ -524,6 +590,9 @@ PipeRun runCommand(const QString& commandLine)
     case ShellJob::Poll::Failed:
         reportPipeFailure(QStringLiteral("Can't open ") + outputFile() + QStringLiteral("\r\n") + job.failure());
         return {};
+    case ShellJob::Poll::Cut:
+        reportPipeFailure(QStringLiteral("Command failed (") + commandLine + QStringLiteral(").\r\n") + job.failure());
+        return {};
     default:
         return {false, QStringLiteral("\r\n") + commandLine + QStringLiteral("\r\n*** COMMAND TIMED OUT ***"), {}};
     }
@@ -552,10 +621,11 @@ void DeleteShellWorkFiles()
     // is gone, with no lock file beside it. The tree is killed, which takes
     // a few milliseconds; a batch that has ended is left alone.
     QString error;
-    const qint64 batch = state().ShellBatchPid;
-    if (batch > 0 && platform::process::startedIds().contains(batch) && !platform::process::endTree(batch, &error))
+    State& s = state();
+    if (s.ShellBatch && !s.ShellBatch->ended() && !platform::process::endTree(*s.ShellBatch, &error))
         WriteHistory(QStringLiteral("Can't end the command of ") + batchFile() + QStringLiteral("\r\n") + error, true,
                      ErrorColor);
+    s.ShellBatch.reset();
     QFile::remove(localPath(batchFile()));
     QFile::remove(localPath(outputFile()));
     instance().release(true);

@@ -3,11 +3,15 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/core/statescope.h"
 #include "quorvane/support/runguard.h"
 
+namespace platform::process {
+class Handle;
+}
 namespace platform::ui {
 class BalloonTip;
 }
@@ -53,7 +57,7 @@ class ShellJob;
 struct WaitTimings {
     // The shell pipe polls its output file after each pause; a command that
     // has not finished when the pauses are spent times out (32 x 1000 ms).
-    // A pause ends early when the output file changes.
+    // A pause ends early when the batch process ends.
     int ShellPauseMs = 1000;
     int ShellPauses = 32;
     // A work file held by a command that still runs is tried again this
@@ -93,9 +97,10 @@ struct State {
     WaitTimings Timings;
     RequestPendingDialog RequestPending;
     // The shell pipe: the job whose command owns the two work files now, and
-    // the batch process last started (a work file is in use while it runs).
+    // the batch process last started, until it is seen to end (a work file is
+    // in use while it runs).
     ShellJob* PendingShellJob = nullptr;  // not owned: a job on some caller's stack
-    qint64 ShellBatchPid = -1;
+    std::shared_ptr<const platform::process::Handle> ShellBatch;
     // The work files that ended instances left behind were looked for.
     bool ShellWorkFilesSwept = false;
     // The runs under way, the run guard's own record (RunGuard::active()).

@@ -1,10 +1,17 @@
 // The node tree filled from NET VIEW, through the real interpreter.
+#include <QFile>
 #include <QListWidget>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "common/eventturns.h"
+#include "common/fulldisk.h"
 #include "platform/core/net.h"
+#include "platform/core/paths.h"
 #include "platform/core/process.h"
 #include "platform/ui/doevents.h"
 #include "platform/ui/treeview.h"
@@ -357,6 +364,127 @@ TEST_F(BrowseTest, ABigDomainIsListedWithTheWindowHandlingItsEventsMeanwhile)
         at = next;
     }
     EXPECT_TRUE(text.endsWith(QStringLiteral("Domain CORP has 302 nodes.")));
+}
+
+// A listing that a slow network writes a piece at a time, each piece ending
+// inside a line: the batch stands in for it (the process seam answers for
+// it), and each piece is written once the pipe has read the one before.
+class PiecemealListing {
+public:
+    PiecemealListing(const QString& driveC, QStringList pieces) : pieces_(std::move(pieces))
+    {
+        output_ = platform::paths::toLocal(ShellOutputFile()).path;
+        batch_ = platform::paths::toLocal(ShellBatchFile()).path;
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(fd_, QFile::encodeName(driveC).constData(), IN_CLOSE_NOWRITE);
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+        platform::process::setInterceptor([this](const platform::process::Request& request) {
+            if (request.kind != platform::process::Kind::Batch)
+                return std::optional<platform::process::Started>();
+            // The batch's last line, the marker with its number, ends the last piece.
+            const QString echo = QString::fromUtf8(TempWorld::readFile(batch_).split('\n').value(2));
+            pieces_.last() += echo.mid(5, echo.indexOf(QStringLiteral(">>")) - 5) + QStringLiteral("\r\n");
+            writeNext();
+            return std::optional(platform::process::Started{true, 999999999, {}});
+        });
+    }
+    ~PiecemealListing()
+    {
+        platform::process::setInterceptor(nullptr);
+        notifier_.reset();
+        ::close(fd_);
+    }
+    int written() const { return written_; }
+
+private:
+    // The pipe closed the output file after reading it: the next piece.
+    void readEvents()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        bool read = false;
+        while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && output_.endsWith(QLatin1Char('/') + QFile::decodeName(event->name)))
+                    read = true;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        if (read)
+            writeNext();
+    }
+    void writeNext()
+    {
+        if (written_ >= pieces_.size())
+            return;
+        QFile file(output_);
+        if (file.open(QIODevice::Append))
+            file.write(pieces_.at(written_++).toUtf8());
+    }
+
+    QStringList pieces_;
+    QString output_;
+    QString batch_;
+    int fd_ = -1;
+    int written_ = 0;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+TEST_F(BrowseTest, AListingReadInPiecesListsEachNodeOnceAndNoCutName)
+{
+    world.addDomain(QStringLiteral("SLOWNET"));
+    GetNetDomains();
+    state().Timings.ShellPauseMs = 50;
+    state().Timings.SliceMs = 10;
+    QString listing = QStringLiteral("Server Name            Remark\r\n\r\n") + QString(79, QLatin1Char('-')) +
+                      QStringLiteral("\r\n");
+    constexpr int Nodes = 30;
+    for (int i = 0; i < Nodes; ++i)
+        listing += QStringLiteral("\\\\NODE%1               Server %1\r\n").arg(i, 2, 10, QLatin1Char('0'));
+    listing += QStringLiteral("The command completed successfully.\r\n\r\n");
+    // The first piece ends inside the name of NODE10, the second inside the
+    // remark of NODE20, the third is the rest and the marker line.
+    const qsizetype first = listing.indexOf(QStringLiteral("\\\\NODE10")) + 5;
+    const qsizetype second = listing.indexOf(QStringLiteral("Server 20")) + 3;
+    const PiecemealListing pieces(world.driveC(), {listing.left(first), listing.mid(first, second - first),
+                                                   listing.mid(second)});
+    GetNetNeighborhood(QStringLiteral("SLOWNET"));
+    EXPECT_EQ(pieces.written(), 3);
+
+    QStringList expected;
+    for (int i = 0; i < Nodes; ++i)
+        expected << QStringLiteral("\\\\NODE%1").arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(childTexts(tree()->node(QStringLiteral("SLOWNET"))), expected);
+    const QString text = history();
+    for (const QString& name : expected)
+        EXPECT_EQ(text.count(QStringLiteral("  ") + name + QLatin1Char('\n')), 1) << name.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("  \\\\NOD\n"))) << "a name cut by a reading is no node";
+    EXPECT_EQ(status(), QStringLiteral("Domain SLOWNET has 30 nodes."));
+}
+
+// The domains' listing meets a full disk: the batch ends at once without
+// its marker, and the failure says why as soon as it has ended.
+TEST_F(BrowseTest, AListingCutByAFullDiskFailsWithTheReason)
+{
+    for (int i = 0; i < 40; ++i)
+        world.addDomain(QStringLiteral("DOMAIN%1").arg(i, 2, 10, QLatin1Char('0')));
+    GetNetDomains();
+    const int domains = tree()->node(QStringLiteral("ROOT"))->childCount();
+    ASSERT_EQ(domains, 43);
+    dialogs.message(QStringLiteral("Command failed (NET VIEW /DOMAINS).\r\n"
+                                   "The file size exceeds the limit allowed and cannot be saved."),
+                    platform::ui::msg::OK, QStringLiteral("Quorvane"), platform::ui::msg::Critical);
+    {
+        const FileSizeLimit fullDisk(400);
+        GetNetDomains();
+    }
+    EXPECT_TRUE(history().endsWith(QStringLiteral("The file size exceeds the limit allowed and cannot be saved.")))
+        << history().right(300).toStdString();
+    EXPECT_FALSE(history().contains(QStringLiteral("timed out")));
+    EXPECT_EQ(tree()->node(QStringLiteral("ROOT"))->childCount(), domains) << "the tree is left as it was";
+    EXPECT_EQ(status(), QStringLiteral("Ready."));
 }
 
 TEST_F(BrowseTest, DomainNamesAreQuotedForTheCommandLine)

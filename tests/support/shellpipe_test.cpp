@@ -14,6 +14,7 @@
 #include "common/fulldisk.h"
 #include "platform/core/paths.h"
 #include "platform/core/process.h"
+#include "platform/core/processend.h"
 #include "platform/core/settings.h"
 #include "quorvane/support/cmdline.h"
 #include "quorvane/support/shelljob.h"
@@ -418,15 +419,39 @@ TEST_F(ShellPipeTest, ACommandThatTimesOutIsEndedAndTheNextOneRuns)
 {
     const QString command = QStringLiteral("net view /domain:SLOW");
     shortenTimeOut();
+    std::shared_ptr<const platform::process::Handle> batch;
+    QTimer::singleShot(0, [&] { batch = state().ShellBatch; });
     EXPECT_EQ(ShellOutput(command), QStringLiteral("\r\n") + command + QStringLiteral("\r\n") + TimedOut);
-    const qint64 timedOut = state().ShellBatchPid;
-    EXPECT_FALSE(platform::process::isRunning(timedOut));
+    ASSERT_TRUE(batch);
+    EXPECT_TRUE(batch->waitForEnd(60000));
 
     // The work files are free: the next command answers, without a box.
     state().Timings = WaitTimings{};
     EXPECT_TRUE(ShellPipe(QStringLiteral("ver ")).contains(QStringLiteral("[Version ")));
-    EXPECT_NE(state().ShellBatchPid, timedOut);
     EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+// The last command's process has ended and an unrelated process, in a
+// process group of its own, has its number: neither the next command nor the
+// close takes it for the command's (the close would end its whole group).
+// Shown in a process-id namespace where the next number can be chosen.
+TEST_F(ShellPipeTest, AProcessThatTookTheNumberOfAnEndedCommandIsLeftAlone)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/pid_reuse");
+    QProcess run;
+    run.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                                     QStringLiteral("--pid"), QStringLiteral("--fork"),
+                                                     QStringLiteral("--mount"), QStringLiteral("--mount-proc"), program});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString said = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+    if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == 77)
+        GTEST_SKIP() << "this machine does not let the next process number be chosen: " << said.toStdString();
+    if (run.exitStatus() == QProcess::NormalExit && run.exitCode() == 1 && said.contains(QStringLiteral("unshare:")))
+        GTEST_SKIP() << "this machine makes no process-id namespace for this user: " << said.toStdString();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
+    EXPECT_EQ(said, QString());
+    EXPECT_TRUE(world.eventLogLines().isEmpty()) << world.eventLogLines().join(QLatin1Char('\n')).toStdString();
 }
 
 // The shutdown comes while a command runs (the program ends right after it,
@@ -438,11 +463,13 @@ TEST_F(ShellPipeTest, TheShutdownEndsTheCommandUnderWayAndNoWorkFileComesBack)
     ShellJob job;
     QString error;
     ASSERT_TRUE(job.start(QStringLiteral("net view /domain:LATE>") + ShellOutputFile(), &error)) << error.toStdString();
-    const qint64 batch = state().ShellBatchPid;
+    const std::shared_ptr<const platform::process::Handle> handle = state().ShellBatch;
+    ASSERT_TRUE(handle);
+    const qint64 batch = handle->pid();
     // The command runs once its output file is there: the batch has been read
     // and the listing is being waited for.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(local(ShellOutputFile())); }, 30000));
-    ASSERT_TRUE(platform::process::isRunning(batch));
+    ASSERT_FALSE(handle->ended());
     // The batch runs in a process group of its own, which its children share.
     const pid_t group = ::getpgid(pid_t(batch));
     ASSERT_GT(group, 1);
@@ -456,7 +483,7 @@ TEST_F(ShellPipeTest, TheShutdownEndsTheCommandUnderWayAndNoWorkFileComesBack)
     };
 
     DeleteShellWorkFiles();
-    EXPECT_FALSE(platform::process::isRunning(batch));
+    EXPECT_TRUE(handle->ended());
     EXPECT_EQ(groupMembers(), QList<qint64>{});
     EXPECT_EQ(world.workFiles(QCoreApplication::applicationPid()), QStringList{});
     // Well after the listing would have been written: still nothing.
@@ -466,10 +493,11 @@ TEST_F(ShellPipeTest, TheShutdownEndsTheCommandUnderWayAndNoWorkFileComesBack)
     EXPECT_FALSE(history().contains(QStringLiteral("Can't"))) << history().toStdString();
 }
 
-// A command whose output fills the disk: the batch's marker line cannot
-// follow it, and the pipe reports the command as not answering instead of
-// taking the cut output for the whole of it.
-TEST_F(ShellPipeTest, OutputCutByAFullDiskIsNeverTakenForTheWholeOutput)
+// A command whose output fills the disk: the batch ends at once, and its
+// marker line cannot follow the output. The pipe fails then, with the
+// reason the batch gave, instead of taking the cut output for the whole of it
+// or waiting out its time-out.
+TEST_F(ShellPipeTest, OutputCutByAFullDiskFailsWithTheReasonWhenTheBatchEnds)
 {
     world.addDomain(QStringLiteral("BIG"));
     for (int i = 0; i < 40; ++i)
@@ -480,19 +508,23 @@ TEST_F(ShellPipeTest, OutputCutByAFullDiskIsNeverTakenForTheWholeOutput)
     ASSERT_GT(whole.size(), 1000) << whole.toStdString();
     ASSERT_TRUE(whole.contains(QStringLiteral("NODE39")));
 
-    shortenTimeOut();
     const long long limit = 600;
+    const QString failure = QStringLiteral("Command failed (") + command +
+                            QStringLiteral(").\r\nThe file size exceeds the limit allowed and cannot be saved.");
     {
         const FileSizeLimit fullDisk(limit);
+        dialogs.message(failure, platform::ui::msg::OK, QStringLiteral("ShellOutput"), platform::ui::msg::Critical);
         EXPECT_EQ(ShellPipe(command), QString());
-        EXPECT_EQ(ShellOutput(command), QStringLiteral("\r\n") + command + QStringLiteral("\r\n") + TimedOut);
+        dialogs.message(failure, platform::ui::msg::OK, QStringLiteral("ShellOutput"), platform::ui::msg::Critical);
+        EXPECT_EQ(ShellOutput(command), QString());
     }
+    EXPECT_EQ(history().count(QStringLiteral("The file size exceeds the limit allowed and cannot be saved.")), 2)
+        << history().toStdString();
     // The file holds the part that was written, without the marker line.
     const QByteArray cut = TempWorld::readFile(local(ShellOutputFile()));
     EXPECT_EQ(cut.size(), limit);
     EXPECT_TRUE(whole.toUtf8().startsWith(cut));
     EXPECT_FALSE(cut.contains("QUORVANE"));
-    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 TEST_F(ShellPipeTest, AWorkFileHeldByARunningCommandFailsWithAClearMessage)
@@ -508,7 +540,8 @@ TEST_F(ShellPipeTest, AWorkFileHeldByARunningCommandFailsWithAClearMessage)
     EXPECT_TRUE(history().contains(QStringLiteral("Can't delete ") + ShellBatchFile()));
     // The window took its events while the delete was retried.
     EXPECT_GE(turns.count(), state().Timings.WorkFileTries - 1);
-    ASSERT_TRUE(platform::process::endTree(state().ShellBatchPid, nullptr));
+    ASSERT_TRUE(state().ShellBatch);
+    ASSERT_TRUE(platform::process::endTree(*state().ShellBatch, nullptr));
 }
 
 TEST_F(ShellPipeTest, TheWindowTakesItsEventsWhileACommandRuns)

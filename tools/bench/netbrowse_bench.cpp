@@ -2,7 +2,8 @@
 // fresh window and with 2,000 nodes already selected, beside the bare
 // "wincmd net view /domain:BIG" process, and ">>" (add all nodes) of 1,000,
 // 2,000 and 10,000 nodes. While each runs, a zero-interval timer measures the
-// longest time the window went without handling its events.
+// longest time the window went without handling its events. A listing
+// must give every node, in the tree and once in the history.
 //
 // Targets: a 10,000-node listing shown within 1.5 s; ">>" of 2,000 nodes
 // within 5 s and linear in the nodes added (10,000 take at most 2 times as
@@ -24,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/richtextbox.h"
 #include "platform/ui/treeview.h"
 #include "quorvane/mainwindow/frmquorvane.h"
 #include "quorvane/support/netbrowse.h"
@@ -112,6 +114,11 @@ struct Window {
         const QTreeWidgetItem* item = form->tvwNodes->node(domain);
         return item ? item->childCount() : 0;
     }
+    // The entries of the history that name a node of the domain.
+    qsizetype named(const QString& domain) const
+    {
+        return form->txtLog->text().count(QStringLiteral("  \\\\") + domain.left(1) + QStringLiteral("PC"));
+    }
     modQuorvane::StateScope scope;
     std::unique_ptr<frmQuorvane> form;
 };
@@ -162,7 +169,8 @@ Figure listing(int selected, bool* whole)
         window.list(QStringLiteral("BIG"));
         times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         stall = std::max(stall, meter.stop());
-        *whole = *whole && window.children(QStringLiteral("BIG")) == BigDomain;
+        *whole = *whole && window.children(QStringLiteral("BIG")) == BigDomain &&
+                 window.named(QStringLiteral("BIG")) == BigDomain;
     }
     return {median(times), stall};
 }
@@ -221,7 +229,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(withSelected.stallMs), static_cast<long long>(small.stallMs),
                 static_cast<long long>(mid.stallMs), static_cast<long long>(big.stallMs));
     if (!whole)
-        std::printf("a listing or >> did not give every node\n");
+        std::printf("a listing or >> did not give every node (a listing: once in the history)\n");
 
     const bool met = whole && fresh.seconds <= 1.5 && withSelected.seconds <= 1.5 && mid.seconds <= 5.0 &&
                      big.seconds <= 2 * 5 * mid.seconds + 0.02 && stall <= 150;

@@ -7,6 +7,7 @@
 #include <QSysInfo>
 #include <gtest/gtest.h>
 
+#include "common/fulldisk.h"
 #include "common/tempworld.h"
 #include "consoletest.h"
 #include "platform/console/commands.h"
@@ -29,6 +30,37 @@ protected:
     QByteArray driveCFile(const QString& name) const { return TempWorld::readFile(world.driveC() + "/" + name); }
     TempWorld world;
 };
+
+// Output lost to a full disk is never followed by a line written later in
+// the run, though the disk has room again by then: the shell pipe's marker
+// line would mark the cut output as whole. A file written anew starts whole.
+TEST_F(Interpreter, NoLineFollowsOutputThatWasLost)
+{
+    const QByteArray tooLarge = "The file size exceeds the limit allowed and cannot be saved.\r\n";
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    console::Interpreter interpreter(out, err);
+    {
+        const FileSizeLimit fullDisk(10);
+        interpreter.runLine(R"(ECHO 0123456789 and more>C:\PIPE.TXT)");
+    }
+    EXPECT_EQ(err.data(), tooLarge);
+    EXPECT_TRUE(interpreter.runLine(R"(ECHO QUORVANE>>C:\PIPE.TXT)"));
+    EXPECT_EQ(driveCFile("PIPE.TXT"), "0123456789");
+    EXPECT_EQ(err.data(), tooLarge + tooLarge);
+    EXPECT_EQ(interpreter.exitCode(), 1);
+    // Another file is written as ever.
+    interpreter.runLine(R"(ECHO other>>C:\other.txt)");
+    EXPECT_EQ(driveCFile("other.txt"), "other\r\n");
+
+    interpreter.runLine(R"(ECHO new>C:\PIPE.TXT)");
+    interpreter.runLine(R"(ECHO more>>C:\PIPE.TXT)");
+    EXPECT_EQ(driveCFile("PIPE.TXT"), "new\r\nmore\r\n");
+    EXPECT_EQ(interpreter.exitCode(), 0);
+    EXPECT_EQ(err.data(), tooLarge + tooLarge);
+}
 
 // The batch the shell pipe writes: nothing echoed, the command's output and the
 // marker in the pipe file.

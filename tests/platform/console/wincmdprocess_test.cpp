@@ -20,6 +20,30 @@
 
 namespace {
 
+#if !defined(__SANITIZE_ADDRESS__)
+// The address space of a wincmd that has started and waits for its next
+// line, in bytes.
+qint64 wincmdAddressSpace()
+{
+    QProcess idle;
+    idle.start(platform::settings::wincmdPath(), {});
+    if (!idle.waitForStarted(60000))
+        return 0;
+    idle.write("ECHO ready\n");
+    while (!idle.readAllStandardOutput().contains("ready") && idle.waitForReadyRead(60000)) {
+    }
+    qint64 size = 0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(idle.processId()));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    idle.closeWriteChannel();
+    idle.waitForFinished(60000);
+    return size;
+}
+#endif
+
 class Wincmd : public testing::Test {
 protected:
     Wincmd()
@@ -213,6 +237,47 @@ TEST_F(Wincmd, ARedirectionThatCannotBeWrittenFailsTheCommandWithTheReason)
     EXPECT_EQ(run.out, "next\r\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(QFileInfo(drive + "/small/out.txt").size(), 0);
+}
+
+// A batch of one line of 10 MB: run as a line of any length is, and, where
+// memory runs out, ended with the system's message and exit code 1, without
+// its next line (a cut output is never followed by the marker).
+TEST_F(Wincmd, ALineTooLongForTheMemoryEndsTheRunWithTheReason)
+{
+    const QByteArray text(10 * 1024 * 1024, 'x');
+    TempWorld::writeFile(world.driveC() + "/long.bat",
+                         "@ECHO OFF\r\nECHO " + text + ">C:\\out.txt\r\nECHO QUORVANE>>C:\\PIPE.TXT\r\nEXIT\r\n");
+    ConsoleRun run = runWincmd({R"(C:\long.bat)"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(TempWorld::readFile(world.driveC() + "/out.txt") == text + "\r\n");
+    EXPECT_EQ(TempWorld::readFile(world.driveC() + "/PIPE.TXT"), "QUORVANE\r\n");
+
+    // No block of memory of 16 MiB or more is given: the line as text needs 20.
+    QFile::remove(world.driveC() + "/PIPE.TXT");
+    QFile::remove(world.driveC() + "/out.txt");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator sets the bound (a limit of the address
+    // space leaves it no room to start), and writes its own warnings beside;
+    // what it may leak on the way out of an allocation that failed is not
+    // this test's concern.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") +
+                                           ":allocator_may_return_null=1:max_allocation_size_mb=16:detect_leaks=0"
+                                           ":log_path=" + world.root() + "/sanitizer");
+    process.setProcessEnvironment(environment);
+    process.start(platform::settings::wincmdPath(), {R"(C:\long.bat)"});
+#else
+    process.setProcessEnvironment(environment);
+    process.start("prlimit", {"--as=" + QString::number(wincmdAddressSpace() + 16 * 1024 * 1024), "--",
+                              platform::settings::wincmdPath(), R"(C:\long.bat)"});
+#endif
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError(), "Not enough memory resources are available to process this command.\r\n");
+    EXPECT_FALSE(QFileInfo::exists(world.driveC() + "/PIPE.TXT")) << "the run ended at the line";
 }
 
 TEST_F(Wincmd, BatchFileExitCodeAndLocalPath)

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -11,14 +12,19 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/tempworld.h"
 #include "envguard.h"
 #include "platform/core/process.h"
+#include "platform/core/processend.h"
+#include "procfield.h"
 
 namespace process = platform::process;
 using process::Kind;
@@ -393,6 +399,87 @@ TEST_F(ProcessTest, TheListerStandsForTheProcessList)
     process::setLister(nullptr);
     EXPECT_TRUE(process::processIds().contains(QCoreApplication::applicationPid()));
     EXPECT_FALSE(process::startedIds().contains(started.pid));
+}
+
+namespace {
+
+// The read calls this process has made so far.
+qint64 readCalls()
+{
+    return procField("/proc/self/io", "syscr:");
+}
+
+}  // namespace
+
+// Processes that stay up (a filter's message windows, a mail sender) cost a
+// later start nothing: it does not look at each of them to learn which
+// still run, their handles tell when they end.
+TEST_F(ProcessTest, AStartLooksAtNoneOfTheProcessesStartedBefore)
+{
+    constexpr int Running = 200;
+    std::vector<Started> running;
+    for (int i = 0; i < Running; ++i) {
+        running.push_back(process::start(shell("exec sleep 600", dir_.path())));
+        ASSERT_TRUE(running.back().ok) << running.back().error.toStdString();
+    }
+    // One of them ends: the next start forgets it.
+    ASSERT_TRUE(running.front().handle->signal(SIGKILL));
+    ASSERT_TRUE(running.front().handle->waitForEnd(60000));
+
+    const qint64 before = readCalls();
+    ASSERT_GE(before, 0);
+    const Started next = process::start(shell("exec sleep 600", dir_.path()));
+    const qint64 reads = readCalls() - before;
+    ASSERT_TRUE(next.ok);
+    EXPECT_LT(reads, Running / 4) << "a start read something of each process started before";
+
+    const QList<qint64> ids = process::startedIds();
+    EXPECT_FALSE(ids.contains(running.front().pid));
+    for (std::size_t i = 1; i < running.size(); ++i)
+        EXPECT_TRUE(ids.contains(running[i].pid));
+    EXPECT_TRUE(ids.contains(next.pid));
+    running.push_back(next);
+    for (const Started& started : running) {
+        started.handle->signal(SIGKILL);
+        EXPECT_TRUE(started.handle->waitForEnd(60000));
+    }
+    const QList<qint64> left = process::startedIds();
+    for (const Started& started : running)
+        EXPECT_FALSE(left.contains(started.pid));
+}
+
+// Many processes that stay up: each starts, and this program keeps a handle
+// (a descriptor) on no more of them than a quarter of the descriptors it may
+// have, so that it is never left without one for its own files.
+TEST_F(ProcessTest, TheStartedProcessesTakeABoundedShareOfTheDescriptors)
+{
+    // Each process reads a pipe that ends when the test lets it go.
+    const QByteArray fifo = QFile::encodeName(path("hold"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int hold = ::open(fifo.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(hold, 0);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lower = before;
+    lower.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lower), 0);
+    const auto descriptors = [] { return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size(); };
+    const qsizetype open = descriptors();
+
+    constexpr int Running = 200;
+    for (int i = 0; i < Running; ++i) {
+        const Started started = process::start(shell("exec cat hold", dir_.path()));
+        ASSERT_TRUE(started.ok) << i << ": " << started.error.toStdString();
+    }
+    EXPECT_EQ(process::startedIds().size(), 512 / 4);
+    EXPECT_LE(descriptors(), open + 512 / 4 + 4);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+
+    ::close(hold);
+    const QDeadlineTimer deadline(60000);
+    while (!process::startedIds().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(process::startedIds(), QList<qint64>());
 }
 
 TEST(SplitCommandLine, FollowsTheWindowsRules)

@@ -1,6 +1,10 @@
-// Waiting for the end of a process that this program started detached (it
-// is no child of the program), as the shell pipe waits for its batch.
+// A process that this program started detached (it is no child of the
+// program) known by its handle: its end as the shell pipe waits for it, and
+// its standard error kept in memory.
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "common/tempworld.h"
@@ -10,10 +14,11 @@
 
 namespace {
 
-using platform::process::EndWaiter;
+using platform::process::ErrorOutput;
+using platform::process::Started;
 
 // wincmd started hidden on a command line, as the shell pipe starts it.
-platform::process::Started startWincmd(const QStringList& arguments)
+Started startWincmd(const QStringList& arguments)
 {
     platform::process::Request request;
     request.kind = platform::process::Kind::Batch;
@@ -27,15 +32,20 @@ TEST(ProcessEndTest, TheWaitEndsWhenTheProcessEnds)
 {
     TempWorld world;
     world.addDomain(QStringLiteral("CORP"));
-    const platform::process::Started quick = startWincmd({QStringLiteral("ver")});
+    const Started quick = startWincmd({QStringLiteral("ver")});
     ASSERT_TRUE(quick.ok) << quick.error.toStdString();
-    EndWaiter waiter(quick.pid);
+    ASSERT_TRUE(quick.handle);
+    EXPECT_EQ(quick.handle->pid(), quick.pid);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(waiter.wait(60000));
+    EXPECT_TRUE(quick.handle->waitForEnd(60000));
     EXPECT_LT(clock.elapsed(), 60000) << "woken by the end, not by the time";
-    EXPECT_FALSE(platform::process::isRunning(quick.pid));
-    EXPECT_TRUE(waiter.wait(0)) << "and it stays ended";
+    EXPECT_TRUE(quick.handle->ended()) << "and it stays ended";
+    // Nothing is sent to a process that has ended, whatever has its number now.
+    errno = 0;
+    EXPECT_FALSE(quick.handle->signal(SIGKILL));
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(platform::process::startedIds().contains(quick.pid));
 }
 
 TEST(ProcessEndTest, WhileTheProcessRunsTheWaitRunsOut)
@@ -43,21 +53,52 @@ TEST(ProcessEndTest, WhileTheProcessRunsTheWaitRunsOut)
     // A listing that answers only after a minute.
     TempWorld world;
     world.addDomain(QStringLiteral("SLOW"), 0, 60000);
-    const platform::process::Started slow =
-        startWincmd({QStringLiteral("net"), QStringLiteral("view"), QStringLiteral("/domain:SLOW")});
+    const Started slow = startWincmd({QStringLiteral("net"), QStringLiteral("view"), QStringLiteral("/domain:SLOW")});
     ASSERT_TRUE(slow.ok) << slow.error.toStdString();
-    EndWaiter waiter(slow.pid);
-    EXPECT_FALSE(waiter.wait(200));
-    EXPECT_TRUE(platform::process::isRunning(slow.pid));
-    ASSERT_TRUE(platform::process::endTree(slow.pid, nullptr));
-    EXPECT_TRUE(waiter.wait(60000));
+    EXPECT_FALSE(slow.handle->waitForEnd(200));
+    EXPECT_FALSE(slow.handle->ended());
+    EXPECT_TRUE(platform::process::startedIds().contains(slow.pid));
+    QString error;
+    ASSERT_TRUE(platform::process::endTree(*slow.handle, &error)) << error.toStdString();
+    EXPECT_TRUE(slow.handle->waitForEnd(60000));
+    EXPECT_FALSE(platform::process::startedIds().contains(slow.pid));
 }
 
-TEST(ProcessEndTest, AProcessThatIsGoneOrNeverRanHasEnded)
+// What a hidden process writes to its standard error is kept, up to the
+// bound, and the process is never held up by it.
+TEST(ProcessEndTest, TheErrorOutputKeepsWhatTheProcessSaysUpToItsBound)
 {
-    for (const qint64 pid : {qint64(-1), qint64(0), qint64(999999999)}) {
-        EndWaiter waiter(pid);
-        EXPECT_TRUE(waiter.wait(0)) << pid;
+    QTemporaryDir dir;
+    const struct {
+        const char* why;
+        const char* script;
+        QString starts;  // what the kept text starts with
+        qint64 size;     // its size
+    } cases[] = {
+        {"a message", "echo 'There is not enough space on the disk.' >&2; echo tail >&2", 
+         QStringLiteral("There is not enough space on the disk.\ntail\n"), 44},
+        {"nothing", "true", QString(), 0},
+        {"a megabyte: the bound holds, the writer goes on",
+         "echo first >&2; head -c 1000000 /dev/zero | tr '\\0' x >&2; echo last >&2", QStringLiteral("first\nxxx"),
+         ErrorOutput::Bound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ErrorOutput errors;
+        ASSERT_GE(errors.descriptor(), 0);
+        platform::process::Request request;
+        request.kind = platform::process::Kind::Batch;
+        request.program = QStringLiteral("/bin/sh");
+        request.arguments = {QStringLiteral("-c"), QString::fromLatin1(c.script)};
+        request.workingFolder = dir.path();
+        request.hidden = true;
+        request.standardError = errors.descriptor();
+        const Started started = platform::process::start(request);
+        ASSERT_TRUE(started.ok) << started.error.toStdString();
+        ASSERT_TRUE(started.handle->waitForEnd(60000));
+        const QString text = errors.text();
+        EXPECT_TRUE(text.startsWith(c.starts)) << text.left(100).toStdString();
+        EXPECT_EQ(text.size(), c.size);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/net.h"
 #include "platform/core/paths.h"
 #include "platform/core/wmiquery.h"
+#include "procfield.h"
 
 namespace wmi = platform::wmi;
 
@@ -42,13 +43,7 @@ QString hostName()
 
 qint64 memTotalKb()
 {
-    QFile file("/proc/meminfo");
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("MemTotal:"))
-            return line.mid(9).simplified().split(' ').value(0).toLongLong();
-    return -1;
+    return procField("/proc/meminfo", "MemTotal:");
 }
 
 wmi::Instance only(const wmi::QueryResult& result)
