@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 void startQuorvane(QProcess& process, const QStringList& arguments, const QString& workingFolder)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -15,12 +17,18 @@ void startQuorvane(QProcess& process, const QStringList& arguments, const QStrin
     process.start(QCoreApplication::applicationDirPath() + "/quorvane", arguments);
 }
 
-ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder)
+ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder, int openFiles)
 {
     QProcess process;
+    if (openFiles > 0) {
+        process.setChildProcessModifier([openFiles] {
+            const struct rlimit limit {rlim_t(openFiles), rlim_t(openFiles)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     startQuorvane(process, arguments, workingFolder);
     ProgramRun run;
-    EXPECT_TRUE(process.waitForFinished(60000)) << "quorvane did not end";
+    EXPECT_TRUE(process.waitForFinished(120000)) << "quorvane did not end";
     run.errors = process.readAllStandardError();
     if (process.exitStatus() == QProcess::NormalExit)
         run.status = process.exitCode();

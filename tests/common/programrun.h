@@ -11,7 +11,9 @@ struct ProgramRun {
     QByteArray errors;    // what it wrote on its standard error
 };
 
-ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder);
+// openFiles, when not 0, is the limit of open files the program starts with,
+// as `ulimit -n` sets it for the processes a shell starts.
+ProgramRun runQuorvane(const QStringList& arguments, const QString& workingFolder, int openFiles = 0);
 
 class QProcess;
 // The same, started and left running.

@@ -57,24 +57,6 @@ protected:
     QByteArray output;
 };
 
-// Quorvane's unattended run of a plan file under a limit of open files, as
-// `ulimit -n` sets it for the processes a shell starts.
-ProgramRun runLimited(const QString& planFile, const QString& folder, rlim_t openFiles)
-{
-    QProcess process;
-    process.setChildProcessModifier([openFiles] {
-        const struct rlimit limit {openFiles, openFiles};
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    });
-    startQuorvane(process, {planFile}, folder);
-    ProgramRun run;
-    EXPECT_TRUE(process.waitForFinished(120000)) << "quorvane did not end";
-    run.errors = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.status = process.exitCode();
-    return run;
-}
-
 // A second file system mounted on an empty folder for a test's lifetime:
 // a tmpfs, or the folder's own files seen through FUSE (bindfs). Where the
 // machine does not allow it, reason() says why.
@@ -360,7 +342,7 @@ TEST_F(UnattendedRunTest, APlanOfThousandsOfNodesRunsWholeUnderTheDefaultLimitOf
         TempWorld::writeFile(file, copyplan::writeConfiguration(plan, 0xFFFFFF, {}, {}));
         QFile::remove(world.eventLog());
 
-        const ProgramRun result = runLimited(file, world.root(), c.openFiles);
+        const ProgramRun result = runQuorvane({file}, world.root(), int(c.openFiles));
 
         EXPECT_EQ(result.status, copyplan::RunCompleted) << result.errors.toStdString();
         int whole = 0;
