@@ -37,27 +37,28 @@ QString collapsePercents(QString line)
 
 ParsedLine parseRedirections(QString line)
 {
-    // Each redirection is cut out of the line where it stands, so that what
-    // is left before the one looked at is the command so far.
+    // The command is gathered in place at the front of the line (w), each
+    // redirection left out as it is met: one pass, whatever their number.
     ParsedLine parsed;
     bool quoted = false;
+    const qsizetype n = line.size();
+    qsizetype w = 0;
     qsizetype i = 0;
-    while (i < line.size()) {
+    while (i < n) {
         const QChar c = line[i];
         if (c == u'"')
             quoted = !quoted;
         if (quoted || c != u'>') {
+            line[w++] = c;
             ++i;
             continue;
         }
         Redirection redirection;
-        qsizetype from = i;
         // A handle digit directly before the operator, starting a word.
-        if (i > 0 && (line[i - 1] == u'1' || line[i - 1] == u'2') && (i == 1 || isBlank(line[i - 2]))) {
-            redirection.handle = line[i - 1] == u'2' ? 2 : 1;
-            --from;
+        if (w > 0 && (line[w - 1] == u'1' || line[w - 1] == u'2') && (w == 1 || isBlank(line[w - 2]))) {
+            redirection.handle = line[w - 1] == u'2' ? 2 : 1;
+            --w;
         }
-        const qsizetype n = line.size();
         ++i;
         if (i < n && line[i] == u'>') {
             redirection.append = true;
@@ -83,9 +84,8 @@ ParsedLine parseRedirections(QString line)
             else
                 parsed.redirections.append(redirection);
         }
-        line.remove(from, i - from);
-        i = from;
     }
+    line.truncate(w);
     parsed.command = std::move(line).trimmed();
     return parsed;
 }

@@ -205,9 +205,11 @@ bool Interpreter::runLine(QString line)
 
 void Interpreter::run(QString line)
 {
-    line = std::move(line).trimmed();
-    while (line.startsWith(u'@'))
-        line = std::move(line.remove(0, 1)).trimmed();
+    // The leading at signs (and the blanks among them) go in one cut.
+    qsizetype lead = 0;
+    while (lead < line.size() && (line[lead] == u'@' || line[lead].isSpace()))
+        ++lead;
+    line = std::move(line.remove(0, lead)).trimmed();
     if (line.isEmpty() || isComment(line))
         return;
 

@@ -82,6 +82,34 @@ INSTANTIATE_TEST_SUITE_P(
         RedirectionCase{"NoRedirection", R"(echo 1 2 "x")", R"(echo 1 2 "x")", {}}),
     [](const testing::TestParamInfo<RedirectionCase>& info) { return std::string(info.param.name); });
 
+// A line of many redirections is read in one pass: each is taken, in order,
+// and what stands between them is the command.
+TEST(RedirectionParseMany, EveryRedirectionOfALongLineIsTakenAndTheRestIsTheCommand)
+{
+    constexpr int Count = 100000;
+    QString line = QStringLiteral("echo x");
+    for (int i = 0; i < Count; ++i)
+        line += i % 2 == 0 ? QStringLiteral(" 2>&1") : QStringLiteral(" y>>f%1").arg(i % 10);
+    const console::ParsedLine parsed = console::parseRedirections(line);
+    EXPECT_FALSE(parsed.syntaxError);
+    // The blank before each redirection stays with the command.
+    EXPECT_TRUE(parsed.command == QStringLiteral("echo x") + QStringLiteral("  y").repeated(Count / 2))
+        << parsed.command.left(40).toStdString() << "... (" << parsed.command.size() << " characters)";
+    ASSERT_EQ(parsed.redirections.size(), Count);
+    for (int i : {0, 1, Count - 2, Count - 1}) {
+        SCOPED_TRACE(i);
+        const Redirection& r = parsed.redirections[i];
+        if (i % 2 == 0) {
+            EXPECT_EQ(r.handle, 2);
+            EXPECT_EQ(r.duplicateOf, 1);
+        } else {
+            EXPECT_EQ(r.handle, 1);
+            EXPECT_TRUE(r.append);
+            EXPECT_EQ(r.target, QStringLiteral("f%1").arg(i % 10));
+        }
+    }
+}
+
 TEST(RedirectionSyntax, TargetMissingIsSyntaxError)
 {
     for (const QString& line : {QStringLiteral("echo >"), QStringLiteral("echo hi 2>>  "), QStringLiteral("ver > >f")}) {
