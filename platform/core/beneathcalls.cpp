@@ -182,8 +182,13 @@ int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     else
         error = errno;
     if (error == 0) {
-        (void)::unlinkat(fromFolder, from, 0);
-        return 0;
+        if (::unlinkat(fromFolder, from, 0) == 0)
+            return 0;
+        // The first name stays: the step failed, and the second name goes
+        // again, so that the entry is as it was.
+        error = errno;
+        ::unlinkat(toFolder, to, 0);
+        return error;
     }
     if (!refusal(FsCall::Link, error))
         return error;

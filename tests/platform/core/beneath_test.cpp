@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -467,6 +470,40 @@ TEST_F(BeneathTest, ANameTakenOnlyWhileFreeNeverReplacesWhateverTheFileSystemRef
         EXPECT_EQ(left, QStringList({"free", "moved", "taken", "two"}));
     }
     beneath::testing::refuseNothing();
+}
+
+// Where the first name can't be removed once the second is made (a folder
+// that only grows), the step fails with the reason and both names are as
+// they were: never a rename reported made that left its temporary behind.
+TEST_F(BeneathTest, ANameTakenByALinkWhoseFirstNameStaysFailsAndGivesTheNameBack)
+{
+    using beneath::FsCall;
+    clear(base() + "/grows");
+    clear(base() + "/names");
+    TempWorld::writeFile(base() + "/grows/one", "one");
+    QDir().mkpath(base() + "/names");
+    beneath::Folder grows;
+    beneath::Folder names;
+    ASSERT_EQ(beneath::openFolder(folder, "grows", &grows), 0);
+    ASSERT_EQ(beneath::openFolder(folder, "names", &names), 0);
+    const int flags = FS_APPEND_FL;
+    const int made = ::open(QFile::encodeName(base() + "/grows").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(made, 0);
+    if (::ioctl(made, FS_IOC_SETFLAGS, &flags) != 0) {
+        const int error = errno;
+        ::close(made);
+        GTEST_SKIP() << "a folder that only grows can't be made here: " << std::strerror(error);
+    }
+    beneath::testing::refuse(FsCall::RenameNoReplace, EINVAL);
+    const int result = beneath::renameNoReplace(grows.fd(), "one", names.fd(), "free");
+    beneath::testing::refuseNothing();
+    const int none = 0;
+    ::ioctl(made, FS_IOC_SETFLAGS, &none);
+    ::close(made);
+
+    EXPECT_EQ(result, EPERM);
+    EXPECT_EQ(TempWorld::readFile(base() + "/grows/one"), "one");
+    EXPECT_FALSE(QFileInfo::exists(base() + "/names/free"));
 }
 
 }  // namespace
