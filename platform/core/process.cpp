@@ -119,12 +119,6 @@ public:
         }
     }
 
-    void forget(qint64 pid)
-    {
-        if (const auto at = handles_.find(pid); at != handles_.end())
-            forget(at);
-    }
-
 private:
     using Handles = QHash<qint64, std::shared_ptr<const Handle>>;
 
@@ -850,9 +844,8 @@ bool endTree(const Handle& process, QString* error)
         const std::vector<Fd> tree = descendants(process);
         // A detached start makes the process lead a session and a process
         // group of its own, which its children share and which it can't
-        // leave: while it runs, the group of its number is its group.
-        if (!process.ended())
-            ::kill(-pid_t(process.pid()), SIGKILL);
+        // leave.
+        process.signalGroup(SIGKILL);
         process.signal(SIGKILL);
         for (const Fd& member : tree)
             ::pidfd_send_signal(member.get(), SIGKILL, nullptr, 0);
@@ -863,9 +856,8 @@ bool endTree(const Handle& process, QString* error)
             return false;
         }
     }
-    const std::lock_guard lock(seam().mutex);
-    if (seam().started.find(process.pid()).get() == &process)
-        seam().started.forget(process.pid());
+    // The set of started processes forgets it on its own, now that its
+    // handle says it has ended.
     return true;
 }
 

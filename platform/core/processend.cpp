@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 // This C library's header declares its functions without C linkage.
@@ -53,6 +54,22 @@ bool Handle::signal(int number) const
         return false;
     }
     return ::pidfd_send_signal(fd_, number, nullptr, 0) == 0;
+}
+
+bool Handle::signalGroup(int number) const
+{
+#ifndef PIDFD_SIGNAL_PROCESS_GROUP
+    constexpr unsigned int PIDFD_SIGNAL_PROCESS_GROUP = 1U << 2;
+#endif
+    if (fd_ < 0 || ended()) {
+        errno = ESRCH;
+        return false;
+    }
+    if (::pidfd_send_signal(fd_, number, nullptr, PIDFD_SIGNAL_PROCESS_GROUP) == 0)
+        return true;
+    if (errno != EINVAL || ended())
+        return false;
+    return ::kill(-pid_t(pid_), number) == 0;
 }
 
 ErrorOutput::ErrorOutput()

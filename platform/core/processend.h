@@ -34,6 +34,11 @@ public:
     // has become; false, with errno set, when it could not be sent (ESRCH:
     // the process has ended).
     bool signal(int number) const;
+    // The same to every process of the group it leads (a detached start
+    // leads one, which its children share): through the handle where the
+    // kernel takes that (Linux 6.9 on), else by the group's number while
+    // the handle says the process still runs.
+    bool signalGroup(int number) const;
 
 private:
     qint64 pid_;
