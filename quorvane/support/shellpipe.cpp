@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -359,7 +360,11 @@ namespace {
 // line end's own), appended to a text.
 void appendLines(QString* text, QStringView lines)
 {
-    text->reserve(text->size() + lines.size() + lines.size() / 8 + 2);
+    // Room grows by doubling: a listing read in many polls is copied a few
+    // times in all, not once per poll.
+    const qsizetype needed = text->size() + lines.size() + lines.size() / 8 + 2;
+    if (needed > text->capacity())
+        text->reserve(std::max(needed, 2 * text->capacity()));
     qsizetype begin = 0;
     while (begin < lines.size()) {
         qsizetype end = lines.indexOf(QLatin1Char('\n'), begin);
