@@ -330,9 +330,8 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
                 break;
         }
         // What a copy killed while it wrote into this folder left of this file.
-        if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error &&
-            destination_.entries.removeStaleFor(folder, name) > 0)
-            destination_.entries.changedByRun(folder);
+        if ((!settings_.deleteMode || settings_.backup) && destination.kind != LookUp::Kind::Error)
+            destination_.entries.removeStaleFor(folder, name);
     } else if (opened == ENOENT) {
         destination.kind = LookUp::Kind::Nothing;
     } else {
@@ -353,12 +352,10 @@ CopyRun::Step CopyRun::sourceStep(const Place& place)
             // new copy is written.
             SourceFile old = openEntryIn(destination_.root->folder, folder, name, QStringLiteral("The file to back up"));
             QString suffix;
-            backup = copyToNewNameIn(old, {folder, destination_.local(), name}, stamp, &suffix,
-                                     {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
+            backup = copyToNewNameIn(old, {folder, destination_.local(), name}, stamp, &suffix, copyHooks(folder));
             if (backup.ok()) {
                 backupPath_ = place.destFile + suffix;
                 destination_.entries.add(name + suffix);
-                destination_.entries.changedByRun(folder);
             }
         }
         addActive(timer);
@@ -417,6 +414,8 @@ void CopyRun::leaveNode(const QString& nodeText)
 std::optional<QString> CopyRun::findName(const platform::beneath::Folder& folder, const QString& name, bool readAgain)
 {
     FolderNames& entries = destination_.entries;
+    // Names that can't be read are none: each file is then looked up by its
+    // own name, and they are read again for the next.
     if (!entries.isRead() || readAgain)
         (void)entries.read(folder);
     return entries.find(name);
@@ -521,6 +520,7 @@ CopyRun::Step CopyRun::transfer(const Place& place, const platform::beneath::Fol
             return fail(Failure::Transfer, place);
         }
         timer.start();
+        destination_.entries.changing(folder);
         const FileResult removed = deleteIn(folder, name);
         addActive(timer);
         if (!removed.ok()) {
@@ -542,18 +542,23 @@ CopyRun::Step CopyRun::transfer(const Place& place, const platform::beneath::Fol
         return fail(Failure::Transfer, place);
     }
     timer.start();
-    const FileResult copied =
-        copyInto(source, {folder, destination_.local(), name, true}, destination.kind == LookUp::Kind::Nothing ? nullptr : &seen,
-                 {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); }});
+    const FileResult copied = copyInto(source, {folder, destination_.local(), name, true},
+                                       destination.kind == LookUp::Kind::Nothing ? nullptr : &seen, copyHooks(folder));
     addActive(timer);
     if (!copied.ok()) {
         lastErrorText_ = copied.error;
         return fail(Failure::Transfer, place);
     }
     destination_.entries.add(name);
-    destination_.entries.changedByRun(folder);
     // What now stands at the destination is the file written, whole.
     return succeed(place, copied.bytes);
+}
+
+CopyHooks CopyRun::copyHooks(const platform::beneath::Folder& folder)
+{
+    return {[this] { host_.yield(); }, [this](const QString& path) { host_.unfinishedFile(path); },
+            [this, &folder] { destination_.entries.changing(folder); },
+            [this, &folder] { destination_.entries.changedByRun(folder); }};
 }
 
 SourceFile CopyRun::openSource(const Place& place)

@@ -175,6 +175,9 @@ private:
     // The destination's names, read again when the folder was changed by
     // another since the run last read or wrote it; the name as it stands.
     std::optional<QString> findName(const platform::beneath::Folder& folder, const QString& name, bool readAgain);
+    // What a copy into the destination folder reports: its slices, its
+    // temporary file, and its changes of the folder (to its names).
+    CopyHooks copyHooks(const platform::beneath::Folder& folder);
     // The source, opened beneath its root.
     SourceFile openSource(const Place& place);
     Step fail(Failure kind, const Place& place);

@@ -94,10 +94,13 @@ public:
             return;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = freshName();
+            changing();
             Fd fd(::openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            const int openError = fd.valid() ? 0 : errno;
+            changed();
             if (!fd.valid()) {
-                if (errno != EEXIST) {
-                    error_ = errno;
+                if (openError != EEXIST) {
+                    error_ = openError;
                     return;
                 }
                 continue;
@@ -127,7 +130,9 @@ public:
     {
         fd_.reset();
         if (!name_.isEmpty()) {
+            changing();
             ::unlinkat(folder_, name_.constData(), 0);
+            changed();
             announce({});
         }
         second_.reset();
@@ -151,14 +156,36 @@ public:
     // an unnamed file that can't be named gives the refusal (see unnamed()).
     int takeFreeName(const QByteArray& name)
     {
-        if (name_.isEmpty())
-            return platform::beneath::linkUnnamed(second_.get(), folder_, name.constData());
-        return platform::beneath::renameNoReplace(folder_, name_.constData(), name.constData());
+        changing();
+        const int error = name_.isEmpty()
+                              ? platform::beneath::linkUnnamed(second_.get(), folder_, name.constData())
+                              : platform::beneath::renameNoReplace(folder_, name_.constData(), name.constData());
+        changed();
+        return error;
     }
 
     // Gives the written file the name, in place of what stands there (a
     // file or link, replaced whole at once): 0 or an errno.
     int takeName(const QByteArray& name)
+    {
+        changing();
+        const int error = replaceName(name);
+        changed();
+        return error;
+    }
+
+    // The file has become the target: nothing to remove any more.
+    void kept()
+    {
+        if (!name_.isEmpty()) {
+            name_.clear();
+            announce({});
+        }
+        second_.reset();
+    }
+
+private:
+    int replaceName(const QByteArray& name)
     {
         if (name_.isEmpty()) {
             // An unnamed file is named beside the target first.
@@ -174,17 +201,17 @@ public:
         return ::renameat(folder_, name_.constData(), folder_, name.constData()) == 0 ? 0 : errno;
     }
 
-    // The file has become the target: nothing to remove any more.
-    void kept()
+    void changing() const
     {
-        if (!name_.isEmpty()) {
-            name_.clear();
-            announce({});
-        }
-        second_.reset();
+        if (hooks_.changing)
+            hooks_.changing();
+    }
+    void changed() const
+    {
+        if (hooks_.changed)
+            hooks_.changed();
     }
 
-private:
     bool makeUnnamed(mode_t mode)
     {
         // An unnamed file is named through /proc (or by a privilege this
@@ -476,12 +503,19 @@ bool FolderNames::changedByAnother(const Folder& folder) const
 {
     struct timespec modified {};
     struct timespec changed {};
-    return !folderTimes(folder, &modified, &changed) || !sameTime(modified, modified_) || !sameTime(changed, changed_);
+    return changedSince_ || !folderTimes(folder, &modified, &changed) || !sameTime(modified, modified_) ||
+           !sameTime(changed, changed_);
+}
+
+void FolderNames::changing(const Folder& folder)
+{
+    if (read_ && !changedSince_ && changedByAnother(folder))
+        changedSince_ = true;
 }
 
 void FolderNames::changedByRun(const Folder& folder)
 {
-    if (read_)
+    if (read_ && !changedSince_)
         (void)folderTimes(folder, &modified_, &changed_);
 }
 
@@ -489,12 +523,18 @@ int FolderNames::read(const Folder& folder)
 {
     // The times before the names: a change made while they are read is
     // seen as a change by another.
-    modified_ = {};
-    changed_ = {};
-    (void)folderTimes(folder, &modified_, &changed_);
+    struct timespec modified {};
+    struct timespec changed {};
+    (void)folderTimes(folder, &modified, &changed);
     QStringList entries;
-    if (const int error = platform::beneath::listNames(folder, QString(), &entries))
+    if (const int error = platform::beneath::listNames(folder, QString(), &entries)) {
+        // The names held before may be stale: none are trusted.
+        *this = FolderNames();
         return error;
+    }
+    modified_ = modified;
+    changed_ = changed;
+    changedSince_ = false;
     names_.clear();
     temporaries_.clear();
     entries.sort();
@@ -550,7 +590,10 @@ int FolderNames::removeStaleFor(const Folder& folder, const QString& name)
             ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
             ::fstatat(folder.fd(), path.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, named))
             continue;
-        if (::unlinkat(folder.fd(), path.constData(), 0) == 0) {
+        changing(folder);
+        const bool unlinked = ::unlinkat(folder.fd(), path.constData(), 0) == 0;
+        changedByRun(folder);
+        if (unlinked) {
             ++removed;
             forget(entry);
         }

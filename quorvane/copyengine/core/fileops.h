@@ -31,6 +31,12 @@ struct CopyHooks {
     // The temporary file being written (a local path), and an empty text once
     // it is gone or has become the target.
     std::function<void(const QString&)> unfinished;
+    // Called right before and right after each change the copy makes to the
+    // target's folder (a temporary file made or removed, the file named):
+    // what the folder's times are at those points tells another's change
+    // during the copy from the copy's own.
+    std::function<void()> changing;
+    std::function<void()> changed;
 };
 
 // The outcome of one operation: an empty error on success.
@@ -134,16 +140,23 @@ bool isTemporaryOf(const QString& entry, const QString& name);
 //
 // Whether another has changed the folder since (a file renamed to another
 // case of its name) is told by the folder's change time, taken when the
-// names are read and after each change the run makes itself.
+// names are read and after each change the run makes itself, as long as
+// the times right before that change were still the ones taken.
 class FolderNames {
 public:
     bool isRead() const { return read_; }
-    // Reads the names of the folder; 0 or an errno.
+    // Reads the names of the folder; 0 or an errno. When they can't be read,
+    // none are held (as before the first read): each name is looked up.
     int read(const platform::beneath::Folder& folder);
     // Whether the folder was changed by another since the names were read
     // or the run last changed it (true when that can't be told).
     bool changedByAnother(const platform::beneath::Folder& folder) const;
-    // The run has changed the folder (a file written, backed up, removed).
+    // The run is about to change the folder: a change by another since the
+    // times were taken is kept in mind until the names are read again (the
+    // times taken after the run's change would hide it).
+    void changing(const platform::beneath::Folder& folder);
+    // The run has changed the folder (a file written, backed up, removed):
+    // its times are taken again unless another had changed it before.
     void changedByRun(const platform::beneath::Folder& folder);
     // The name as it stands in the folder: the exact name first, else the
     // first differing only in case; nothing when none.
@@ -155,6 +168,7 @@ public:
 
 private:
     bool read_ = false;
+    bool changedSince_ = false;    // by another, seen right before a change of the run
     struct timespec modified_ {};  // the folder's times when last read or changed by the run
     struct timespec changed_ {};
     QHash<QString, QStringList> names_;  // by the case-folded name

@@ -11,7 +11,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,24 +298,34 @@ private:
 TEST_F(CopyRoadTest, NewFilesIntoAFolderReadItsNamesOnceAndStillFindEveryCase)
 {
     const QString apps = share("ATLAS") + "/Apps";
-    QDir().mkpath(apps);
-    TempWorld::writeFile(apps + "/OLD.TXT", "old");
     plan.addNode("\\\\ATLAS");
     plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("old.txt", "replaces OLD.TXT"));
     for (int i = 0; i < 40; ++i)
         plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source(QString("new%1.txt").arg(i), "new"));
     // The name of a file the run itself wrote, in another case.
     plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("sub/NEW7.TXT", "new in capitals"));
-    FolderReads reads(apps);
-    ASSERT_TRUE(reads.watching());
+    // Written unnamed, or (O_TMPFILE refused) under temporary names made in
+    // the folder: the run's own changes of the folder are not taken for
+    // another's.
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "temporary names" : "unnamed");
+        platform::beneath::testing::refuse(platform::beneath::FsCall::TmpFile, named ? EOPNOTSUPP : 0);
+        host = FakeHost();
+        QDir(apps).removeRecursively();
+        QDir().mkpath(apps);
+        TempWorld::writeFile(apps + "/OLD.TXT", "old");
+        FolderReads reads(apps);
+        ASSERT_TRUE(reads.watching());
 
-    const copyengine::RunResult result = run(plan.nodes());
+        const copyengine::RunResult result = run(plan.nodes());
+        platform::beneath::testing::refuseNothing();
 
-    ASSERT_TRUE(result.complete()) << host.historyText().toStdString();
-    EXPECT_LE(reads.reads(), 2);
-    EXPECT_EQ(TempWorld::readFile(apps + "/OLD.TXT"), "replaces OLD.TXT");
-    EXPECT_EQ(TempWorld::readFile(apps + "/new7.txt"), "new in capitals");
-    EXPECT_EQ(QDir(apps).entryList(QDir::Files | QDir::Hidden).size(), 41);
+        ASSERT_TRUE(result.complete()) << host.historyText().toStdString();
+        EXPECT_LE(reads.reads(), 2);
+        EXPECT_EQ(TempWorld::readFile(apps + "/OLD.TXT"), "replaces OLD.TXT");
+        EXPECT_EQ(TempWorld::readFile(apps + "/new7.txt"), "new in capitals");
+        EXPECT_EQ(QDir(apps).entryList(QDir::Files | QDir::Hidden).size(), 41);
+    }
 }
 
 TEST_F(CopyRoadTest, NamesUpToTheLongestAreCopiedAndTheirStaleTemporariesRemoved)
@@ -543,6 +555,134 @@ TEST_F(CopyRoadTest, AFileRenamedToAnotherCaseAfterTheNamesWereReadIsStillFound)
             EXPECT_EQ(TempWorld::readFile(apps + "/" + backups[0]), "old a");
         }
     }
+}
+
+// Another renames a file to another case of its name while the run writes
+// another file of the same folder (after the run's last look at the folder,
+// before the file written takes its name): the run's own change does not
+// hide the rename, and the file is still found under its new name.
+TEST_F(CopyRoadTest, AFileRenamedToAnotherCaseWhileAnotherIsWrittenIsStillFound)
+{
+    using platform::beneath::FsCall;
+    namespace calls = platform::beneath::testing;
+    enum class When { SourceOpened, TemporaryMade };
+    struct Row {
+        const char* what;
+        bool backup;
+        bool firstThere;      // 1first.txt is in the folder already (replaced)
+        bool unnamedRefused;  // O_TMPFILE refused: a new file has a named temporary
+        When when;
+    } rows[] = {
+        {"a new file written unnamed", false, false, false, When::SourceOpened},
+        {"a new file written under a temporary name", false, false, true, When::TemporaryMade},
+        {"a file replaced", false, true, false, When::TemporaryMade},
+        {"a file backed up, then replaced", true, true, false, When::TemporaryMade},
+    };
+    const QString apps = share("ATLAS") + "/Apps";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        calls::refuseNothing();
+        if (row.unnamedRefused)
+            calls::refuse(FsCall::TmpFile, EOPNOTSUPP);
+        host = FakeHost();
+        QDir(apps).removeRecursively();
+        TempWorld::writeFile(apps + "/a.txt", "old a");
+        if (row.firstThere)
+            TempWorld::writeFile(apps + "/1first.txt", "old first");
+        CopyPlan plan;
+        plan.addNode("\\\\ATLAS");
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("1first.txt", "first"));
+        plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "new a"));
+        bool renamed = false;
+        const auto rename = [&] {
+            renamed = true;
+            ASSERT_TRUE(QFile::rename(apps + "/a.txt", apps + "/A.TXT"));
+        };
+        if (row.when == When::SourceOpened) {
+            platform::beneath::testing::setBeforeStep([&](const QString& rest) {
+                if (!renamed && rest.endsWith("src/1first.txt"))
+                    rename();
+            });
+        } else {
+            host.onUnfinished = [&](const QString& path) {
+                if (!renamed && path.contains("/.1first.txt.qvn"))
+                    rename();
+            };
+        }
+
+        const copyengine::RunResult result = run(plan.nodes(), row.backup);
+        platform::beneath::testing::setBeforeStep({});
+        calls::refuseNothing();
+
+        EXPECT_TRUE(renamed);
+        EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+        const QStringList names = namesIn(apps);
+        EXPECT_FALSE(names.contains("a.txt")) << names.join(' ').toStdString();
+        EXPECT_EQ(TempWorld::readFile(apps + "/A.TXT"), "new a");
+        EXPECT_EQ(TempWorld::readFile(apps + "/1first.txt"), "first");
+        const QStringList backups = QDir(apps).entryList({"A.TXT.*"}, QDir::Files | QDir::CaseSensitive);
+        ASSERT_EQ(backups.size(), row.backup ? 1 : 0) << names.join(' ').toStdString();
+        if (row.backup) {
+            EXPECT_EQ(TempWorld::readFile(apps + "/" + backups[0]), "old a");
+        }
+        EXPECT_EQ(names.size(), row.backup ? 4 : 2) << names.join(' ').toStdString();
+    }
+}
+
+// Whether the kernel resolves paths beneath a folder itself (openat2).
+bool kernelResolvesBeneath()
+{
+    open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH;
+    const int fd = int(::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The folder's names can't be read again after another changed the folder:
+// the names read before are not trusted for the files that follow, which are
+// looked up afresh; once the names can be read again, a file renamed to
+// another case of its name meanwhile is found under its new name.
+TEST_F(CopyRoadTest, NamesThatCouldNotBeReadAgainAreNotTrusted)
+{
+    // The names are read beneath the folder held (an empty rest), a failure
+    // put there through openat2.
+    if (!kernelResolvesBeneath())
+        GTEST_SKIP() << "the kernel has no openat2";
+    namespace calls = platform::beneath::testing;
+    const QString apps = share("ATLAS") + "/Apps";
+    QDir().mkpath(apps);
+    TempWorld::writeFile(apps + "/a.txt", "old a");
+    plan.addNode("\\\\ATLAS");
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("1first.txt", "first"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("2second.txt", "second"));
+    plan.addSource("\\\\ATLAS", "\\C$\\Apps\\", source("a.txt", "new a"));
+    afterFirstFile([&] { ASSERT_TRUE(QFile::rename(apps + "/a.txt", apps + "/A.TXT")); });
+    int reads = 0;
+    bool refusing = false;
+    platform::beneath::testing::setBeforeStep([&](const QString& rest) {
+        if (refusing) {
+            refusing = false;
+            calls::refuse(platform::beneath::FsCall::OpenAt2, 0);
+        }
+        // The second read (after the rename) fails.
+        if (rest.isEmpty() && ++reads == 2) {
+            refusing = true;
+            calls::refuse(platform::beneath::FsCall::OpenAt2, EACCES);
+        }
+    });
+
+    const copyengine::RunResult result = run(plan.nodes());
+    platform::beneath::testing::setBeforeStep({});
+    calls::refuseNothing();
+
+    EXPECT_GE(reads, 3);
+    EXPECT_TRUE(result.complete()) << host.historyText().toStdString();
+    EXPECT_EQ(namesIn(apps), QStringList({"1first.txt", "2second.txt", "A.TXT"}));
+    EXPECT_EQ(TempWorld::readFile(apps + "/A.TXT"), "new a");
 }
 
 // The destination folder is renamed, and another folder put in its place,
