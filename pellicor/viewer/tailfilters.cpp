@@ -65,15 +65,49 @@ void TailPane::ProcessFilters(qint64 /*lngStart*/, qint64 lngEnd)
 void TailPane::mnuReprocess_Click()
 {
     const qint64 lngStart = lstLog->selStart();
-    const qint64 lngEnd = lngStart + lstLog->selLength();
-    const qint64 most = platform::process::argumentRoom().perArgument;
-    const PassResult result = dispatcher_.reprocess(lstLog->selText(), lngStart, [this, lngEnd, most](qint64 position) {
-        return lineOf(position, lngEnd, most, 0);
-    });
+    const qint64 origin = lstLog->lines().origin();
+    reprocessing_.push_back(Reprocess{lstLog->selText(), origin + lngStart, origin + lngStart + lstLog->selLength()});
     QPointer<TailPane> self(this);
-    showFilterPass(result, [](qint64 position) { return position; }, lngEnd);
+    filterPieces();
     if (self)
         showFileStatus();
+}
+
+qsizetype TailPane::pieceEnd(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    for (qsizetype lines = 0; lines < FilterPieceLines && end < text.size(); ++lines) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), end);
+        const qsizetype next = lineEnd < 0 ? text.size() : lineEnd + 1;
+        if (end > from && next - from > FilterPieceChars)
+            break;
+        end = next;
+    }
+    return end;
+}
+
+void TailPane::reprocessPiece()
+{
+    Reprocess& selection = reprocessing_.front();
+    const qint64 origin = lstLog->lines().origin();
+    const qint64 lngEnd = selection.end - origin;
+    const qsizetype from = selection.done;
+    const qsizetype end = pieceEnd(selection.text, from);
+    // Beyond the piece, as much as an occurrence that begins in it may need.
+    qsizetype longest = 0;
+    for (const pellicor::filters::FilterRow& row : ListView1.rows())
+        longest = std::max(longest, row.filterString.size());
+    const qsizetype reach = std::min(selection.text.size(), end + std::max<qsizetype>(longest - 1, 0));
+    const PassResult result = dispatcher_.reprocess(
+        QStringView(selection.text).sliced(from, reach - from), selection.start - origin + from,
+        [this, lngEnd, most = platform::process::argumentRoom().perArgument](qint64 position) {
+            return lineOf(position, lngEnd, most, 0);
+        },
+        QDateTime::currentDateTime(), end - from);
+    selection.done = end;
+    if (end >= selection.text.size())
+        reprocessing_.pop_front();
+    showFilterPass(result, [](qint64 position) { return position; }, lngEnd);
 }
 
 void TailPane::showFilterPass(const PassResult& result, const std::function<qint64(qint64)>& toView, qint64 maxPos)

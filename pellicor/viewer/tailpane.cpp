@@ -87,6 +87,14 @@ TailPane::TailPane(Host host, const QString& fileName, QWidget* captionWindow, Q
     interval_ = host == Host::Child ? ChildInterval : FreeStandingInterval;
     Poller->setInterval(interval_);
     connect(Poller, &QTimer::timeout, this, &TailPane::Poller_Timer);
+    filterPacer_ = new QTimer(this);
+    filterPacer_->setSingleShot(true);
+    connect(filterPacer_, &QTimer::timeout, this, [this] {
+        QPointer<TailPane> self(this);
+        filterPieces();
+        if (self && !bUnloading && !disabled_ && ticked_)
+            showFileStatus();  // the count of the occurrences
+    });
 
     using platform::ui::StatusBar;
     StatusBar1 = new StatusBar(this);
@@ -259,15 +267,42 @@ void TailPane::filterNewText(const QString& text)
         if (filterPending_.size() - lineStart < platform::process::argumentRoom().perArgument)
             ready = lineStart;
     }
-    if (ready == filterPending_.size()) {
-        filterText_ = std::move(filterPending_);
-        filterPending_.clear();
-    } else {
-        filterText_ = filterPending_.left(ready);
-        filterPending_.remove(0, ready);
-    }
-    const qint64 filteredEnd = lstLog->textLength() - filterPending_.size();
-    ProcessFilters(filteredEnd - filterText_.size(), filteredEnd);
+    filterReady_ = std::max(filterReady_, ready);
+    filterPieces();
+}
+
+void TailPane::filterPieces()
+{
+    filterPacer_->stop();
+    if (bUnloading)
+        return;
+    const pellicor::filters::CommandLauncher& launcher = dispatcher_.launcher();
+    QPointer<TailPane> self(this);
+    QElapsedTimer turn;
+    turn.start();
+    qsizetype taken = 0;  // of filterPending_
+    do {
+        if (launcher.full())
+            break;
+        if (taken < filterReady_) {
+            const qsizetype end = pieceEnd(QStringView(filterPending_).first(filterReady_), taken);
+            filterText_ = filterPending_.mid(taken, end - taken);
+            taken = end;
+            const qint64 filteredEnd = lstLog->textLength() - (filterPending_.size() - end);
+            ProcessFilters(filteredEnd - filterText_.size(), filteredEnd);
+        } else if (!reprocessing_.empty()) {
+            reprocessPiece();
+        } else {
+            break;
+        }
+        if (!self)
+            return;
+    } while (!bUnloading && turn.elapsed() < FilterPieceTime);
+    filterText_.clear();
+    filterPending_.remove(0, taken);
+    filterReady_ -= taken;
+    if (filtersBehind() && !bUnloading)
+        filterPacer_->start(launcher.full() ? LineEndWait : 0);
 }
 
 void TailPane::append(const QString& text, qint64* start, qint64* end)
@@ -312,8 +347,9 @@ void TailPane::Poller_Timer()
 {
     Poller->stop();
     // The commands of the filters wait in queues of bounded memory: while
-    // they are full, what was added waits in the file.
-    if (dispatcher_.launcher().full()) {
+    // they are full, or the filters are still behind with what was read,
+    // what was added waits in the file.
+    if (dispatcher_.launcher().full() || filtersBehind()) {
         if (!disabled_ && !bUnloading)
             Poller->start(LineEndWait);
         return;
@@ -441,6 +477,7 @@ void TailPane::Form_Unload()
     if (frmFindDialog)
         frmFindDialog->close();
     Poller->stop();
+    filterPacer_->stop();
     if (FilterFormLoaded && frmFilterEditor)
         frmFilterEditor->close();
     follower_.close();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "pellicor/filters/core/dispatcher.h"
@@ -166,6 +167,16 @@ public:
     // How soon a tick follows one that left the filters a line without its
     // line end (ms).
     static constexpr int LineEndWait = 50;
+    // The filters take new text and a selection in pieces of whole lines, of
+    // at most this many lines and characters (a longer line is a piece of its
+    // own), and between two pieces see whether the queues of the commands
+    // have room: at their bound what is left waits, so that one piece is the
+    // most that goes beyond it.
+    static constexpr qsizetype FilterPieceLines = 1024;
+    static constexpr qsizetype FilterPieceChars = 64 << 10;
+    // The longest the filters take pieces at once (ms) before the window's
+    // other events have their turn.
+    static constexpr int FilterPieceTime = 50;
     // The size the window is made at: 6945 x 3015 twips inside.
     QSize sizeHint() const override;
 
@@ -184,6 +195,18 @@ private:
     pellicor::filters::LineOf lineOf(qint64 position, qint64 maxPos, qint64 most, qint64 offset) const;
     // Runs the filters over text just appended (none: the file rests).
     void filterNewText(const QString& text);
+    // Runs the filters over what waits for them, piece by piece, first the
+    // text appended, then the selections to reprocess, until nothing waits,
+    // the queues are full or the time of a turn is up; the pacer comes back
+    // for the rest.
+    void filterPieces();
+    // Runs the filters over the next piece of the first selection to reprocess.
+    void reprocessPiece();
+    // Where the piece of text that begins at from ends: after its last line
+    // end, at the end of text when it has none.
+    static qsizetype pieceEnd(QStringView text, qsizetype from);
+    // Text or selections wait for the filters: the window reads no more meanwhile.
+    bool filtersBehind() const { return filterReady_ > 0 || !reprocessing_.empty(); }
     // Panels 1 and 2 as a tick that read leaves them.
     void showFileStatus();
     // Adds text to the view, which drops its oldest lines beyond the text
@@ -234,6 +257,20 @@ private:
     // read.
     QString filterText_;
     QString filterPending_;
+    // How much of filterPending_, from its start, the filters may run over now.
+    qsizetype filterReady_ = 0;
+    // A selection the filters run over again: its text, and where it stood in
+    // the view's positions counted from the first character it ever held
+    // (LineStore::origin), so that lines dropped meanwhile move nothing.
+    struct Reprocess {
+        QString text;
+        qint64 start = 0;
+        qint64 end = 0;
+        qsizetype done = 0;  // the characters run over so far
+    };
+    std::deque<Reprocess> reprocessing_;
+    // Brings the filters back to what waits for them.
+    QTimer* filterPacer_ = nullptr;
 };
 
 }  // namespace pellicor::viewer

@@ -330,6 +330,9 @@ void TailPane::followAnotherFile(const QString& name)
     nameFile();
     lstLog->clear();
     filterPending_.clear();
+    filterReady_ = 0;
+    reprocessing_.clear();
+    filterPacer_->stop();
     lstLog->setEnabled(true);
     ownInterval_ = false;
     disabled_ = false;

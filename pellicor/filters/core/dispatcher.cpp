@@ -40,9 +40,10 @@ void FilterDispatcher::skipped(const QString& text)
     }
 }
 
-PassResult FilterDispatcher::reprocess(QStringView text, qint64 base, const LineSource& line, const QDateTime& now)
+PassResult FilterDispatcher::reprocess(QStringView text, qint64 base, const LineSource& line, const QDateTime& now,
+                                      qsizetype begins)
 {
-    return pass(Stretch{{}, text, base, -1, false}, line, now);
+    return pass(Stretch{{}, text, base, -1, false, begins < 0 ? -1 : base + begins}, line, now);
 }
 
 void FilterDispatcher::keepTail(QStringView head, QStringView text)
@@ -147,7 +148,7 @@ PassResult FilterDispatcher::pass(const Stretch& stretch, const LineSource& line
         qint64 lastEnd = -1;
         for (;;) {
             const qint64 position = stretch.find(filter, next);
-            if (position < 0)
+            if (position < 0 || (stretch.stop >= 0 && position >= stretch.stop))
                 break;
             next = lastEnd = position + length;
             ++found;

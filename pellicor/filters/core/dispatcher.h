@@ -62,9 +62,11 @@ public:
     // that begins in it and ends in the next text is still found.
     void skipped(const QString& text);
     // A stretch searched again from its start (Reprocess), whatever was
-    // searched before; positions are base + the index in text.
+    // searched before; positions are base + the index in text. With begins
+    // (>= 0) only occurrences that begin in the first `begins` characters
+    // count: the text beyond them is there for one that goes on past them.
     PassResult reprocess(QStringView text, qint64 base, const LineSource& line,
-                         const QDateTime& now = QDateTime::currentDateTime());
+                         const QDateTime& now = QDateTime::currentDateTime(), qsizetype begins = -1);
 
     // The end of the text given so far, in the positions of appended().
     qint64 end() const { return end_; }
@@ -79,6 +81,7 @@ private:
         qint64 base = 0;    // the position of head[0] (of text[0] when head is empty)
         qint64 from = -1;   // where new text begins (-1: search all of it)
         bool advance = false;
+        qint64 stop = -1;   // occurrences begin before it (-1: anywhere)
         // Where the next occurrence of filter at or after position from
         // begins, whole within the stretch; -1 when there is none.
         qint64 find(const QString& filter, qint64 from) const;

@@ -4,6 +4,7 @@
 // waits with reading and loses nothing.
 #include <QFile>
 #include <QTimer>
+#include <limits>
 
 #include "pellicor/filters/core/filterrows.h"
 #include "pellicor/filters/core/launcher.h"
@@ -12,6 +13,7 @@
 #include "pellicor/viewer/pellicorfixture.h"
 #include "platform/core/linestore.h"
 #include "platform/core/process.h"
+#include "platform/ui/logview.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's own count (its header is not shipped with every compiler).
@@ -57,6 +59,41 @@ protected:
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::Append));
         ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // Short lines, each with one hit of HIT, numbered from 0.
+    static QByteArray numberedHits(int lines)
+    {
+        QByteArray text;
+        for (int i = 0; i < lines; ++i)
+            text += "HIT " + QByteArray::number(i).rightJustified(5, '0') + "\r\n";
+        return text;
+    }
+
+    // With the starts held, the queues reach their bound and go beyond it by
+    // no more than one piece of the filters' while the window ticks on; once
+    // the starts go, every hit starts once, in the order of the lines.
+    void expectBoundHeldThenEveryHitStartsInOrder(StartGate& gate, qint64 bound, int lines)
+    {
+        ASSERT_TRUE(waitFor([&] { return CommandLauncher::queuedBytes() >= bound; }, 60000));
+        int ticks = 0;
+        QObject::connect(window->pane()->Poller, &QTimer::timeout, window->pane(), [&] { ++ticks; });
+        ASSERT_TRUE(waitFor([&] { return ticks >= 5; }, 60000));
+        // A start of a short line waiting costs well under 512 bytes.
+        constexpr qint64 Piece = pellicor::viewer::TailPane::FilterPieceLines * 512;
+        EXPECT_LE(CommandLauncher::queuedBytes(), bound + Piece);
+
+        gate.open();
+        ASSERT_TRUE(waitFor([&] { return window->pane()->filterRows().at(0).count == lines; }, 120000));
+        ASSERT_TRUE(StartGate::waitUntilAllStarted(120000));
+        EXPECT_EQ(CommandLauncher::queuedBytes(), 0);
+        ASSERT_EQ(gate.entered(), lines);
+        const QList<platform::process::Request> requests = gate.requests();
+        ASSERT_EQ(requests.size(), lines);
+        for (int i = 0; i < lines; ++i)
+            ASSERT_EQ(requests[i].arguments,
+                      (QStringList{recording.file(), "HIT " + QString::number(i).rightJustified(5, QLatin1Char('0'))}))
+                << i;
     }
 
     const QString log = local(QStringLiteral("app.log"));
@@ -140,8 +177,47 @@ TEST_F(QueueMemoryTest, AtTheQueuesBoundTheWindowWaitsWithReadingAndLosesNothing
     const platform::LineStore& shownLines = window->pane()->lstLog->lines();
     ASSERT_TRUE(waitFor([&] { return shownLines.lineText(shownLines.lineCount() - 2) == QStringLiteral("THE END"); },
                         60000));
+    // The filters may still be behind with what the view shows.
+    ASSERT_TRUE(waitFor([&] { return window->pane()->filterRows().at(0).count == Lines; }, 60000));
     ASSERT_TRUE(StartGate::waitUntilAllStarted());
     EXPECT_EQ(window->pane()->filterRows().at(0).count, Lines);
     EXPECT_EQ(gate.entered(), Lines);
     EXPECT_EQ(CommandLauncher::queuedBytes(), 0);
+}
+
+// One read of many short lines, each with a hit: each line is a start of its
+// own, some hundred bytes as it waits, so that the read is worth many times
+// the queues' bound. The filters take the read piece by piece and stop at the
+// bound; the rest waits and goes once the starts have room.
+TEST_F(QueueMemoryTest, ManyShortLinesWithHitsInOneReadStopAtTheBound)
+{
+    ASSERT_TRUE(window);
+    constexpr qint64 Bound = 1 << 20;
+    CommandLauncher::setQueueBound(Bound);
+    window->pane()->filterRows().append(recorder(QStringLiteral("HIT")));
+    constexpr int Lines = 20000;  // 220 KB: one read, 6 MB of waiting starts
+    StartGate gate(StartGate::Then::Answer, std::numeric_limits<int>::max(), Lines);
+    append(numberedHits(Lines) + "THE END\r\n");
+    expectBoundHeldThenEveryHitStartsInOrder(gate, Bound, Lines);
+}
+
+// Reprocess over a selection of the same lines takes the same road.
+TEST_F(QueueMemoryTest, ReprocessOfManyShortLinesWithHitsStopsAtTheBound)
+{
+    ASSERT_TRUE(window);
+    constexpr qint64 Bound = 1 << 20;
+    CommandLauncher::setQueueBound(Bound);
+    constexpr int Lines = 20000;
+    append(numberedHits(Lines) + "THE END\r\n");
+    const platform::LineStore& shownLines = window->pane()->lstLog->lines();
+    ASSERT_TRUE(waitFor([&] { return shownLines.lineText(shownLines.lineCount() - 2) == QStringLiteral("THE END"); },
+                        60000));
+
+    window->pane()->filterRows().append(recorder(QStringLiteral("HIT")));
+    StartGate gate(StartGate::Then::Answer, std::numeric_limits<int>::max(), Lines);
+    platform::ui::LogView* view = window->pane()->lstLog;
+    view->setSelStart(0);
+    view->setSelLength(int(view->textLength()));
+    window->pane()->mnuReprocess_Click();
+    expectBoundHeldThenEveryHitStartsInOrder(gate, Bound, Lines);
 }

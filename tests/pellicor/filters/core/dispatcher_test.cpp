@@ -357,6 +357,23 @@ TEST_F(DispatcherTest, ReprocessSearchesAStretchAgain)
     ASSERT_TRUE(settle());
 }
 
+// A stretch reprocessed in two pieces, each given with what follows it up to
+// the longest filter but one character: an occurrence that goes on past its
+// piece is found in it, one that begins past it only in the next piece.
+TEST_F(DispatcherTest, ReprocessInPiecesFindsEachOccurrenceOnce)
+{
+    rows.append(row(QStringLiteral("b\nc"), QStringLiteral("x"), QString()));
+    rows.append(row(QStringLiteral("c"), QStringLiteral("x"), QString()));
+    const QString text = QStringLiteral("ab\ncc\n");
+    const PassResult first = dispatcher.reprocess(QStringView(text).first(5), 0, lineOf(text), Now, 3);
+    const PassResult second = dispatcher.reprocess(QStringView(text).sliced(3), 3, lineOf(text), Now, 3);
+    EXPECT_EQ(positions(first), (QList<qint64>{1}));
+    EXPECT_EQ(positions(second), (QList<qint64>{3, 4}));
+    EXPECT_EQ(rows.at(0).count, 1);
+    EXPECT_EQ(rows.at(1).count, 2);
+    ASSERT_TRUE(settle());
+}
+
 TEST_F(DispatcherTest, ARowAddedLaterSearchesOnlyWhatComesAfterIt)
 {
     append(QStringLiteral("hit before\nhi"));

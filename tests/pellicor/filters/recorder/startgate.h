@@ -18,17 +18,20 @@
 // start of each launcher is under way. Once open, each start goes on as it
 // would (Then::Start: really started, up to `really` of them) or is answered
 // as started without a process (Then::Answer, and the starts beyond
-// `really`). Gone, it opens, and waits until no start is held.
+// `really`). It keeps the first `kept` requests. Gone, it opens, and waits
+// until no start is held.
 class StartGate {
 public:
     enum class Then { Start, Answer };
     static constexpr int KeptRequests = 64;
 
-    explicit StartGate(Then then = Then::Start, int really = std::numeric_limits<int>::max())
+    explicit StartGate(Then then = Then::Start, int really = std::numeric_limits<int>::max(),
+                       int kept = KeptRequests)
         : state_(std::make_shared<State>())
     {
         state_->then = then;
         state_->really = really;
+        state_->kept = kept;
         platform::process::setInterceptor([state = state_](const platform::process::Request& request) {
             return state->pass(request);
         });
@@ -70,7 +73,7 @@ public:
         const std::lock_guard lock(state_->mutex);
         return state_->entered;
     }
-    // The first requests that reached the seam (at most KeptRequests), in order.
+    // The first requests that reached the seam (at most `kept`), in order.
     QList<platform::process::Request> requests() const
     {
         const std::lock_guard lock(state_->mutex);
@@ -90,6 +93,7 @@ private:
         std::condition_variable changed;
         Then then = Then::Start;
         int really = 0;
+        int kept = KeptRequests;
         bool open = false;
         int held = 0;
         int entered = 0;
@@ -99,7 +103,7 @@ private:
         {
             std::unique_lock lock(mutex);
             ++entered;
-            if (requests.size() < KeptRequests)
+            if (requests.size() < kept)
                 requests.append(request);
             ++held;
             changed.notify_all();
