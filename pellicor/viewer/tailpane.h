@@ -41,6 +41,10 @@ public:
     TailPane(Host host, const QString& fileName, QWidget* captionWindow, QWidget* parent = nullptr);
     ~TailPane() override;
 
+    // Text shown or selections wait for the filters: the window reads no more
+    // of its file meanwhile.
+    bool filtersBehind() const { return filterReady_ > 0 || !reprocessing_.empty(); }
+
     // ---- The window's members ----------------------------------------------
     // The followed file, as shown.
     const QString& strFileName() const { return strFileName_; }
@@ -205,8 +209,6 @@ private:
     // Where the piece of text that begins at from ends: after its last line
     // end, at the end of text when it has none.
     static qsizetype pieceEnd(QStringView text, qsizetype from);
-    // Text or selections wait for the filters: the window reads no more meanwhile.
-    bool filtersBehind() const { return filterReady_ > 0 || !reprocessing_.empty(); }
     // Panels 1 and 2 as a tick that read leaves them.
     void showFileStatus();
     // Adds text to the view, which drops its oldest lines beyond the text

@@ -212,6 +212,9 @@ TEST_F(QueueMemoryTest, ReprocessOfManyShortLinesWithHitsStopsAtTheBound)
     const platform::LineStore& shownLines = window->pane()->lstLog->lines();
     ASSERT_TRUE(waitFor([&] { return shownLines.lineText(shownLines.lineCount() - 2) == QStringLiteral("THE END"); },
                         60000));
+    // What is shown may still wait for the filters (a row added now would
+    // take it as new text): the selection is the only road of the hits.
+    ASSERT_TRUE(waitFor([&] { return !window->pane()->filtersBehind(); }, 60000));
 
     window->pane()->filterRows().append(recorder(QStringLiteral("HIT")));
     StartGate gate(StartGate::Then::Answer, std::numeric_limits<int>::max(), Lines);
